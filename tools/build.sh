@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# build.sh native|win|bench: configures and builds one of the project's builds under build/.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+jobs=$(nproc)
+case "${1:?native, win or bench}" in
+  native)
+    cmake -S "$root" -B "$root/build/native" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+      -DQUARN_SANITIZE=ON -DQUARN_FUZZ=ON >/dev/null
+    cmake --build "$root/build/native" -j "$jobs" ;;
+  win)
+    cmake -S "$root" -B "$root/build/win" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
+    cmake --build "$root/build/win" -j "$jobs" ;;
+  bench)
+    cmake -S "$root" -B "$root/build/bench" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DQUARN_BENCH=ON >/dev/null
+    cmake --build "$root/build/bench" -j "$jobs" ;;
+  *) echo "build.sh: unknown build '$1'" >&2; exit 2 ;;
+esac

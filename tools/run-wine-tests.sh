@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Runs the cross build's tests through Wine. Call inside the display: one wineserver serves the
+# whole run and goes away before the display does.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+build=${1:?build folder}
+export QUARN_WINEPREFIX=${QUARN_WINEPREFIX:-$build/wineprefix}
+export WINEPREFIX=$QUARN_WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wineserver -k 2>/dev/null || true
+"$here/wine-prefix.sh"
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true' EXIT
+cd "$build"
+ctest --output-on-failure -j "${QUARN_WINE_JOBS:-4}"

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# The project's test command: installs what is missing, builds everything and runs every test,
+# native (AddressSanitizer, UBSan, fuzzer smoke runs) and Windows (under Wine in a virtual display).
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+"$root/tools/setup-machine.sh"
+
+"$root/tools/build.sh" native
+echo "== native tests"
+(cd "$root/build/native" && ctest --output-on-failure -j "$(nproc)")
+
+"$root/tools/build.sh" win
+echo "== Windows tests (Wine)"
+export QUARN_WINEPREFIX=$root/build/win/wineprefix
+"$root/tools/with-display.sh" "$root/tools/run-wine-tests.sh" "$root/build/win"

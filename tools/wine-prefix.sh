@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Creates (once) the Wine prefix at $QUARN_WINEPREFIX: 64-bit, quiet, with a CJK font that the
+# dialogs' face names resolve to. Must run inside the display the tests will use.
+set -euo pipefail
+prefix=${QUARN_WINEPREFIX:?QUARN_WINEPREFIX must name the prefix folder}
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+stamp=$prefix/.quarn-ready
+[ -f "$stamp" ] && exit 0
+
+mkdir -p "$prefix"
+wineboot --init >/dev/null 2>&1 || true
+wineserver -w
+
+font=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
+cp "$font" "$prefix/drive_c/windows/Fonts/"
+
+reg=$(mktemp --suffix=.reg)
+{
+  printf 'Windows Registry Editor Version 5.00\r\n\r\n'
+  printf '[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes]\r\n'
+  for face in "宋体" "新宋体" "SimSun" "NSimSun" "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft YaHei"; do
+    printf '"%s"="WenQuanYi Micro Hei"\r\n' "$face"
+  done
+} | iconv -f utf-8 -t utf-16 > "$reg"
+wine regedit "$reg" >/dev/null 2>&1
+wineserver -w
+rm -f "$reg"
+touch "$stamp"
