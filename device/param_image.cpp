@@ -3,6 +3,7 @@
 #include <type_traits>
 
 #include "freq_code.h"
+#include "wire.h"
 
 namespace {
 
@@ -182,8 +183,8 @@ ParamImageBytes EncodeParamImage(const ParamImage& image) {
   std::size_t pos = 0;
   ForEachWord(image, [&](auto word) {
     const auto w = static_cast<std::uint16_t>(word);
-    out[pos++] = static_cast<std::uint8_t>(w & 0xFF);
-    out[pos++] = static_cast<std::uint8_t>(w >> 8);
+    PutLE16(&out[pos], w);
+    pos += 2;
   });
   return out;
 }
@@ -192,8 +193,7 @@ ParamImage DecodeParamImage(const std::uint8_t* bytes) {
   ParamImage image{};
   std::size_t pos = 0;
   ForEachWord(image, [&](auto& word) {
-    const auto w = static_cast<std::uint16_t>(bytes[pos] | (bytes[pos + 1] << 8));
-    word = static_cast<std::remove_reference_t<decltype(word)>>(w);
+    word = static_cast<std::remove_reference_t<decltype(word)>>(GetLE16(bytes + pos));
     pos += 2;
   });
   return image;
