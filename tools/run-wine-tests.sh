@@ -9,6 +9,9 @@ export WINEPREFIX=$QUARN_WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,msh
 wineserver -k 2>/dev/null || true
 "$here/wine-prefix.sh"
 wineserver -p
+# Start Wine's background services now, detached from our pipes: started by the first test they
+# would inherit its output pipe and ctest would wait on them until its time-out.
+wine cmd /c exit </dev/null >/dev/null 2>&1
 trap 'wineserver -k 2>/dev/null || true' EXIT
 cd "$build"
 ctest --output-on-failure -j "${QUARN_WINE_JOBS:-4}"
