@@ -15,8 +15,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "amplifier_replies.h"
 #include "console_frame_reader.h"
 #include "param_image.h"
 #include "protocol.h"
@@ -25,12 +27,6 @@
 // Replies the amplifier sends, for counting.
 enum class ReplyKind : std::uint8_t { Probe, Heartbeat, Version, Image, Gate, Level, Mixer, Nav };
 inline constexpr std::size_t REPLY_KIND_COUNT = 8;
-
-enum class LevelReplyForm : std::uint8_t { Short, Long };     // 6 or 8 bytes
-enum class VersionReplyForm : std::uint8_t { Long, Short };   // VERSION_REPLY_LONG or _SHORT bytes
-
-inline constexpr std::size_t NAV_SETTING_COUNT = 10;
-using NavSettings = std::array<std::uint8_t, NAV_SETTING_COUNT>;
 
 class EmulatedAmplifier {
  public:
@@ -52,8 +48,9 @@ class EmulatedAmplifier {
   // A free text that tells instances apart (the HID backend puts it into the device path).
   void SetSerial(std::string serial) { serial_ = std::move(serial); }
   const std::string& Serial() const { return serial_; }
-  // The model code of the version reply, 1..9 characters without 'X' or '-' (those two mark
-  // padding and separators in the version text). Returns false, changing nothing, otherwise.
+  // The model code of the version reply, 1..MODEL_CODE_MAX characters without 'X' or '-'
+  // (those mark padding and separators in the version text). Returns false, changing
+  // nothing, otherwise.
   bool SetModelCode(const std::string& code);
   const std::string& ModelCode() const { return modelCode_; }
   void SetModelPrefix(const std::array<char, 4>& prefix) { modelPrefix_ = prefix; }
@@ -74,8 +71,8 @@ class EmulatedAmplifier {
   void SetGateThresholds(std::int8_t exit, std::int8_t entry);
   std::int8_t GateExit() const { return gateExit_; }
   std::int8_t GateEntry() const { return gateEntry_; }
-  void SetNavSettings(const NavSettings& settings) { nav_ = settings; }
-  const NavSettings& GetNavSettings() const { return nav_; }
+  void SetNav(const NavSettingBytes& settings) { nav_ = settings; }
+  const NavSettingBytes& Nav() const { return nav_; }
   // Whether a recall or a factory reset is followed by the dump, unasked (default on).
   void SetDumpAfterRecall(bool on) { dumpAfterRecall_ = on; }
 
@@ -125,7 +122,7 @@ class EmulatedAmplifier {
   void ResetChannelEq(int channel);
   void Recall(int slot);
   void FactoryReset();
-  void Send(ReplyKind kind, std::vector<std::uint8_t> reply, std::size_t sumOffset);
+  void Send(ReplyKind kind, ReplyFrame reply);
 
   ParamImage image_{};
   std::array<ParamImage, SCENE_SLOT_COUNT> scenes_{};
@@ -145,7 +142,7 @@ class EmulatedAmplifier {
   std::int16_t level2_ = -60;
   std::int8_t gateExit_ = 0;
   std::int8_t gateEntry_ = 0;
-  NavSettings nav_{};
+  NavSettingBytes nav_{};
   bool dumpAfterRecall_ = true;
 
   bool silent_ = false;

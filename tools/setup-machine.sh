@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev googletest libbenchmark-dev
   g++-mingw-w64-x86-64-posix mingw-w64-tools
-  wine64 xvfb xauth fonts-wqy-microhei imagemagick
+  wine64 xvfb xauth x11-utils fonts-wqy-microhei imagemagick
   libagg-dev libcairo2-dev
 )
 

@@ -1,0 +1,97 @@
+#include "console_frame_reader.h"
+
+#include <optional>
+
+#include "wire.h"
+
+namespace {
+
+// The image frame carries its payload length, 704, in bytes 2-3 where other frames have their
+// length byte and command byte.
+constexpr std::uint8_t kImageLenLow = PARAM_IMAGE_SIZE & 0xFF;
+constexpr std::uint8_t kImageLenHigh = PARAM_IMAGE_SIZE >> 8;
+constexpr std::size_t kImageSumAt = IMAGE_FRAME_LEN - 3;
+// The unsummed short frame and the heartbeat end in fixed bytes instead of a sum.
+constexpr std::uint8_t kShortTail0 = 0x00;
+constexpr std::uint8_t kShortTail1 = 0xFF;
+constexpr std::uint8_t kHeartbeatTail = 0xFF;
+constexpr std::size_t kShortSumAt = 4;
+constexpr std::size_t kCmdSumAt = 8;
+constexpr std::size_t kBandSumAt = 14;
+
+bool SumMatches(const std::uint8_t* f, std::size_t sumAt) { return GetLE16(f + sumAt) == Sum16(f, sumAt); }
+
+// The form of a complete candidate frame of len bytes, or nothing when its check fails.
+std::optional<FrameForm> CheckFrame(const std::uint8_t* f, std::size_t len) {
+  switch (len) {
+    case SHORT_FRAME_LEN:
+      // Both forms: 00 FF, or the sum of bytes 0-3 (which never reaches 0xFF00).
+      if ((f[4] == kShortTail0 && f[5] == kShortTail1) || SumMatches(f, kShortSumAt)) return FrameForm::Short;
+      return std::nullopt;
+    case HEARTBEAT_FRAME_LEN:
+      if (f[3] == CMD_HEARTBEAT && (f[7] == kHeartbeatTail || IsVersionRequest(f, len))) return FrameForm::Heartbeat;
+      return std::nullopt;
+    case CMD_FRAME_LEN:
+      return SumMatches(f, kCmdSumAt) ? std::optional<FrameForm>(FrameForm::Cmd) : std::nullopt;
+    case BAND_FRAME_LEN:
+      return SumMatches(f, kBandSumAt) ? std::optional<FrameForm>(FrameForm::Band) : std::nullopt;
+    case IMAGE_FRAME_LEN:
+      if (f[IMAGE_FRAME_LEN - 1] == FRAME_END && SumMatches(f, kImageSumAt)) return FrameForm::Image;
+      return std::nullopt;
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+bool IsVersionRequest(const std::uint8_t* frame, std::size_t length) {
+  if (length != HEARTBEAT_FRAME_LEN || frame[3] != CMD_HEARTBEAT) return false;
+  for (std::size_t i = 0; i < VERSION_REQUEST_TAIL.size(); ++i) {
+    if (frame[4 + i] != VERSION_REQUEST_TAIL[i]) return false;
+  }
+  return true;
+}
+
+void ConsoleFrameReader::Push(const std::uint8_t* bytes, std::size_t length, std::vector<ConsoleFrame>& out) {
+  if (length > 0) buf_.insert(buf_.end(), bytes, bytes + length);
+  const std::size_t size = buf_.size();
+  std::size_t pos = 0;
+  while (pos < size) {
+    if (buf_[pos] != FRAME_HEAD0) {
+      ++pos;  // noise between frames
+      continue;
+    }
+    if (pos + 2 > size) break;
+    if (buf_[pos + 1] != FRAME_HEAD1) {
+      ++pos;
+      continue;
+    }
+    if (pos + 3 > size) break;
+    std::size_t len = 0;
+    const std::uint8_t b2 = buf_[pos + 2];
+    if (b2 == kImageLenLow) {
+      if (pos + 4 > size) break;
+      if (buf_[pos + 3] == kImageLenHigh) len = IMAGE_FRAME_LEN;
+    } else if (b2 == SHORT_FRAME_LEN || b2 == HEARTBEAT_FRAME_LEN || b2 == CMD_FRAME_LEN || b2 == BAND_FRAME_LEN) {
+      len = b2;
+    }
+    if (len == 0) {
+      ++rejected_;
+      ++pos;
+      continue;
+    }
+    if (pos + len > size) break;  // wait for the rest
+    const std::uint8_t* f = buf_.data() + pos;
+    const std::optional<FrameForm> form = CheckFrame(f, len);
+    if (!form) {
+      ++rejected_;
+      ++pos;  // look for a frame inside the rejected one
+      continue;
+    }
+    const std::uint8_t command = *form == FrameForm::Image ? 0 : f[3];
+    out.push_back(ConsoleFrame{*form, command, std::vector<std::uint8_t>(f, f + len)});
+    pos += len;
+  }
+  buf_.erase(buf_.begin(), buf_.begin() + static_cast<std::ptrdiff_t>(pos));
+}

@@ -1,0 +1,9 @@
+// The eight genre presets the amplifier holds (recalled as slots 16-23): the factory image
+// with a genre's EQ curve on the ten bands of every channel.
+#pragma once
+
+#include "param_image.h"
+#include "protocol.h"
+
+// index 0..GENRE_PRESET_COUNT-1: pop, rock, metal, electronic, jazz, classical, dance, vocal.
+ParamImage GenrePresetImage(int index);

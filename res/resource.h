@@ -1,0 +1,127 @@
+// Resource and control ids of the console. Shared by the resource script and the C++ code.
+#pragma once
+
+#define IDD_MAIN 130
+
+#define IDC_BAND_FREQ_0 2100
+#define IDC_BAND_FREQ_1 2101
+#define IDC_BAND_FREQ_2 2102
+#define IDC_BAND_FREQ_3 2103
+#define IDC_BAND_FREQ_4 2104
+#define IDC_BAND_FREQ_5 2105
+#define IDC_BAND_FREQ_6 2106
+#define IDC_BAND_FREQ_7 2107
+#define IDC_BAND_FREQ_8 2108
+#define IDC_BAND_FREQ_9 2109
+
+#define IDC_BAND_Q_0 2200
+#define IDC_BAND_Q_1 2201
+#define IDC_BAND_Q_2 2202
+#define IDC_BAND_Q_3 2203
+#define IDC_BAND_Q_4 2204
+#define IDC_BAND_Q_5 2205
+#define IDC_BAND_Q_6 2206
+#define IDC_BAND_Q_7 2207
+#define IDC_BAND_Q_8 2208
+#define IDC_BAND_Q_9 2209
+
+#define IDC_BAND_GAIN_0 2300
+#define IDC_BAND_GAIN_1 2301
+#define IDC_BAND_GAIN_2 2302
+#define IDC_BAND_GAIN_3 2303
+#define IDC_BAND_GAIN_4 2304
+#define IDC_BAND_GAIN_5 2305
+#define IDC_BAND_GAIN_6 2306
+#define IDC_BAND_GAIN_7 2307
+#define IDC_BAND_GAIN_8 2308
+#define IDC_BAND_GAIN_9 2309
+
+#define IDC_BAND_NO_0 2310
+#define IDC_BAND_NO_1 2311
+#define IDC_BAND_NO_2 2312
+#define IDC_BAND_NO_3 2313
+#define IDC_BAND_NO_4 2314
+#define IDC_BAND_NO_5 2315
+#define IDC_BAND_NO_6 2316
+#define IDC_BAND_NO_7 2317
+#define IDC_BAND_NO_8 2318
+#define IDC_BAND_NO_9 2319
+
+#define IDC_EQ_SLIDER_0 2000
+#define IDC_EQ_SLIDER_1 2001
+#define IDC_EQ_SLIDER_2 2002
+#define IDC_EQ_SLIDER_3 2003
+#define IDC_EQ_SLIDER_4 2004
+#define IDC_EQ_SLIDER_5 2005
+#define IDC_EQ_SLIDER_6 2006
+#define IDC_EQ_SLIDER_7 2007
+#define IDC_EQ_SLIDER_8 2008
+#define IDC_EQ_SLIDER_9 2009
+
+#define IDC_FADER_0 1249
+#define IDC_FADER_1 1250
+#define IDC_FADER_2 1251
+#define IDC_FADER_3 1252
+#define IDC_FADER_4 1253
+#define IDC_FADER_5 1254
+#define IDC_FADER_MASTER 1257
+
+#define IDC_LEVEL_0 1120
+#define IDC_LEVEL_1 1094
+#define IDC_LEVEL_2 1095
+#define IDC_LEVEL_3 1152
+#define IDC_LEVEL_4 1153
+#define IDC_LEVEL_5 1154
+#define IDC_LEVEL_MASTER 1155
+
+#define IDC_CHANNEL_0 1231
+#define IDC_CHANNEL_1 1233
+#define IDC_CHANNEL_2 1232
+#define IDC_CHANNEL_3 1234
+#define IDC_CHANNEL_4 1235
+#define IDC_CHANNEL_5 1236
+
+#define IDC_PHASE_0 1237
+#define IDC_PHASE_1 1239
+#define IDC_PHASE_2 1241
+#define IDC_PHASE_3 1243
+#define IDC_PHASE_4 1245
+#define IDC_PHASE_5 1247
+
+#define IDC_OUTPUT_0 1339
+#define IDC_OUTPUT_1 1340
+#define IDC_OUTPUT_2 1341
+#define IDC_OUTPUT_3 1342
+#define IDC_OUTPUT_4 1343
+#define IDC_OUTPUT_5 1344
+#define IDC_OUTPUT_MASTER 1345
+
+#define IDC_DELAY_0 1322
+#define IDC_DELAY_1 1320
+#define IDC_DELAY_2 1317
+#define IDC_DELAY_3 1321
+#define IDC_DELAY_4 1318
+#define IDC_DELAY_5 1319
+#define IDC_DELAY_SPARE 1323
+
+#define IDC_XOVER_HP_FREQ 2215
+#define IDC_XOVER_LP_FREQ 1315
+#define IDC_XOVER_HP_FAMILY 1151
+#define IDC_XOVER_HP_SLOPE 1156
+#define IDC_XOVER_LP_FAMILY 1138
+#define IDC_XOVER_LP_SLOPE 1139
+#define IDC_DELAY_UNIT 1012
+
+#define IDC_LINK 1001
+#define IDC_CHECK_LINK 1256
+#define IDC_STATUS 5312
+#define IDC_EQ_RESET 1051
+#define IDC_EQ_BYPASS 1052
+#define IDC_SPARE_EDIT_1 1280
+#define IDC_HIDDEN_NUMBER 1281
+#define IDC_MIX_0 1361
+#define IDC_MIX_1 1362
+#define IDC_MIX_2 1359
+#define IDC_MIX_3 1360
+#define IDC_MIXER_SETTINGS 1302
+#define IDC_BUTTON3 1304
