@@ -63,8 +63,7 @@ std::size_t BuildBandFrame(TxBuffer& out, std::uint8_t cmd, std::uint8_t slot, s
   PutHeader(out, BAND_FRAME_LEN, cmd);
   out[4] = slot;
   out[5] = channel;
-  const std::uint16_t freq =
-      freqCodeMode ? static_cast<std::uint16_t>(HzToCode(filter.freq)) : filter.freq;
+  const std::uint16_t freq = freqCodeMode ? static_cast<std::uint16_t>(HzToCode(filter.freq)) : filter.freq;
   PutLE16(&out[6], filter.kind);
   PutLE16(&out[8], freq);
   PutLE16(&out[10], filter.q);

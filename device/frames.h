@@ -49,11 +49,6 @@ std::uint8_t ChannelPair(int channel);
 // CMD_SET_BAND (also for a channel number outside 0-5).
 std::uint8_t BandCommand(int channel, bool linked);
 
-// How many output reports a frame of len bytes takes.
-inline constexpr std::size_t ReportChunkCount(std::size_t len) {
-  return (len + HID_MAX_PAYLOAD - 1) / HID_MAX_PAYLOAD;
-}
-
 // Cuts len bytes into report payloads of HID_MAX_PAYLOAD bytes, the last one carrying the rest,
 // and calls write(const std::uint8_t* chunk, std::size_t n) for each in order. A failed write
 // does not stop the rest: the caller's writer records failures itself.

@@ -28,7 +28,6 @@ constexpr std::int16_t kDelayMax = 221, kDelayDefault = 221;
 constexpr std::int16_t kLevelMin = -900;
 constexpr std::int16_t kMasterLevelMin = -600;
 constexpr std::int16_t kSceneMax = SCENE_SLOT_COUNT - 1;
-constexpr std::int16_t kMixOnThreshold = -80;
 constexpr std::uint16_t kFactoryLowPassHz = 20000;
 constexpr std::uint16_t kFactoryHighPassHz = 20;
 
@@ -123,8 +122,8 @@ void ApplySubChannelRule(ChannelRecord& ch) {
 }
 
 void RecordMixOn(const ChannelRecord& ch, std::array<std::uint8_t, MIX_INPUT_COUNT>& row) {
-  row[0] = ch.mix[0] >= kMixOnThreshold ? 1 : 0;
-  row[1] = ch.mix[1] >= kMixOnThreshold ? 1 : 0;
+  row[0] = ch.mix[0] >= MIX_ON_THRESHOLD_DB ? 1 : 0;
+  row[1] = ch.mix[1] >= MIX_ON_THRESHOLD_DB ? 1 : 0;
 }
 
 bool IsSubChannel(int c) { return c >= 4; }

@@ -31,6 +31,8 @@ inline constexpr std::int16_t MIX_ON = 0;
 inline constexpr std::int16_t MIX_HALF = -6;
 inline constexpr std::int16_t MIX_OFF = -100;
 inline constexpr std::int16_t MIX_MARKER = 100;
+// A mixer input counts as on from this level up (dB).
+inline constexpr int MIX_ON_THRESHOLD_DB = -80;
 
 // One EQ band or crossover slot (8 bytes on the wire).
 struct FilterRecord {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "param_image.h"
 #include "wire.h"
 
 namespace {
@@ -80,14 +81,9 @@ bool ReplyParser::RecogniseShort(ReplySink& sink) {
   static_assert(PROBE_REPLY_LEN == SHORT_LEVEL_REPLY_LEN, "both short replies are recognised at one count");
   if (buf_[2] != PROBE_REPLY_LEN) return false;
   switch (buf_[3]) {
-    case CMD_PROBE:
-      sink.OnProbeReply();
-      return true;
-    case CMD_READ_LEVEL:
-      sink.OnShortLevelReply(GetSigned16(&buf_[4]));
-      return true;
-    default:
-      return false;
+    case CMD_PROBE: sink.OnProbeReply(); return true;
+    case CMD_READ_LEVEL: sink.OnShortLevelReply(GetSigned16(&buf_[4])); return true;
+    default: return false;
   }
 }
 
@@ -105,9 +101,7 @@ bool ReplyParser::RecogniseStatus(ReplySink& sink) {
         sink.OnGateReply(static_cast<std::int8_t>(buf_[4]), static_cast<std::int8_t>(buf_[5]));
       }
       return true;
-    case CMD_READ_LEVEL:
-      sink.OnLevelReply(GetSigned16(&buf_[4]), GetSigned16(&buf_[6]));
-      return true;
+    case CMD_READ_LEVEL: sink.OnLevelReply(GetSigned16(&buf_[4]), GetSigned16(&buf_[6])); return true;
     case CMD_SET_MIX: {
       MixerFlags flags;
       flags.ch4 = {MixOn(buf_[4]), MixOn(buf_[5])};
@@ -115,8 +109,7 @@ bool ReplyParser::RecogniseStatus(ReplySink& sink) {
       sink.OnMixerReply(flags);
       return true;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -126,7 +119,8 @@ bool ReplyParser::RecogniseNav(ReplySink& sink) {
   static_assert(kSumAt + 2 == NAV_REPLY_LEN, "ten settings and a spare byte before the sum");
   if (Sum16(buf_.data(), kSumAt) == GetLE16(&buf_[kSumAt])) {
     NavSettings settings{};
-    for (int i = 0; i < NAV_SETTING_COUNT; ++i) settings[static_cast<std::size_t>(i)] = buf_[4 + static_cast<std::size_t>(i)];
+    for (int i = 0; i < NAV_SETTING_COUNT; ++i)
+      settings[static_cast<std::size_t>(i)] = buf_[4 + static_cast<std::size_t>(i)];
     sink.OnNavReply(settings);
   }
   return true;
@@ -148,8 +142,8 @@ bool ReplyParser::RecogniseVersion(ReplySink& sink) {
 }
 
 bool ReplyParser::RecogniseDump(ReplySink& sink, bool& dropReport) {
-  const bool framed = buf_[0] == FRAME_HEAD0 && buf_[1] == FRAME_HEAD1 &&
-                      buf_[IMAGE_FRAME_LEN - 1] == FRAME_END;
+  const bool framed =
+      buf_[0] == FRAME_HEAD0 && buf_[1] == FRAME_HEAD1 && buf_[IMAGE_FRAME_LEN - 1] == FRAME_END;
   if (!framed) return true;
   if (Sum16(buf_.data(), kDumpSumAt) != GetLE16(&buf_[kDumpSumAt])) {
     dropReport = true;

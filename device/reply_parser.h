@@ -14,7 +14,7 @@
 #include "rx_log.h"
 
 inline constexpr std::size_t RX_FRAME_BUF_SIZE = 1024;
-// Collection starts again when a byte would be written above this position.
+// A byte written above this position restarts collection.
 inline constexpr int RX_FRAME_MAX_POS = 1000;
 
 // Reply lengths and command bytes as the amplifier sends them.
@@ -23,8 +23,6 @@ inline constexpr std::size_t SHORT_LEVEL_REPLY_LEN = 6;
 inline constexpr std::size_t STATUS_REPLY_LEN = 8;  // heartbeat, gate, level and mixer replies
 inline constexpr std::size_t NAV_REPLY_LEN = 17;
 inline constexpr int NAV_SETTING_COUNT = 10;
-// A mixer input counts as on from this level (dB) up.
-inline constexpr int MIX_ON_THRESHOLD_DB = -80;
 
 // What a heartbeat reply did to the amplifier's signal-processor state.
 enum class DspChange { None, Off, On };
@@ -48,8 +46,8 @@ using NavSettings = std::array<std::uint16_t, NAV_SETTING_COUNT>;
 class ReplySink {
  public:
   virtual ~ReplySink() = default;
-  virtual void OnProbeReply() = 0;                                    // the link is alive
-  virtual void OnHeartbeatReply(DspChange change) = 0;                // the link is alive
+  virtual void OnProbeReply() = 0;                      // the link is alive
+  virtual void OnHeartbeatReply(DspChange change) = 0;  // the link is alive
   virtual void OnShortLevelReply(std::int16_t level) = 0;
   virtual void OnLevelReply(std::int16_t level, std::int16_t level2) = 0;
   virtual void OnGateReply(std::int8_t exitDb, std::int8_t entryDb) = 0;
@@ -62,8 +60,9 @@ class ReplySink {
 // One input report's payload: as many bytes as the report's length byte says. A length above
 // HID_MAX_PAYLOAD reaches past the 33 received bytes; those bytes read as zeros, so the payload
 // never refers to anything outside the report.
+inline constexpr std::size_t INPUT_PAYLOAD_MAX = 255;  // the largest length byte
 struct InputPayload {
-  std::array<std::uint8_t, 255> bytes{};
+  std::array<std::uint8_t, INPUT_PAYLOAD_MAX> bytes{};
   std::size_t size = 0;
 };
 InputPayload InputReportPayload(const std::array<std::uint8_t, HID_REPORT_SIZE>& report);

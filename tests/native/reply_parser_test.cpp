@@ -1,3 +1,5 @@
+#include "reply_parser.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,7 +12,6 @@
 
 #include "frames.h"
 #include "param_image.h"
-#include "reply_parser.h"
 #include "rx_log.h"
 
 namespace {
@@ -28,7 +29,7 @@ class RecordingSink : public ReplySink {
 
   void OnProbeReply() override { events.push_back("probe"); }
   void OnHeartbeatReply(DspChange change) override {
-    events.push_back(change == DspChange::Off ? "heartbeat off"
+    events.push_back(change == DspChange::Off  ? "heartbeat off"
                      : change == DspChange::On ? "heartbeat on"
                                                : "heartbeat");
   }
@@ -81,12 +82,19 @@ Bytes Heartbeat(std::uint8_t status, std::uint8_t sig0 = DEVICE_SIGNATURE[0]) {
   return {0x55, 0xAA, 0x08, 0x13, sig0, DEVICE_SIGNATURE[1], DEVICE_SIGNATURE[2], status};
 }
 Bytes Gate(int exitDb, int entryDb) {
-  return WithSum({0x55, 0xAA, 0x08, 0x71, static_cast<std::uint8_t>(exitDb), static_cast<std::uint8_t>(entryDb)});
+  return WithSum(
+      {0x55, 0xAA, 0x08, 0x71, static_cast<std::uint8_t>(exitDb), static_cast<std::uint8_t>(entryDb)});
 }
 Bytes Level(int a, int b) { return Cat({{0x55, 0xAA, 0x08, 0x6A}, Lo16(a), Lo16(b)}); }
 Bytes Mixer(int a, int b, int c, int d) {
-  return {0x55, 0xAA, 0x08, 0x68, static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b),
-          static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(d)};
+  return {0x55,
+          0xAA,
+          0x08,
+          0x68,
+          static_cast<std::uint8_t>(a),
+          static_cast<std::uint8_t>(b),
+          static_cast<std::uint8_t>(c),
+          static_cast<std::uint8_t>(d)};
 }
 Bytes Nav() { return WithSum({0x55, 0xAA, 0x11, 0x67, 1, 2, 0, 0, 9, 0, 0, 0, 0, 250, 0x33}); }
 Bytes Version(std::size_t len, const char* prefix, const char* model) {
@@ -150,10 +158,12 @@ class ReplyKinds : public ReplyParserTest, public ::testing::WithParamInterface<
 const StreamCase kReplyCases[] = {
     {"probe", Probe(), {"probe"}},
     {"short level", Cat({ShortLevel(-30), Probe()}), {"level -30", "probe"}},
-    {"heartbeat from a fresh register turns the processor on", Cat({Heartbeat(0), Probe()}),
+    {"heartbeat from a fresh register turns the processor on",
+     Cat({Heartbeat(0), Probe()}),
      {"heartbeat on", "probe"}},
     {"heartbeat with a foreign signature is consumed without effect",
-     Cat({Heartbeat(0, static_cast<std::uint8_t>(DEVICE_SIGNATURE[0] ^ 1)), Probe()}), {"probe"}},
+     Cat({Heartbeat(0, static_cast<std::uint8_t>(DEVICE_SIGNATURE[0] ^ 1)), Probe()}),
+     {"probe"}},
     {"gate", Cat({Gate(-73, -75), Probe()}), {"gate -73 -75", "probe"}},
     {"gate with a wrong sum is consumed without effect",
      [] {
@@ -172,13 +182,17 @@ const StreamCase kReplyCases[] = {
        return Cat({n, Probe()});
      }(),
      {"probe"}},
-    {"long version of a two-slope model", Cat({Version(34, kPrefix, "TQ2561"), Probe()}),
+    {"long version of a two-slope model",
+     Cat({Version(34, kPrefix, "TQ2561"), Probe()}),
      {"version slope 0 ours", "probe"}},
-    {"short version with a five-letter model code", Cat({Version(29, kPrefix, "TQ2589"), Probe()}),
+    {"short version with a five-letter model code",
+     Cat({Version(29, kPrefix, "TQ2589"), Probe()}),
      {"version slope 1 ours", "probe"}},
-    {"version of a foreign prefix still sets the slopes", Cat({Version(34, "ABCD", "TQ3796"), Probe()}),
+    {"version of a foreign prefix still sets the slopes",
+     Cat({Version(34, "ABCD", "TQ3796"), Probe()}),
      {"version slope 1 foreign", "probe"}},
-    {"version of an unknown model", Cat({Version(29, kPrefix, "TQ2560"), Probe()}),
+    {"version of an unknown model",
+     Cat({Version(29, kPrefix, "TQ2560"), Probe()}),
      {"version slope unchanged ours", "probe"}},
     {"version whose length byte is not its count is not consumed",
      [] {
@@ -187,10 +201,12 @@ const StreamCase kReplyCases[] = {
        return Cat({v, Probe()});
      }(),
      {}},
-    {"six bytes of an unknown command are not consumed", Cat({{0x55, 0xAA, 0x06, 0x88, 0x00, 0xFF}, Probe()}),
+    {"six bytes of an unknown command are not consumed",
+     Cat({{0x55, 0xAA, 0x06, 0x88, 0x00, 0xFF}, Probe()}),
      {}},
     {"eight bytes of an unknown command are not consumed",
-     Cat({{0x55, 0xAA, 0x08, 0x14, 0, 0, 0, 0}, Probe()}), {}},
+     Cat({{0x55, 0xAA, 0x08, 0x14, 0, 0, 0, 0}, Probe()}),
+     {}},
 };
 
 std::string CaseName(const char* text) {
@@ -207,7 +223,7 @@ TEST_P(ReplyKinds, AreRecognisedCheckedAndConsumed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, ReplyKinds, ::testing::ValuesIn(kReplyCases),
-                         [](const auto& info) { return CaseName(info.param.name); });
+                         [](const auto& testInfo) { return CaseName(testInfo.param.name); });
 
 TEST_F(ReplyParserTest, AnyReportSplitGivesTheSameReplies) {
   const Bytes stream = Cat({Heartbeat(1), Gate(-10, -12), Nav(), Version(34, kPrefix, "TQ2563"),
@@ -256,8 +272,8 @@ TEST_F(ReplyParserTest, DumpSplitAnywhereIsReassembled) {
 }
 
 TEST_F(ReplyParserTest, DumpWithOneByteWrongDeliversNothing) {
-  for (std::size_t at : {std::size_t{3}, std::size_t{4}, std::size_t{350}, std::size_t{707},
-                         std::size_t{708}, std::size_t{709}, std::size_t{710}}) {
+  for (std::size_t at : {std::size_t{3}, std::size_t{4}, std::size_t{350}, std::size_t{707}, std::size_t{708},
+                         std::size_t{709}, std::size_t{710}}) {
     RxLog badLog;
     ReplyParser bad(badLog);
     RecordingSink badSink;
@@ -329,9 +345,10 @@ const ResyncCase kResyncCases[] = {
     {"stray run", {0xFF, 0xFF, 0xFF}, {"probe", "probe"}},
     {"stray second header byte", {0xAA}, {"probe", "probe"}},
     {"header start then garbage", {0x55, 0x00}, {"probe", "probe"}},
-    // The second 0x55 fails the header test, the 0xAA then lands at position 0 and the first
-    // probe is lost; the next 0x55 at position 0 starts over.
-    {"doubled header start loses one reply", {0x55, 0x55}, {"probe"}},
+    // 55 55 AA 06 12 00 FF: the second 0x55 fails the header test, the 0xAA then lands at
+    // position 0 and the probe is lost; the next 0x55 at position 0 starts over.
+    {"doubled header start loses one reply", {0x55}, {"probe"}},
+    {"tripled header start loses nothing", {0x55, 0x55}, {"probe", "probe"}},
     {"a started frame swallows what follows", {0x55, 0xAA, 0x00}, {}},
 };
 
@@ -341,7 +358,7 @@ TEST_P(Resync, StrayBytesBeforeAFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, Resync, ::testing::ValuesIn(kResyncCases),
-                         [](const auto& info) { return CaseName(info.param.name); });
+                         [](const auto& testInfo) { return CaseName(testInfo.param.name); });
 
 TEST_F(ReplyParserTest, DspStatusNeedsThreeOffReportsAndOneOnReport) {
   struct Case {

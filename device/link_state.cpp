@@ -1,0 +1,25 @@
+#include "link_state.h"
+
+std::atomic<std::uint8_t> g_deviceFound{0};
+std::atomic<std::uint8_t> g_deviceOk{0};
+std::atomic<std::uint8_t> g_linkAlive{0};
+std::atomic<std::uint8_t> g_imageReceived{0};
+std::atomic<std::uint8_t> g_imageSynced{0};
+std::atomic<std::uint8_t> g_linkPaused{0};
+std::atomic<std::uint8_t> g_txBusy{0};
+std::atomic<std::uint8_t> g_statusSeen{0};
+std::atomic<std::uint8_t> g_rxThreadRunning{0};
+std::atomic<std::uint8_t> g_threeSlope{1};
+std::atomic<std::uint16_t> g_missCount{0};
+std::atomic<int> g_tickCount{0};
+
+std::atomic<int> g_signalLevel{0};
+std::atomic<int> g_signalLevel2{0};
+std::atomic<int> g_gateExit{0};
+std::atomic<int> g_gateEntry{0};
+std::array<std::atomic<std::uint16_t>, NAV_SETTING_COUNT> g_navSettings{};
+
+ParamImage g_params{};
+ParamImage g_paramsOut{};
+std::uint8_t g_freqCodeMode = 0;
+ImageUnitModes g_imageModes;
