@@ -1,7 +1,9 @@
 #include "color.h"
 
 namespace {
-double Channel(LArgb colour, int shift) { return static_cast<double>((colour >> shift) & 0xFFu) / 255.0; }
+double Channel(LArgb colour, int shift) {
+  return static_cast<double>((colour >> shift) & 0xFFu) / 255.0;
+}
 
 // Truncates a channel value in [0, 1] to a byte; values outside (from hues
 // outside 0-1 or odd saturations) are held to the byte's range.
@@ -59,13 +61,38 @@ void LHslToRgb(LArgb& out, float h, float s, float l) {
     const double mid1 = m + vsf;
     const double mid2 = v - vsf;
     switch (sextant) {
-      case 0: r = v; g = mid1; b = m; break;
-      case 1: r = mid2; g = v; b = m; break;
-      case 2: r = m; g = v; b = mid1; break;
-      case 3: r = m; g = mid2; b = v; break;
-      case 4: r = mid1; g = m; b = v; break;
-      case 5: r = v; g = m; b = mid2; break;
-      default: break;
+      case 0:
+        r = v;
+        g = mid1;
+        b = m;
+        break;
+      case 1:
+        r = mid2;
+        g = v;
+        b = m;
+        break;
+      case 2:
+        r = m;
+        g = v;
+        b = mid1;
+        break;
+      case 3:
+        r = m;
+        g = mid2;
+        b = v;
+        break;
+      case 4:
+        r = mid1;
+        g = m;
+        b = v;
+        break;
+      case 5:
+        r = v;
+        g = m;
+        b = mid2;
+        break;
+      default:
+        break;
     }
   }
   out = (out & 0xFF000000u) | ToByte(r) << 16 | ToByte(g) << 8 | ToByte(b);

@@ -7,7 +7,7 @@
 
 // A precondition check that stays in every build: a failed condition ends the
 // process through FatalError with the condition's own source text.
-#define L_ASSERT(condition) \
-  do { \
+#define L_ASSERT(condition)                                       \
+  do {                                                            \
     if (!(condition)) FatalError(#condition, __FILE__, __LINE__); \
   } while (0)

@@ -5,15 +5,17 @@
 #include <cstdlib>
 
 namespace {
-constexpr float kSteepSlope = 1e6f;      // beyond this the line is drawn as vertical
-constexpr float kFlatSlope = 0.0001f;    // below this it is drawn as horizontal
-constexpr double kFixedOne = 262144.0;   // 14.18 fixed point
+constexpr float kSteepSlope = 1e6f;     // beyond this the line is drawn as vertical
+constexpr float kFlatSlope = 0.0001f;   // below this it is drawn as horizontal
+constexpr double kFixedOne = 262144.0;  // 14.18 fixed point
 constexpr int kFixedShift = 18;
 // Coordinates are held to this range before rounding, so far-away points still
 // round to something outside the clip instead of wrapping around into it.
 constexpr float kCoordLimit = 1073741824.0f;  // 2^30
 
-float Hold(float v) { return v < -kCoordLimit ? -kCoordLimit : (v > kCoordLimit ? kCoordLimit : v); }
+float Hold(float v) {
+  return v < -kCoordLimit ? -kCoordLimit : (v > kCoordLimit ? kCoordLimit : v);
+}
 std::int32_t RoundCoord(float v) { return LRound(Hold(v)); }
 std::int32_t TruncCoord(float v) { return static_cast<std::int32_t>(Hold(v)); }
 

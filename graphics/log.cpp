@@ -33,12 +33,13 @@ int LogPrint(const char* format, ...) {
     g_logFile = std::fopen(kLogFileName, "wb");
   }
 
-  char text[kLogLineSize];
-  va_list args;
-  va_start(args, format);
-  const int formatted = std::vsnprintf(text, sizeof text, format != nullptr ? format : "", args);
-  va_end(args);
-  if (formatted < 0) text[0] = '\0';
+  char text[kLogLineSize] = "";
+  if (format != nullptr) {
+    va_list args;
+    va_start(args, format);
+    if (std::vsnprintf(text, sizeof text, format, args) < 0) text[0] = '\0';
+    va_end(args);
+  }
   // A longer entry is cut at the line buffer.
   const std::size_t n = std::strlen(text);
 

@@ -30,7 +30,9 @@ constexpr char kBlockFailure[] = "Out of Memory, memory free failure.";
 std::uint32_t g_memTotal = 0;
 MemHandler g_memHandler = nullptr;
 
-unsigned char* BlockStart(void* pointer) { return static_cast<unsigned char*>(pointer) - kHeaderSize; }
+unsigned char* BlockStart(void* pointer) {
+  return static_cast<unsigned char*>(pointer) - kHeaderSize;
+}
 
 std::uint32_t StoredSize(void* pointer) {
   std::uint32_t size = 0;
@@ -49,8 +51,9 @@ void* MemAlloc(std::size_t size) {
   if (size == 0) return nullptr;
   // The total and every block's size are 32-bit words; a block that would not
   // fit them is refused like an exhausted heap.
+  const std::uint64_t room = std::numeric_limits<std::uint32_t>::max() - std::uint64_t{g_memTotal};
+  if (room < kBlockOverhead || size > room - kBlockOverhead) return nullptr;
   const std::uint64_t total = static_cast<std::uint64_t>(size) + kBlockOverhead;
-  if (total > std::numeric_limits<std::uint32_t>::max() - std::uint64_t{g_memTotal}) return nullptr;
 
   auto* block = static_cast<unsigned char*>(std::malloc(kHeaderSize + size + kTailGuardSize));
   if (block == nullptr) return nullptr;

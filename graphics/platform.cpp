@@ -9,6 +9,7 @@
 
 void PlatformShowFatal(const char* message, const char* caption) {
   std::fprintf(stderr, "%s\n%s\n", caption, message);
+  std::fflush(stderr);  // the process may end right after, without flushing
 }
 
 void PlatformExit(int code) {

@@ -8,9 +8,7 @@ void PlatformShowFatal(const char* message, const char* caption) {
   MessageBoxA(nullptr, message, caption, MB_ICONERROR);
 }
 
-void PlatformExit(int code) {
-  ExitProcess(static_cast<UINT>(code));
-}
+void PlatformExit(int code) { ExitProcess(static_cast<UINT>(code)); }
 
 int PlatformIsBadReadPtr(const void* pointer, std::size_t size) {
   return IsBadReadPtr(pointer, size) ? 1 : 0;

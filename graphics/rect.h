@@ -17,8 +17,10 @@ struct LRect {
   // making this header depend on the Windows headers.
   template <class Rect, class = decltype(Rect::left + Rect::top + Rect::right + Rect::bottom)>
   explicit LRect(const Rect& r)
-      : x1(static_cast<std::int32_t>(r.left)), y1(static_cast<std::int32_t>(r.top)),
-        x2(static_cast<std::int32_t>(r.right)), y2(static_cast<std::int32_t>(r.bottom)) {}
+      : x1(static_cast<std::int32_t>(r.left)),
+        y1(static_cast<std::int32_t>(r.top)),
+        x2(static_cast<std::int32_t>(r.right)),
+        y2(static_cast<std::int32_t>(r.bottom)) {}
 
   void Set(std::int32_t ax1, std::int32_t ay1, std::int32_t ax2, std::int32_t ay2) {
     x1 = ax1;
@@ -38,9 +40,12 @@ struct LRect {
   bool Legal() const { return x1 <= x2 && y1 <= y2; }
   // Each coordinate of `other` clamped into this rectangle: the intersection for
   // a legal `other`, or an empty rectangle on this one's nearest edge.
-  void Intersect(const LRect& other, LRect& out) const { Clamp(out, other.x1, other.y1, other.x2, other.y2); }
+  void Intersect(const LRect& other, LRect& out) const {
+    Clamp(out, other.x1, other.y1, other.x2, other.y2);
+  }
   // The same for a rectangle given as four numbers.
-  void Clamp(LRect& out, std::int32_t ax1, std::int32_t ay1, std::int32_t ax2, std::int32_t ay2) const {
+  void Clamp(LRect& out, std::int32_t ax1, std::int32_t ay1, std::int32_t ax2,
+             std::int32_t ay2) const {
     out.x1 = ClampTo(ax1, x1, x2);
     out.y1 = ClampTo(ay1, y1, y2);
     out.x2 = ClampTo(ax2, x1, x2);

@@ -64,8 +64,8 @@ std::size_t AbsStride(int stride) {
 
 // Visits the pixel pairs of two equally sized rectangles row by row.
 template <class PixelOp>
-void ForEachPixel(const LRenderBuffer& dst, const LRect& d, const LRenderBuffer& src, int sx, int sy,
-                  PixelOp op) {
+void ForEachPixel(const LRenderBuffer& dst, const LRect& d, const LRenderBuffer& src, int sx,
+                  int sy, PixelOp op) {
   const int w = d.x2 - d.x1;
   for (int y = d.y1; y < d.y2; ++y) {
     LArgb* out = dst.Row(y) + d.x1;
@@ -86,7 +86,8 @@ void FillRows(LArgb* first, int width, int height, std::ptrdiff_t stride, LArgb 
   std::uint8_t* row = Bytes(first);
   if (g_cpuMMX != 0 && width >= 4) {
     const std::uint64_t pair = Pair(colour);
-    for (int y = 0; y < height; ++y, row += stride) StreamRun(Pixels(row), static_cast<std::size_t>(width), pair, colour);
+    for (int y = 0; y < height; ++y, row += stride)
+      StreamRun(Pixels(row), static_cast<std::size_t>(width), pair, colour);
     EndStores();
     return;
   }
@@ -108,7 +109,13 @@ void FillLinear(LArgb* first, std::size_t count, LArgb colour) {
 }  // namespace lspan
 
 LRenderBuffer::LRenderBuffer()
-    : m_lpdata(nullptr), m_size(0), m_width(0), m_height(0), m_stride(0), m_linear(0), m_clip(0, 0, 0, 0),
+    : m_lpdata(nullptr),
+      m_size(0),
+      m_width(0),
+      m_height(0),
+      m_stride(0),
+      m_linear(0),
+      m_clip(0, 0, 0, 0),
       m_rows() {}
 
 LRenderBuffer::~LRenderBuffer() { m_lpdata = nullptr; }
@@ -139,12 +146,16 @@ void LRenderBuffer::ResetClip() { m_clip.Set(0, 0, m_width, m_height); }
 
 void LRenderBuffer::Clear(LArgb colour) {
   if (m_lpdata == nullptr) return;
+  // The condition's spelling is the text of the log line.
+  // clang-format off
   L_ASSERT((m_width>0) && (m_height>0));
+  // clang-format on
   if (m_linear != 0) {
     lspan::FillLinear(m_lpdata, m_size / kPixelBytes, colour);
   } else {
     // From the lowest address upward, whatever the rows' order.
-    lspan::FillRows(m_lpdata, m_width, m_height, static_cast<std::ptrdiff_t>(AbsStride(m_stride)), colour);
+    lspan::FillRows(m_lpdata, m_width, m_height, static_cast<std::ptrdiff_t>(AbsStride(m_stride)),
+                    colour);
   }
 }
 
@@ -154,10 +165,13 @@ bool LRenderBuffer::ClipRect(const LRect& rect, LRect& out) const {
   return out.x1 < out.x2 && out.y1 < out.y2;
 }
 
-bool LRenderBuffer::ClipBlit(const LRect& rect, const LRenderBuffer& source, int bx, int by, LRect& dst, int& sx,
-                             int& sy) const {
+bool LRenderBuffer::ClipBlit(const LRect& rect, const LRenderBuffer& source, int bx, int by,
+                             LRect& dst, int& sx, int& sy) const {
   L_ASSERT(rect.Legal());
+  // The condition's spelling is the text of the log line.
+  // clang-format off
   L_ASSERT(bx>=0 && by>=0);
+  // clang-format on
   m_clip.Intersect(rect, dst);
   if (dst.x1 >= dst.x2 || dst.y1 >= dst.y2 || source.m_lpdata == nullptr) return false;
   const std::int64_t cornerX = std::int64_t{bx} + dst.x1 - rect.x1;
@@ -207,7 +221,8 @@ void LRenderBuffer::FillChecker(const LRect& rect, LArgb colour1, LArgb colour2)
   }
 }
 
-void LRenderBuffer::BlendFrom(const LRect& rect, const LRenderBuffer& source, int bx, int by, std::uint8_t alpha) {
+void LRenderBuffer::BlendFrom(const LRect& rect, const LRenderBuffer& source, int bx, int by,
+                              std::uint8_t alpha) {
   if (m_lpdata == nullptr) return;
   LRect d;
   int sx = 0, sy = 0;
@@ -215,7 +230,8 @@ void LRenderBuffer::BlendFrom(const LRect& rect, const LRenderBuffer& source, in
   if (alpha == 255) {
     ForEachPixel(*this, d, source, sx, sy, [](LArgb, LArgb s) { return s; });
   } else {
-    ForEachPixel(*this, d, source, sx, sy, [alpha](LArgb p, LArgb s) { return LerpKeepAlpha(p, s, alpha); });
+    ForEachPixel(*this, d, source, sx, sy,
+                 [alpha](LArgb p, LArgb s) { return LerpKeepAlpha(p, s, alpha); });
   }
 }
 

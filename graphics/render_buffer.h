@@ -41,11 +41,13 @@ class LRenderBuffer {
   // Pixels whose x + y is even get colour2, odd ones colour1.
   void FillChecker(const LRect& rect, LArgb colour1, LArgb colour2);
   // Colour channels move toward the source by `alpha`; the destination keeps its alpha byte.
-  void BlendFrom(const LRect& rect, const LRenderBuffer& source, int bx, int by, std::uint8_t alpha);
+  void BlendFrom(const LRect& rect, const LRenderBuffer& source, int bx, int by,
+                 std::uint8_t alpha);
   // Source pixels copied with their alpha byte forced to 0xFF.
   void CopyOpaqueFrom(const LRect& rect, const LRenderBuffer& source, int bx, int by);
   // Source pixels blended by their own alpha, scaled by `alpha`.
-  void BlendAlphaFrom(const LRect& rect, const LRenderBuffer& source, int bx, int by, std::uint8_t alpha);
+  void BlendAlphaFrom(const LRect& rect, const LRenderBuffer& source, int bx, int by,
+                      std::uint8_t alpha);
 
  private:
   // The part of `rect` inside the clip, after the legality check; false when empty.
