@@ -44,8 +44,11 @@ void CopyLinkedChannel(const ChannelRecord& from, ChannelRecord& to) {
 
 EmulatedAmplifier::EmulatedAmplifier() {
   image_ = FactoryImageIn(false, 0);
-  for (int s = 0; s < SCENE_SLOT_COUNT; ++s) scenes_[s] = FactoryImageIn(false, s);
-  for (int p = 0; p < GENRE_PRESET_COUNT; ++p) presets_[p] = GenrePresetImage(p);
+  ResetSceneSlots(image_);
+  for (int p = 0; p < GENRE_PRESET_COUNT; ++p) {
+    presets_[p] = image_;
+    ApplyGenreCurve(presets_[p], p);
+  }
   gateExit_ = kFactoryGateExit;
   gateEntry_ = kFactoryGateEntry;
   level1_ = kDefaultSignalLevel;
@@ -70,7 +73,8 @@ void EmulatedAmplifier::OnOutputReport(const std::uint8_t* payload, std::size_t 
 bool EmulatedAmplifier::OnBridgeConfig(const std::uint8_t* report, std::size_t length) {
   if (bridgeRefuses_ || report == nullptr || length != HID_REPORT_SIZE) return false;
   if (!std::equal(BRIDGE_CONFIG_PREFIX.begin(), BRIDGE_CONFIG_PREFIX.end(), report)) return false;
-  if (!std::all_of(report + BRIDGE_CONFIG_PREFIX.size(), report + length, [](std::uint8_t b) { return b == 0; })) {
+  if (!std::all_of(report + BRIDGE_CONFIG_PREFIX.size(), report + length,
+                   [](std::uint8_t b) { return b == 0; })) {
     return false;
   }
   ++bridgeConfigs_;
@@ -114,7 +118,9 @@ void EmulatedAmplifier::SetGateThresholds(std::int8_t exit, std::int8_t entry) {
   gateEntry_ = entry;
 }
 
-const ParamImage& EmulatedAmplifier::SceneSlot(int slot) const { return scenes_.at(static_cast<std::size_t>(slot)); }
+const ParamImage& EmulatedAmplifier::SceneSlot(int slot) const {
+  return scenes_.at(static_cast<std::size_t>(slot));
+}
 
 const ParamImage& EmulatedAmplifier::GenrePreset(int index) const {
   return presets_.at(static_cast<std::size_t>(index));
@@ -126,12 +132,12 @@ void EmulatedAmplifier::QueueStrayBytes(const std::vector<std::uint8_t>& bytes) 
 
 // --- Replies --------------------------------------------------------------------------------
 
-void EmulatedAmplifier::SendImageDump() { Send(ReplyKind::Image, ImageDump(image_)); }
+void EmulatedAmplifier::SendImageDump() { Send(ReplyKind::Image, BuildImageDump(image_)); }
 
-void EmulatedAmplifier::SendMixerReply() { Send(ReplyKind::Mixer, MixerReply(image_)); }
+void EmulatedAmplifier::SendMixerReply() { Send(ReplyKind::Mixer, BuildMixerReply(image_)); }
 
 void EmulatedAmplifier::SendVersionReply() {
-  Send(ReplyKind::Version, VersionReply(modelPrefix_, modelCode_, versionForm_));
+  Send(ReplyKind::Version, BuildVersionReply(modelPrefix_, modelCode_, versionForm_));
 }
 
 void EmulatedAmplifier::Send(ReplyKind kind, ReplyFrame reply) {
@@ -175,16 +181,16 @@ void EmulatedAmplifier::Apply(const ConsoleFrame& frame) {
 void EmulatedAmplifier::ApplyShort(std::uint8_t command) {
   switch (command) {
     case CMD_PROBE:
-      Send(ReplyKind::Probe, ProbeReply());
+      Send(ReplyKind::Probe, BuildProbeReply());
       break;
     case CMD_READ_NAV:
-      Send(ReplyKind::Nav, NavReply(nav_));
+      Send(ReplyKind::Nav, BuildNavReply(nav_));
       break;
     case CMD_READ_LEVEL:
-      Send(ReplyKind::Level, LevelReply(levelForm_, level1_, level2_));
+      Send(ReplyKind::Level, BuildLevelReply(levelForm_, level1_, level2_));
       break;
     case CMD_READ_GATE:
-      Send(ReplyKind::Gate, GateReply(gateExit_, gateEntry_));
+      Send(ReplyKind::Gate, BuildGateReply(gateExit_, gateEntry_));
       break;
     case CMD_READ_IMAGE:
       SendImageDump();
@@ -203,7 +209,7 @@ void EmulatedAmplifier::ApplyHeartbeat(const std::vector<std::uint8_t>& f) {
     return;
   }
   if (std::equal(signature_.begin(), signature_.end(), f.begin() + 4)) {
-    Send(ReplyKind::Heartbeat, HeartbeatReply(signature_, dspStatus_));
+    Send(ReplyKind::Heartbeat, BuildHeartbeatReply(signature_, dspStatus_));
   }
 }
 
@@ -346,9 +352,16 @@ void EmulatedAmplifier::Recall(int slot) {
   if (dumpAfterRecall_) SendImageDump();
 }
 
+void EmulatedAmplifier::ResetSceneSlots(const ParamImage& factory) {
+  for (int s = 0; s < SCENE_SLOT_COUNT; ++s) {
+    scenes_[s] = factory;
+    scenes_[s].scene = static_cast<std::uint16_t>(s);
+  }
+}
+
 void EmulatedAmplifier::FactoryReset() {
   image_ = FactoryImageIn(codeMode_, 0);
-  for (int s = 0; s < SCENE_SLOT_COUNT; ++s) scenes_[s] = FactoryImageIn(codeMode_, s);
+  ResetSceneSlots(image_);
   gateExit_ = kFactoryGateExit;
   gateEntry_ = kFactoryGateEntry;
   nav_ = {};

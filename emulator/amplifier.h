@@ -30,7 +30,8 @@ inline constexpr std::size_t REPLY_KIND_COUNT = 8;
 
 class EmulatedAmplifier {
  public:
-  // Factory image, hertz mode, a three-slope model ("TQ2562"), long version reply.
+  // Factory image, hertz mode, a three-slope model ("TQ2562"), long version reply, gate
+  // thresholds -73/-75 dB, a signal level of -60 dB in the long level reply.
   EmulatedAmplifier();
 
   // --- The link -----------------------------------------------------------------------------
@@ -122,6 +123,7 @@ class EmulatedAmplifier {
   void ResetChannelEq(int channel);
   void Recall(int slot);
   void FactoryReset();
+  void ResetSceneSlots(const ParamImage& factory);
   void Send(ReplyKind kind, ReplyFrame reply);
 
   ParamImage image_{};
@@ -138,8 +140,8 @@ class EmulatedAmplifier {
 
   std::uint8_t dspStatus_ = 0;
   LevelReplyForm levelForm_ = LevelReplyForm::Long;
-  std::int16_t level1_ = -60;
-  std::int16_t level2_ = -60;
+  std::int16_t level1_ = 0;
+  std::int16_t level2_ = 0;
   std::int8_t gateExit_ = 0;
   std::int8_t gateEntry_ = 0;
   NavSettingBytes nav_{};

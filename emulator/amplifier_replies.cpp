@@ -13,9 +13,6 @@ constexpr std::uint8_t kReplyLevel = CMD_READ_LEVEL;
 constexpr std::uint8_t kReplyMixer = CMD_SET_MIX;
 constexpr std::uint8_t kReplyNav = CMD_READ_NAV;
 
-constexpr std::size_t kShortReplyLen = 6;
-constexpr std::size_t kStatusReplyLen = 8;
-constexpr std::size_t kNavReplyLen = 17;
 constexpr int kSubLeft = 4;
 constexpr int kSubRight = 5;
 
@@ -32,6 +29,15 @@ constexpr std::array<std::uint8_t, 4> kFirmwareVersion = {10, 18, 1, 1};
 constexpr std::size_t kLongCodeField = MODEL_CODE_MAX;
 constexpr std::size_t kShortCodeField = 11;
 constexpr std::size_t kVersionTextStart = 4;
+static_assert(kVersionTextStart + MODEL_PREFIX.size() + sizeof(kModelVariant) - 1 + 2 ==
+                  VERSION_MODEL_CODE_OFFSET,
+              "the model code must start where the console reads it");
+static_assert(VERSION_MODEL_CODE_OFFSET + kLongCodeField + 1 + kFirmwareVersion.size() <=
+                  VERSION_REPLY_LONG - 2,
+              "the long text holds the code field, '-' and the version");
+static_assert(VERSION_MODEL_CODE_OFFSET + kShortCodeField + kFirmwareVersion.size() ==
+                  VERSION_REPLY_SHORT - 2,
+              "the short text ends with the version");
 
 std::vector<std::uint8_t> Header(std::size_t len, std::uint8_t command) {
   std::vector<std::uint8_t> f(len, 0);
@@ -54,42 +60,43 @@ void Append(std::vector<std::uint8_t>& text, const char* s) {
 }
 
 void AppendPadded(std::vector<std::uint8_t>& text, const std::string& s, std::size_t field) {
-  for (std::size_t i = 0; i < field; ++i) text.push_back(static_cast<std::uint8_t>(i < s.size() ? s[i] : kPad));
+  for (std::size_t i = 0; i < field; ++i)
+    text.push_back(static_cast<std::uint8_t>(i < s.size() ? s[i] : kPad));
 }
 
 }  // namespace
 
-ReplyFrame ProbeReply() {
-  ReplyFrame r{Header(kShortReplyLen, kReplyProbe), 4};
+ReplyFrame BuildProbeReply() {
+  ReplyFrame r{Header(PROBE_REPLY_LEN, kReplyProbe), 4};
   PutSum(r.bytes, r.sumAt);
   return r;
 }
 
-ReplyFrame HeartbeatReply(const std::array<std::uint8_t, 3>& signature, std::uint8_t status) {
-  ReplyFrame r{Header(kStatusReplyLen, kReplyHeartbeat), NO_SUM};
+ReplyFrame BuildHeartbeatReply(const std::array<std::uint8_t, 3>& signature, std::uint8_t status) {
+  ReplyFrame r{Header(STATUS_REPLY_LEN, kReplyHeartbeat), NO_SUM};
   std::copy(signature.begin(), signature.end(), r.bytes.begin() + 4);
   r.bytes[7] = status;
   return r;
 }
 
-ReplyFrame GateReply(std::int8_t exitDb, std::int8_t entryDb) {
-  ReplyFrame r{Header(kStatusReplyLen, kReplyGate), 6};
+ReplyFrame BuildGateReply(std::int8_t exitDb, std::int8_t entryDb) {
+  ReplyFrame r{Header(STATUS_REPLY_LEN, kReplyGate), 6};
   r.bytes[4] = static_cast<std::uint8_t>(exitDb);
   r.bytes[5] = static_cast<std::uint8_t>(entryDb);
   PutSum(r.bytes, r.sumAt);
   return r;
 }
 
-ReplyFrame LevelReply(LevelReplyForm form, std::int16_t first, std::int16_t second) {
+ReplyFrame BuildLevelReply(LevelReplyForm form, std::int16_t first, std::int16_t second) {
   const bool isLong = form == LevelReplyForm::Long;
-  ReplyFrame r{Header(isLong ? kStatusReplyLen : kShortReplyLen, kReplyLevel), NO_SUM};
+  ReplyFrame r{Header(isLong ? STATUS_REPLY_LEN : SHORT_LEVEL_REPLY_LEN, kReplyLevel), NO_SUM};
   PutLE16(&r.bytes[4], static_cast<std::uint16_t>(first));
   if (isLong) PutLE16(&r.bytes[6], static_cast<std::uint16_t>(second));
   return r;
 }
 
-ReplyFrame MixerReply(const ParamImage& image) {
-  ReplyFrame r{Header(kStatusReplyLen, kReplyMixer), NO_SUM};
+ReplyFrame BuildMixerReply(const ParamImage& image) {
+  ReplyFrame r{Header(STATUS_REPLY_LEN, kReplyMixer), NO_SUM};
   r.bytes[4] = DbByte(image.ch[kSubLeft].mix[0]);
   r.bytes[5] = DbByte(image.ch[kSubLeft].mix[1]);
   r.bytes[6] = DbByte(image.ch[kSubRight].mix[0]);
@@ -97,14 +104,15 @@ ReplyFrame MixerReply(const ParamImage& image) {
   return r;
 }
 
-ReplyFrame NavReply(const NavSettingBytes& settings) {
-  ReplyFrame r{Header(kNavReplyLen, kReplyNav), kNavReplyLen - 2};
+ReplyFrame BuildNavReply(const NavSettingBytes& settings) {
+  ReplyFrame r{Header(NAV_REPLY_LEN, kReplyNav), NAV_REPLY_LEN - 2};
   std::copy(settings.begin(), settings.end(), r.bytes.begin() + 4);
   PutSum(r.bytes, r.sumAt);
   return r;
 }
 
-ReplyFrame VersionReply(const std::array<char, 4>& prefix, const std::string& modelCode, VersionReplyForm form) {
+ReplyFrame BuildVersionReply(const std::array<char, 4>& prefix, const std::string& modelCode,
+                             VersionReplyForm form) {
   const bool isLong = form == VersionReplyForm::Long;
   const std::size_t len = isLong ? VERSION_REPLY_LONG : VERSION_REPLY_SHORT;
   std::vector<std::uint8_t> text;
@@ -131,7 +139,7 @@ ReplyFrame VersionReply(const std::array<char, 4>& prefix, const std::string& mo
   return r;
 }
 
-ReplyFrame ImageDump(const ParamImage& image) {
+ReplyFrame BuildImageDump(const ParamImage& image) {
   ReplyFrame r{std::vector<std::uint8_t>(IMAGE_FRAME_LEN, 0), IMAGE_FRAME_LEN - 3};
   r.bytes[0] = FRAME_HEAD0;
   r.bytes[1] = FRAME_HEAD1;

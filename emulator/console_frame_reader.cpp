@@ -29,7 +29,8 @@ std::optional<FrameForm> CheckFrame(const std::uint8_t* f, std::size_t len) {
       if ((f[4] == kShortTail0 && f[5] == kShortTail1) || SumMatches(f, kShortSumAt)) return FrameForm::Short;
       return std::nullopt;
     case HEARTBEAT_FRAME_LEN:
-      if (f[3] == CMD_HEARTBEAT && (f[7] == kHeartbeatTail || IsVersionRequest(f, len))) return FrameForm::Heartbeat;
+      if (f[3] == CMD_HEARTBEAT && (f[7] == kHeartbeatTail || IsVersionRequest(f, len)))
+        return FrameForm::Heartbeat;
       return std::nullopt;
     case CMD_FRAME_LEN:
       return SumMatches(f, kCmdSumAt) ? std::optional<FrameForm>(FrameForm::Cmd) : std::nullopt;
@@ -73,7 +74,8 @@ void ConsoleFrameReader::Push(const std::uint8_t* bytes, std::size_t length, std
     if (b2 == kImageLenLow) {
       if (pos + 4 > size) break;
       if (buf_[pos + 3] == kImageLenHigh) len = IMAGE_FRAME_LEN;
-    } else if (b2 == SHORT_FRAME_LEN || b2 == HEARTBEAT_FRAME_LEN || b2 == CMD_FRAME_LEN || b2 == BAND_FRAME_LEN) {
+    } else if (b2 == SHORT_FRAME_LEN || b2 == HEARTBEAT_FRAME_LEN || b2 == CMD_FRAME_LEN ||
+               b2 == BAND_FRAME_LEN) {
       len = b2;
     }
     if (len == 0) {

@@ -17,12 +17,16 @@ constexpr std::array<Curve, GENRE_PRESET_COUNT> kCurves = {{
 }};
 }  // namespace
 
-ParamImage GenrePresetImage(int index) {
-  ParamImage image{};
-  LoadFactoryImage(image, 0);
+void ApplyGenreCurve(ParamImage& image, int index) {
   const Curve& curve = kCurves.at(static_cast<std::size_t>(index));
   for (ChannelRecord& ch : image.ch) {
     for (int b = 0; b < EQ_BAND_COUNT; ++b) ch.filter[b].gain = curve[b];
   }
+}
+
+ParamImage GenrePresetImage(int index) {
+  ParamImage image{};
+  LoadFactoryImage(image, 0);
+  ApplyGenreCurve(image, index);
   return image;
 }

@@ -7,3 +7,6 @@
 
 // index 0..GENRE_PRESET_COUNT-1: pop, rock, metal, electronic, jazz, classical, dance, vocal.
 ParamImage GenrePresetImage(int index);
+
+// Puts preset index's curve on the band gains of every channel of image.
+void ApplyGenreCurve(ParamImage& image, int index);

@@ -1,0 +1,111 @@
+// A HID backend whose devices are emulated amplifiers: the console's transport functions open,
+// read, write and watch them exactly as they do the USB bridge. Besides the amplifiers it lists
+// one unrelated HID device, as a real system lists keyboards and mice.
+//
+// Handles are real kernel objects (one event per opening), so their values are valid and
+// unique. Unplugging a device ends the reads pending on its handles and makes every later call
+// on them fail, even after the device is plugged back in, as a removed USB device does. Arrival
+// and removal notices go to the registered windows through SendMessageW on the thread that
+// plugs or unplugs, as Windows delivers them.
+//
+// Thread-safe: one lock guards every device and amplifier; blocked reads wait on a condition
+// that writes, plugging and WithAmplifier signal.
+#pragma once
+
+#include <windows.h>
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "amplifier.h"
+#include "hid_backend.h"
+
+// The unrelated device's identity.
+inline constexpr std::uint16_t OTHER_HID_VENDOR_ID = 0x1234;
+inline constexpr std::uint16_t OTHER_HID_PRODUCT_ID = 0x5678;
+// The number of input buffers the emulated driver reports.
+inline constexpr ULONG EMULATED_INPUT_BUFFERS = 32;
+
+class EmulatedHidBackend final : public HidBackend {
+ public:
+  EmulatedHidBackend();
+  // Ends the reads and writes still pending, waits for their callers to leave, and closes the
+  // handles still open.
+  ~EmulatedHidBackend() override;
+
+  // --- The emulated devices (for tests and the console build without hardware) --------------
+  // Attaches a new amplifier, plugged in, and returns its index (0, 1, ...). Its device path
+  // carries its serial (set here: "EMU0001", "EMU0002", ...), all in lower case. Registered
+  // windows receive an arrival notice.
+  std::size_t Attach();
+  std::size_t AmplifierCount() const;
+  // Removal and arrival; each sends its notice to the registered windows, unless the device is
+  // already in that state.
+  void Unplug(std::size_t index);
+  void Plug(std::size_t index);
+  std::string AmplifierPath(std::size_t index) const;
+  std::string OtherDevicePath() const;
+
+  // Runs fn(EmulatedAmplifier&) under the lock and returns its result, then wakes blocked
+  // readers: fn may have queued input reports. fn must not call back into the backend, nor
+  // return a reference into the amplifier.
+  template <typename Fn>
+  decltype(auto) WithAmplifier(std::size_t index, Fn&& fn) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const WakeOnExit wake{changed_};
+    return std::forward<Fn>(fn)(AmplifierLocked(index));
+  }
+
+  // Fault: writes to this amplifier never complete. Each blocks until the write time-out
+  // abandons it, its handle is closed or the device is unplugged.
+  void SetWritesStall(std::size_t index, bool on);
+
+  // Waits until at least count reads are blocked on the amplifier, or count writes to it are
+  // stalled, so that a test acts on them only once they wait.
+  void WaitForPendingReads(std::size_t index, std::size_t count);
+  void WaitForStalledWrites(std::size_t index, std::size_t count);
+
+  // --- HidBackend -----------------------------------------------------------------------------
+  bool DevicePath(DWORD memberIndex, std::string& path) override;
+  HANDLE Open(const char* path) override;
+  BOOL Close(HANDLE device) override;
+  void CancelIo(HANDLE device) override;
+  bool Attributes(HANDLE device, std::uint16_t& vendorId, std::uint16_t& productId) override;
+  bool NumInputBuffers(HANDLE device, ULONG& count) override;
+  bool SetOutputReport(HANDLE device, const std::uint8_t* report, std::size_t length) override;
+  bool ReadReport(HANDLE device, std::uint8_t* report, HANDLE event) override;
+  DWORD WriteReport(HANDLE device, const std::uint8_t* report, HANDLE event,
+                    DWORD timeoutMs) override;
+  bool RegisterNotification(HWND window) override;
+
+ private:
+  struct Device;
+  struct OpenHandle;
+
+  struct WakeOnExit {
+    std::condition_variable& changed;
+    ~WakeOnExit() { changed.notify_all(); }
+  };
+
+  EmulatedAmplifier& AmplifierLocked(std::size_t index);
+  Device& AmplifierDeviceLocked(std::size_t index) const;
+  std::shared_ptr<OpenHandle> FindLocked(HANDLE device) const;
+  static bool Live(const OpenHandle& open);
+  // Sends WM_DEVICECHANGE with a device-interface broadcast naming path; call without the lock,
+  // since the windows' handlers call back into the backend.
+  void Announce(const std::string& path, WPARAM event);
+
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::unique_ptr<Device> other_;
+  std::vector<std::unique_ptr<Device>> amplifiers_;
+  std::map<HANDLE, std::shared_ptr<OpenHandle>> handles_;
+  std::vector<HWND> windows_;
+};

@@ -1,0 +1,399 @@
+#include "emulated_hid_backend.h"
+
+#include <dbt.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+#include "hid_transport.h"
+#include "protocol.h"
+
+namespace {
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), LowerAscii);
+  return text;
+}
+
+// Device paths name the same device whatever the case of their letters.
+bool SamePath(const std::string& a, const char* b) {
+  const std::size_t length = std::strlen(b);
+  if (a.size() != length) return false;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
+// "\\?\hid#vid_xxxx&pid_xxxx#<instance>#{class guid}", in lower case.
+std::string InterfacePath(std::uint16_t vendorId, std::uint16_t productId,
+                          const std::string& instance) {
+  GUID guid;
+  HidGetGuid(guid);
+  std::array<char, 128> text{};
+  std::snprintf(text.data(), text.size(),
+                "\\\\?\\hid#vid_%04x&pid_%04x#%s#{%08lx-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x}",
+                vendorId, productId, instance.c_str(), static_cast<unsigned long>(guid.Data1),
+                guid.Data2, guid.Data3, guid.Data4[0], guid.Data4[1], guid.Data4[2],
+                guid.Data4[3], guid.Data4[4], guid.Data4[5], guid.Data4[6], guid.Data4[7]);
+  return Lower(text.data());
+}
+
+}  // namespace
+
+struct EmulatedHidBackend::Device {
+  std::string path;
+  std::uint16_t vendorId = 0;
+  std::uint16_t productId = 0;
+  std::unique_ptr<EmulatedAmplifier> amplifier;  // none for the unrelated device
+  bool plugged = true;
+  // Raised by every plug-in: a handle opened before a removal stays dead afterwards.
+  std::uint32_t plugCount = 1;
+  bool writesStall = false;
+  std::size_t pendingReads = 0;
+  std::size_t stalledWrites = 0;
+};
+
+// One opening of a device. The kernel event only gives the handle its value; a reader or writer
+// that waits keeps the record alive after the handle is closed.
+struct EmulatedHidBackend::OpenHandle {
+  Device* device = nullptr;
+  std::uint32_t plugCount = 0;
+  bool closed = false;
+  // Raised by every cancellation: the reads and writes waiting when it changes give up.
+  std::uint32_t cancelCount = 0;
+};
+
+EmulatedHidBackend::EmulatedHidBackend() : other_(std::make_unique<Device>()) {
+  other_->vendorId = OTHER_HID_VENDOR_ID;
+  other_->productId = OTHER_HID_PRODUCT_ID;
+  other_->path = InterfacePath(other_->vendorId, other_->productId, "other0");
+}
+
+EmulatedHidBackend::~EmulatedHidBackend() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (auto& entry : handles_) entry.second->closed = true;
+  changed_.notify_all();
+  const auto idle = [this] {
+    const auto busy = [](const std::unique_ptr<Device>& d) {
+      return d->pendingReads > 0 || d->stalledWrites > 0;
+    };
+    return !busy(other_) && std::none_of(amplifiers_.begin(), amplifiers_.end(), busy);
+  };
+  changed_.wait(lock, idle);
+  for (auto& entry : handles_) CloseHandle(entry.first);
+}
+
+std::size_t EmulatedHidBackend::Attach() {
+  std::string path;
+  std::size_t index = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto device = std::make_unique<Device>();
+    device->amplifier = std::make_unique<EmulatedAmplifier>();
+    std::array<char, 16> serial{};
+    std::snprintf(serial.data(), serial.size(), "EMU%04u",
+                  static_cast<unsigned>(amplifiers_.size() + 1));
+    device->amplifier->SetSerial(serial.data());
+    device->vendorId = HID_VENDOR_ID;
+    device->productId = HID_PRODUCT_ID;
+    device->path = InterfacePath(HID_VENDOR_ID, HID_PRODUCT_ID, serial.data());
+    path = device->path;
+    index = amplifiers_.size();
+    amplifiers_.push_back(std::move(device));
+  }
+  Announce(path, DBT_DEVICEARRIVAL);
+  return index;
+}
+
+std::size_t EmulatedHidBackend::AmplifierCount() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return amplifiers_.size();
+}
+
+void EmulatedHidBackend::Unplug(std::size_t index) {
+  std::string path;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Device& device = AmplifierDeviceLocked(index);
+    if (!device.plugged) return;
+    device.plugged = false;
+    path = device.path;
+    changed_.notify_all();
+  }
+  Announce(path, DBT_DEVICEREMOVECOMPLETE);
+}
+
+void EmulatedHidBackend::Plug(std::size_t index) {
+  std::string path;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Device& device = AmplifierDeviceLocked(index);
+    if (device.plugged) return;
+    device.plugged = true;
+    ++device.plugCount;
+    path = device.path;
+  }
+  Announce(path, DBT_DEVICEARRIVAL);
+}
+
+std::string EmulatedHidBackend::AmplifierPath(std::size_t index) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return AmplifierDeviceLocked(index).path;
+}
+
+std::string EmulatedHidBackend::OtherDevicePath() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return other_->path;
+}
+
+void EmulatedHidBackend::SetWritesStall(std::size_t index, bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  AmplifierDeviceLocked(index).writesStall = on;
+}
+
+void EmulatedHidBackend::WaitForPendingReads(std::size_t index, std::size_t count) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  const Device& device = AmplifierDeviceLocked(index);
+  changed_.wait(lock, [&] { return device.pendingReads >= count; });
+}
+
+void EmulatedHidBackend::WaitForStalledWrites(std::size_t index, std::size_t count) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  const Device& device = AmplifierDeviceLocked(index);
+  changed_.wait(lock, [&] { return device.stalledWrites >= count; });
+}
+
+bool EmulatedHidBackend::DevicePath(DWORD memberIndex, std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  DWORD present = 0;
+  const auto match = [&](const Device& device) {
+    if (!device.plugged) return false;
+    if (present++ != memberIndex) return false;
+    path = device.path;
+    return true;
+  };
+  if (match(*other_)) return true;
+  for (const auto& device : amplifiers_) {
+    if (match(*device)) return true;
+  }
+  SetLastError(ERROR_NO_MORE_ITEMS);
+  return false;
+}
+
+HANDLE EmulatedHidBackend::Open(const char* path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Device* found = SamePath(other_->path, path) ? other_.get() : nullptr;
+  for (const auto& device : amplifiers_) {
+    if (found == nullptr && SamePath(device->path, path)) found = device.get();
+  }
+  if (found == nullptr || !found->plugged) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  const HANDLE handle = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (handle == nullptr) return INVALID_HANDLE_VALUE;
+  auto open = std::make_shared<OpenHandle>();
+  open->device = found;
+  open->plugCount = found->plugCount;
+  handles_.emplace(handle, std::move(open));
+  return handle;
+}
+
+BOOL EmulatedHidBackend::Close(HANDLE device) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = handles_.find(device);
+    if (it == handles_.end()) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return FALSE;
+    }
+    it->second->closed = true;  // ends the reads and writes pending on it
+    handles_.erase(it);
+    changed_.notify_all();
+  }
+  return CloseHandle(device);
+}
+
+void EmulatedHidBackend::CancelIo(HANDLE device) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto it = handles_.find(device);
+  if (it == handles_.end()) return;
+  ++it->second->cancelCount;
+  changed_.notify_all();
+}
+
+bool EmulatedHidBackend::Attributes(HANDLE device, std::uint16_t& vendorId,
+                                    std::uint16_t& productId) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto open = FindLocked(device);
+  if (!open) return false;
+  if (!Live(*open)) {
+    SetLastError(ERROR_DEVICE_NOT_CONNECTED);
+    return false;
+  }
+  vendorId = open->device->vendorId;
+  productId = open->device->productId;
+  return true;
+}
+
+bool EmulatedHidBackend::NumInputBuffers(HANDLE device, ULONG& count) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto open = FindLocked(device);
+  if (!open) return false;
+  if (!Live(*open)) {
+    SetLastError(ERROR_DEVICE_NOT_CONNECTED);
+    return false;
+  }
+  count = EMULATED_INPUT_BUFFERS;
+  return true;
+}
+
+bool EmulatedHidBackend::SetOutputReport(HANDLE device, const std::uint8_t* report,
+                                         std::size_t length) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto open = FindLocked(device);
+  if (!open) return false;
+  if (!Live(*open)) {
+    SetLastError(ERROR_DEVICE_NOT_CONNECTED);
+    return false;
+  }
+  EmulatedAmplifier* amplifier = open->device->amplifier.get();
+  if (amplifier == nullptr || !amplifier->OnBridgeConfig(report, length)) {
+    SetLastError(ERROR_GEN_FAILURE);
+    return false;
+  }
+  return true;
+}
+
+bool EmulatedHidBackend::ReadReport(HANDLE device, std::uint8_t* report, HANDLE event) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  const auto open = FindLocked(device);
+  if (!open) return false;
+  if (event != nullptr) ResetEvent(event);
+  Device& target = *open->device;
+  const std::uint32_t cancelCount = open->cancelCount;
+  const auto cancelled = [&] { return open->cancelCount != cancelCount; };
+  ++target.pendingReads;
+  changed_.notify_all();
+  changed_.wait(lock, [&] {
+    return !Live(*open) || cancelled() || (target.amplifier && target.amplifier->HasInputReport());
+  });
+  --target.pendingReads;
+  changed_.notify_all();
+  if (event != nullptr) SetEvent(event);
+  if (cancelled() && Live(*open)) {
+    SetLastError(ERROR_OPERATION_ABORTED);
+    return false;
+  }
+  if (!Live(*open)) {
+    SetLastError(open->closed ? ERROR_OPERATION_ABORTED : ERROR_DEVICE_NOT_CONNECTED);
+    return false;
+  }
+  std::array<std::uint8_t, HID_REPORT_SIZE> input{};
+  target.amplifier->PopInputReport(input);
+  std::memcpy(report, input.data(), input.size());
+  return true;
+}
+
+DWORD EmulatedHidBackend::WriteReport(HANDLE device, const std::uint8_t* report, HANDLE event,
+                                      DWORD timeoutMs) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  const auto open = FindLocked(device);
+  if (!open) return 0;
+  if (!Live(*open)) {
+    SetLastError(ERROR_DEVICE_NOT_CONNECTED);
+    return 0;
+  }
+  Device& target = *open->device;
+  if (!target.amplifier) {  // the unrelated device takes no reports of this size
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  if (event != nullptr) ResetEvent(event);
+  if (target.writesStall) {
+    // The driver never completes it: only the time-out, a close or a removal ends it.
+    ++target.stalledWrites;
+    changed_.notify_all();
+    const std::uint32_t cancelCount = open->cancelCount;
+    const auto ended = [&] { return !Live(*open) || open->cancelCount != cancelCount; };
+    if (timeoutMs == INFINITE) {
+      changed_.wait(lock, ended);
+    } else {
+      changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), ended);
+    }
+    --target.stalledWrites;
+    changed_.notify_all();
+    if (event != nullptr) SetEvent(event);
+    SetLastError(ERROR_OPERATION_ABORTED);
+    return 0;
+  }
+  target.amplifier->OnOutputReport(report + 2, report[1]);
+  changed_.notify_all();  // the amplifier may have answered
+  if (event != nullptr) SetEvent(event);
+  return static_cast<DWORD>(HID_REPORT_SIZE);
+}
+
+bool EmulatedHidBackend::RegisterNotification(HWND window) {
+  if (!IsWindow(window)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return false;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  windows_.push_back(window);
+  return true;
+}
+
+EmulatedAmplifier& EmulatedHidBackend::AmplifierLocked(std::size_t index) {
+  return *AmplifierDeviceLocked(index).amplifier;
+}
+
+EmulatedHidBackend::Device& EmulatedHidBackend::AmplifierDeviceLocked(std::size_t index) const {
+  return *amplifiers_.at(index);
+}
+
+std::shared_ptr<EmulatedHidBackend::OpenHandle> EmulatedHidBackend::FindLocked(
+    HANDLE device) const {
+  const auto it = handles_.find(device);
+  if (it == handles_.end()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  return it->second;
+}
+
+bool EmulatedHidBackend::Live(const OpenHandle& open) {
+  return !open.closed && open.device->plugged && open.device->plugCount == open.plugCount;
+}
+
+void EmulatedHidBackend::Announce(const std::string& path, WPARAM event) {
+  std::vector<HWND> windows;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    windows = windows_;
+  }
+  GUID guid;
+  HidGetGuid(guid);
+  const std::size_t nameOffset = offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name);
+  const std::size_t bytes = nameOffset + (path.size() + 1) * sizeof(wchar_t);
+  for (const HWND window : windows) {
+    // A fresh record for each window: receivers may rewrite the name in place.
+    std::vector<DWORD> storage((bytes + sizeof(DWORD) - 1) / sizeof(DWORD), 0);
+    auto* broadcast = reinterpret_cast<DEV_BROADCAST_DEVICEINTERFACE_W*>(storage.data());
+    broadcast->dbcc_size = static_cast<DWORD>(bytes);
+    broadcast->dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    broadcast->dbcc_classguid = guid;
+    auto* name = reinterpret_cast<wchar_t*>(reinterpret_cast<std::uint8_t*>(storage.data()) +
+                                            nameOffset);
+    for (std::size_t i = 0; i < path.size(); ++i) name[i] = static_cast<unsigned char>(path[i]);
+    name[path.size()] = L'\0';
+    SendMessageW(window, WM_DEVICECHANGE, event, reinterpret_cast<LPARAM>(broadcast));
+  }
+}
