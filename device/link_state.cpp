@@ -19,6 +19,8 @@ std::atomic<int> g_gateExit{0};
 std::atomic<int> g_gateEntry{0};
 std::array<std::atomic<std::uint16_t>, NAV_SETTING_COUNT> g_navSettings{};
 
+RxLog g_rxLog;
+
 ParamImage g_params{};
 ParamImage g_paramsOut{};
 std::uint8_t g_freqCodeMode = 0;

@@ -31,6 +31,9 @@ extern std::atomic<int> g_gateExit;   // dB
 extern std::atomic<int> g_gateEntry;  // dB
 extern std::array<std::atomic<std::uint16_t>, NAV_SETTING_COUNT> g_navSettings;
 
+// Every byte received, in order of arrival (the firmware update reads it).
+extern RxLog g_rxLog;
+
 // --- The parameter image (user-interface thread only) ----------------------------------------
 extern ParamImage g_params;     // the working image every editor changes and every view reads
 extern ParamImage g_paramsOut;  // the sanitised copy built for an upload

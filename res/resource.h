@@ -125,3 +125,9 @@
 #define IDC_MIX_3 1360
 #define IDC_MIXER_SETTINGS 1302
 #define IDC_BUTTON3 1304
+
+// The device-selection dialog.
+#define IDD_HID_SELECT 200
+#define IDC_HID_OPEN 1001
+#define IDC_HID_LIST 1012
+#define ID_MENU_SELECT_DEVICE 32834

@@ -6,6 +6,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build=${1:?build folder}
 export QUARN_WINEPREFIX=${QUARN_WINEPREFIX:-$build/wineprefix}
 export WINEPREFIX=$QUARN_WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export QUARN_WINE_DESKTOP=${QUARN_WINE_DESKTOP:-1400x900}
 wineserver -k 2>/dev/null || true
 "$here/wine-prefix.sh"
 wineserver -p

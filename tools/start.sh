@@ -15,5 +15,6 @@ esac
 
 "$root/tools/setup-machine.sh"
 "$root/tools/build.sh" win >/dev/null
-export QUARN_WINEPREFIX=$root/build/win/wineprefix
+# A prefix of its own: the tests' prefix runs everything inside a virtual desktop.
+export QUARN_WINEPREFIX=$root/build/win/wineprefix-console
 exec "$root/tools/with-display.sh" "$root/tools/run-console.sh" "$root/build/win/app/quarn-emu.exe" "$shot"

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Creates (once) the Wine prefix at $QUARN_WINEPREFIX: 64-bit, quiet, with a CJK font that the
 # dialogs' face names resolve to. Must run inside the display the tests will use.
+# With QUARN_WINE_DESKTOP=WxH the prefix runs every program inside one virtual desktop of that
+# size: without a window manager, Wine otherwise waits about two seconds whenever a top-level
+# window is hidden, which every closing dialog does.
 set -euo pipefail
 prefix=${QUARN_WINEPREFIX:?QUARN_WINEPREFIX must name the prefix folder}
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -22,6 +25,10 @@ reg=$(mktemp --suffix=.reg)
   for face in "宋体" "新宋体" "SimSun" "NSimSun" "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft YaHei"; do
     printf '"%s"="WenQuanYi Micro Hei"\r\n' "$face"
   done
+  if [ -n "${QUARN_WINE_DESKTOP:-}" ]; then
+    printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Explorer]\r\n"Desktop"="Default"\r\n'
+    printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]\r\n"Default"="%s"\r\n' "$QUARN_WINE_DESKTOP"
+  fi
 } | iconv -f utf-8 -t utf-16 > "$reg"
 wine regedit "$reg" >/dev/null 2>&1
 wineserver -w

@@ -1,0 +1,5 @@
+// What the console shows and edits right now, shared by its views and its frame builders.
+#pragma once
+
+// The channel whose values the dialog shows (0-5) and whose band frames go out.
+extern int g_curChannel;

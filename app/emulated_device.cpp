@@ -1,0 +1,25 @@
+// The console's emulated build: one emulated amplifier, attached before the console starts,
+// stands where the USB device would be. Everything above the HID transport is the same program.
+#include "emulated_hid_backend.h"
+#include "hid_backend.h"
+
+namespace {
+
+class EmulatedDeviceSetup {
+ public:
+  EmulatedDeviceSetup() {
+    backend_.Attach();
+    HidSetBackend(&backend_);
+  }
+  ~EmulatedDeviceSetup() { HidSetBackend(nullptr); }
+  EmulatedDeviceSetup(const EmulatedDeviceSetup&) = delete;
+  EmulatedDeviceSetup& operator=(const EmulatedDeviceSetup&) = delete;
+
+ private:
+  EmulatedHidBackend backend_;
+};
+
+// Built before the application runs, torn down after it has ended.
+const EmulatedDeviceSetup g_emulatedDevice;
+
+}  // namespace

@@ -1,0 +1,20 @@
+// The device-selection dialog: lists the amplifiers of the last enumeration and reopens the
+// link on the one the user picks.
+#pragma once
+
+#include "controls.h"
+#include "dialog.h"
+
+class CHidSelect : public CDialogEx {
+ public:
+  explicit CHidSelect(CWnd* parent = nullptr);
+
+  BOOL OnInitDialog() override;
+  void DoDataExchange(CDataExchange* dx) override;
+  void OnBnClickedOpen();
+
+  CComboBox m_deviceList;
+
+  static const MessageMap& GetThisMessageMap();
+  const MessageMap& GetMessageMap() const override;
+};

@@ -1,0 +1,132 @@
+#include "mic.h"
+
+#include "console_state.h"
+#include "device_list.h"
+#include "hid_transport.h"
+#include "init.h"
+#include "link_state.h"
+#include "message_entries.h"
+#include "messages.h"
+#include "resource.h"
+
+int g_curChannel = 0;
+
+namespace {
+constexpr wchar_t kWindowTitle[] = L"KSV52B调音软件";
+constexpr int kGateExitAtStart = -73;   // dB
+constexpr int kGateEntryAtStart = -75;  // dB
+constexpr std::uint16_t kNavSettingsWord1AtStart = 0x55;
+}  // namespace
+
+CMic::CMic(CWnd* parent) : CDialogEx(IDD_MAIN, parent), m_parser(g_rxLog) {
+  g_curChannel = 0;
+  g_deviceFound = 0;
+  g_deviceOk = 0;
+  HidInit();
+  m_txLen = 0;
+  g_tickCount = 0;
+  g_navSettings[1] = kNavSettingsWord1AtStart;
+  g_navSettings[0] = 0;
+  m_curBand = 0;
+  g_imageModes = ImageUnitModes{};
+  g_freqCodeMode = 0;
+
+  LoadFactoryImage(g_params, 0);
+
+  m_focusItem = -1;
+  g_imageSynced = 0;
+  g_linkAlive = 0;
+  g_imageReceived = 0;
+  g_threeSlope = 1;
+  g_linkPaused = 0;
+  m_dspOff = 0;
+  g_txBusy = 0;
+  g_statusSeen = 0;
+  g_missCount = 0;
+
+  SanitizeImage(g_params, g_imageModes, m_mixOn);
+
+  g_gateExit = kGateExitAtStart;
+  g_gateEntry = kGateEntryAtStart;
+}
+
+CMic::~CMic() {
+  // The receive thread reports to this object: it must end before the object does.
+  StopReceiveThread();
+  CloseHandleAfterStop();
+}
+
+const MessageMap& CMic::GetThisMessageMap() {
+  static const MessageMap map(&CDialogEx::GetThisMessageMap(), {
+      On::Message(WM_DEVICE_IMAGE, &CMic::OnDeviceImage),
+      On::Message(WM_DEVICE_STATUS, &CMic::OnDeviceStatus),
+      On::Message(WM_DEVICE_WANTS_IMAGE, &CMic::OnDeviceWantsImage),
+      On::Message(WM_HID_DEVICE_CHANGE, &CMic::OnHidDeviceChange),
+      On::DeviceChange(&CMic::OnDeviceChange),
+      On::Timer(&CMic::OnTimer),
+      On::Command(ID_MENU_SELECT_DEVICE, &CMic::RunDeviceSelect),
+  });
+  return map;
+}
+
+const MessageMap& CMic::GetMessageMap() const { return GetThisMessageMap(); }
+
+BOOL CMic::OnInitDialog() {
+  CDialogEx::OnInitDialog();
+
+  m_hDevice = INVALID_HANDLE_VALUE;
+  g_hDevice = INVALID_HANDLE_VALUE;
+  RegisterHidNotification();
+  EnumerateDevices();
+  OpenDeviceAtStart();
+
+  g_txBusy = 0;
+  m_linkLR = 0;
+  LInit();
+
+  SetTimer(TIMER_TRANSMIT, TRANSMIT_PERIOD_MS);
+  SetTimer(TIMER_STARTUP, STARTUP_FIRST_PERIOD_MS);
+  SetTimer(TIMER_HEARTBEAT, HEARTBEAT_PERIOD_MS);
+
+  SetWindowText(kWindowTitle);
+
+  // Setting a running timer again replaces its period: the start-up timer now runs at 500 ms
+  // and ends itself at its first tick.
+  SetTimer(TIMER_STARTUP, STARTUP_PERIOD_MS);
+  SetTimer(TIMER_TRANSMIT, TRANSMIT_PERIOD_MS);
+  SetTimer(TIMER_HEARTBEAT, HEARTBEAT_PERIOD_MS);
+  SetTimer(TIMER_CONNECT, CONNECT_PERIOD_MS);
+  return TRUE;
+}
+
+LRESULT CMic::OnDeviceImage(WPARAM wParam, LPARAM) {
+  // The receive thread waits in SendMessage while the dump it collected is applied here, so
+  // the image is only ever written on this thread.
+  const auto* dump = reinterpret_cast<const std::uint8_t*>(wParam);
+  if (dump != nullptr) {
+    g_params = DecodeParamImage(dump);
+  }
+  g_freqCodeMode = DetectFreqCodeMode(g_params, g_freqCodeMode);
+  SanitizeImage(g_params, g_imageModes, m_mixOn);
+  g_deviceOk = 1;
+  g_imageSynced = 1;
+  g_linkPaused = 0;
+  return 0;
+}
+
+LRESULT CMic::OnDeviceStatus(WPARAM wParam, LPARAM) {
+  const auto* news = reinterpret_cast<const DeviceStatusNews*>(wParam);
+  if (news != nullptr && news->hasMixer) {
+    m_mixOn[4][0] = news->mixer.ch4[0];
+    m_mixOn[4][1] = news->mixer.ch4[1];
+    m_mixOn[5][0] = news->mixer.ch5[0];
+    m_mixOn[5][1] = news->mixer.ch5[1];
+  }
+  g_statusSeen = 1;
+  return 0;
+}
+
+LRESULT CMic::OnDeviceWantsImage(WPARAM, LPARAM) {
+  QueueImageRequest();
+  return 0;
+}

@@ -1,0 +1,165 @@
+// The dialog's frame builders and its transmitter. A builder reads its values from g_params at
+// the moment it runs (callers store a new value first) and replaces whatever frame still waits:
+// within one transmit tick only the last change goes out, which is what a slider drag produces.
+#include "console_state.h"
+#include "hid_transport.h"
+#include "link_state.h"
+#include "messages.h"
+#include "mic.h"
+#include "unique_handle.h"
+
+namespace {
+
+std::uint8_t Byte(int value) { return static_cast<std::uint8_t>(value & 0xFF); }
+std::uint16_t Word(int value) { return static_cast<std::uint16_t>(value & 0xFFFF); }
+
+// A manual-reset event, initially signalled, for one transmitter's overlapped writes.
+UniqueHandle NewWriteEvent() { return UniqueHandle(CreateEventW(nullptr, TRUE, TRUE, nullptr)); }
+
+}  // namespace
+
+template <class Build>
+void CMic::QueueFrame(UINT heartbeatMs, Build&& build) {
+  if (heartbeatMs != 0) {
+    SetTimer(TIMER_HEARTBEAT, heartbeatMs);
+  }
+  g_txBusy = 1;
+  m_txLen = static_cast<int>(build(m_txBuf));
+  g_txBusy = 0;
+}
+
+void CMic::QueueShortCmd(std::uint8_t cmd) {
+  QueueFrame(HEARTBEAT_PERIOD_MS, [&](TxBuffer& b) { return BuildShortFrame(b, cmd); });
+}
+
+void CMic::QueueSummedCmd(std::uint8_t cmd) {
+  QueueFrame(HEARTBEAT_SLOW_PERIOD_MS, [&](TxBuffer& b) { return BuildSummedShortFrame(b, cmd); });
+}
+
+void CMic::QueueImageRequest() {
+  QueueFrame(HEARTBEAT_PERIOD_MS, [](TxBuffer& b) { return BuildShortFrame(b, CMD_READ_IMAGE); });
+}
+
+void CMic::QueueDelay(int channel) {
+  QueueFrame(HEARTBEAT_PERIOD_MS, [&](TxBuffer& b) {
+    return BuildCmdFrame(b, CMD_SET_DELAY, 0, Byte(channel), g_params.ch[channel].delay);
+  });
+}
+
+void CMic::QueueLevel(int channel) {
+  QueueFrame(HEARTBEAT_PERIOD_MS, [&](TxBuffer& b) {
+    return BuildCmdFrame(b, CMD_SET_LEVEL, 0, Byte(channel), Word(g_params.ch[channel].level));
+  });
+}
+
+void CMic::QueueMasterLevel() {
+  QueueFrame(HEARTBEAT_PERIOD_MS, [&](TxBuffer& b) {
+    return BuildCmdFrame(b, CMD_SET_MASTER_LEVEL, 0, 0, Word(g_params.masterLevel));
+  });
+}
+
+void CMic::QueueLevelPair(int pair, int channel) {
+  QueueFrame(HEARTBEAT_PERIOD_MS, [&](TxBuffer& b) {
+    return BuildCmdFrame(b, CMD_SET_LEVEL_PAIR, Byte(pair), Byte(channel), Word(g_params.ch[channel].level));
+  });
+}
+
+void CMic::QueueMixInput(int channel, int input) {
+  // Only the sub channels' first two inputs can be switched.
+  if ((channel != 4 && channel != 5) || (input != 0 && input != 1)) {
+    return;
+  }
+  QueueFrame(HEARTBEAT_PERIOD_MS, [&](TxBuffer& b) {
+    return BuildCmdFrame(b, CMD_SET_MIX, Byte(input), Byte(channel), Word(g_params.ch[channel].mix[input]));
+  });
+}
+
+void CMic::QueueNavCmd(std::uint8_t cmd) {
+  QueueFrame(HEARTBEAT_PERIOD_MS, [&](TxBuffer& b) {
+    return BuildCmdFrameBytes(b, cmd, 0, 0, Byte(g_navSettings[0]), Byte(g_navSettings[1]));
+  });
+  // The navigation reply is collected from its first byte.
+  m_parser.RequestRestart();
+}
+
+void CMic::QueueGateThresholds(int exitDb, int entryDb) {
+  QueueFrame(HEARTBEAT_SLOW_PERIOD_MS, [&](TxBuffer& b) {
+    return BuildCmdFrameBytes(b, CMD_SET_GATE, 0, 0, Byte(exitDb), Byte(entryDb));
+  });
+  SetTimer(TIMER_LEVEL_POLL, LEVEL_POLL_PERIOD_MS);
+}
+
+void CMic::QueueBandFrame(int slot) {
+  QueueFrame(HEARTBEAT_PERIOD_MS, [&](TxBuffer& b) {
+    return BuildBandFrame(b, CMD_SET_BAND, Byte(slot), Byte(g_curChannel),
+                          g_params.ch[g_curChannel].filter[slot], g_freqCodeMode != 0);
+  });
+}
+
+void CMic::QueueBandFrameLinked(int slot) {
+  QueueFrame(HEARTBEAT_PERIOD_MS, [&](TxBuffer& b) {
+    return BuildBandFrame(b, BandCommand(g_curChannel, m_linkLR != 0), Byte(slot), Byte(g_curChannel),
+                          g_params.ch[g_curChannel].filter[slot], g_freqCodeMode != 0);
+  });
+}
+
+void CMic::QueueImageUpload() {
+  PrepareUploadImage(g_params, g_paramsOut, g_freqCodeMode != 0, m_mixOn);
+  QueueFrame(0, [](TxBuffer& b) { return BuildImageFrame(b, g_paramsOut); });
+}
+
+void CMic::ArmRefreshTimers() {
+  SetTimer(TIMER_HEARTBEAT, HEARTBEAT_SLOW_PERIOD_MS);
+  SetTimer(TIMER_REARM, REARM_PERIOD_MS);
+}
+
+void CMic::SendHeartbeat() {
+  if (m_txLen != 0 || g_linkPaused != 0) {
+    return;
+  }
+  m_txLen = static_cast<int>(BuildHeartbeatFrame(m_txBuf));
+  TransmitQueue();
+}
+
+void CMic::SendLevelQuery() {
+  g_txBusy = 1;
+  m_txLen = static_cast<int>(BuildShortFrame(m_txBuf, CMD_READ_LEVEL));
+  TransmitQueue();
+  g_txBusy = 0;
+}
+
+void CMic::SendGateQuery() {
+  QueueFrame(0, [](TxBuffer& b) { return BuildSummedShortFrame(b, CMD_READ_GATE); });
+  if (g_linkPaused == 0) {
+    TransmitQueue();
+  }
+}
+
+void CMic::SendButton3Cmd() {
+  QueueFrame(HEARTBEAT_SLOW_PERIOD_MS, [](TxBuffer& b) { return BuildCmdFrame(b, CMD_BUTTON3, 0, 0, 0); });
+  if (g_linkPaused == 0) {
+    TransmitQueue();
+  }
+}
+
+void CMic::TransmitQueue() {
+  const UniqueHandle event = NewWriteEvent();
+  if (m_hDevice == INVALID_HANDLE_VALUE) {
+    g_deviceFound = 0;  // the frame keeps waiting for a device
+    return;
+  }
+  g_deviceFound = 1;
+  if (m_txLen <= 0) {
+    return;
+  }
+  const auto length = static_cast<std::size_t>(m_txLen);
+  m_txLen = 0;
+  ForEachReportChunk(m_txBuf.data(), length, [&](const std::uint8_t* chunk, std::size_t n) {
+    // The amplifier's answer is collected from its first byte. Asked for before the write, so
+    // that an answer arriving while the write returns is not cut off.
+    m_parser.RequestRestart();
+    if (HidWriteReport(m_hDevice, chunk, n, event.Get()) == 0) {
+      g_deviceOk = 0;
+    }
+  });
+}

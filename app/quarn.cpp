@@ -1,0 +1,53 @@
+#include "quarn.h"
+
+#include <commctrl.h>
+#include <objidl.h>  // GDI+ needs it, and the lean Windows headers leave it out
+#include <gdiplus.h>
+
+#include "mic.h"
+#include "unique_handle.h"
+
+CQuarnApp theApp;
+
+namespace {
+
+constexpr wchar_t kRegistryKey[] = L"应用程序向导生成的本地应用程序";
+
+// GDI+ for the lifetime of the main dialog.
+class GdiplusSession {
+ public:
+  GdiplusSession() { Gdiplus::GdiplusStartup(&token_, &input_, nullptr); }
+  ~GdiplusSession() { Gdiplus::GdiplusShutdown(token_); }
+  GdiplusSession(const GdiplusSession&) = delete;
+  GdiplusSession& operator=(const GdiplusSession&) = delete;
+
+ private:
+  Gdiplus::GdiplusStartupInput input_;
+  ULONG_PTR token_ = 0;
+};
+
+}  // namespace
+
+CQuarnApp::CQuarnApp() : CWinApp(nullptr) {}
+
+BOOL CQuarnApp::InitInstance() {
+  INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&controls);
+  CWinApp::InitInstance();
+  SetRegistryKey(kRegistryKey);
+
+  // The dialog object outlives GDI+, as the dialog's members may hold GDI+ objects only while
+  // it runs.
+  auto dialog = std::make_unique<CMic>(nullptr);
+  {
+    const GdiplusSession gdiplus;
+    const UniqueHandle runningCopy(MarkRunningCopy());
+    m_pMainWnd = dialog.get();
+    if (dialog->DoModal() == -1) {
+      OutputDebugStringW(L"警告: 对话框创建失败，应用程序将意外终止。\n");
+      OutputDebugStringW(L"警告: 如果您在对话框上使用 MFC 控件，则无法 #define _AFX_NO_MFC_CONTROLS_IN_DIALOGS。\n");
+    }
+    m_pMainWnd = nullptr;
+  }
+  return FALSE;
+}

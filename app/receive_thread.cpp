@@ -1,0 +1,117 @@
+// The receive thread: blocks on input reports, feeds the reply parser, and keeps the link
+// state. It never touches the parameter image or the send buffer: a dump and an image request
+// go to the user-interface thread by message.
+#include <array>
+
+#include "hid_transport.h"
+#include "link_state.h"
+#include "messages.h"
+#include "mic.h"
+#include "unique_handle.h"
+
+namespace {
+
+// Large enough for any payload an input report can state (its length byte is one byte).
+constexpr std::size_t kPayloadCapacity = 256;
+// After a failed read the device is usually gone; the removal notice stops the thread soon.
+constexpr DWORD kRetryAfterFailedReadMs = 10;
+
+class DialogReplySink : public ReplySink {
+ public:
+  explicit DialogReplySink(CMic& dialog) : dialog_(dialog) {}
+
+  void OnProbeReply() override { MarkAlive(); }
+
+  void OnHeartbeatReply(DspChange change) override {
+    MarkAlive();
+    if (change == DspChange::Off) dialog_.m_dspOff = 1;
+    if (change == DspChange::On) dialog_.m_dspOff = 0;
+  }
+
+  void OnShortLevelReply(std::int16_t level) override {
+    g_signalLevel = level;
+    SendStatus(DeviceStatusNews{});
+  }
+
+  void OnLevelReply(std::int16_t level, std::int16_t level2) override {
+    g_signalLevel = level;
+    g_signalLevel2 = level2;
+    SendStatus(DeviceStatusNews{});
+  }
+
+  void OnGateReply(std::int8_t exitDb, std::int8_t entryDb) override {
+    g_gateExit = exitDb;
+    g_gateEntry = entryDb;
+  }
+
+  void OnMixerReply(const MixerFlags& flags) override {
+    DeviceStatusNews news;
+    news.hasMixer = true;
+    news.mixer = flags;
+    SendStatus(news);
+  }
+
+  void OnNavReply(const NavSettings& settings) override {
+    for (std::size_t i = 0; i < settings.size(); ++i) g_navSettings[i] = settings[i];
+  }
+
+  void OnVersionReply(const VersionReplyInfo& info) override {
+    if (info.threeSlope) g_threeSlope = *info.threeSlope;
+    if (!info.prefixMatches) return;
+    g_deviceOk = 1;
+    if (g_imageReceived == 0) {
+      dialog_.Parser().RequestRestart();
+      dialog_.PostMessage(WM_DEVICE_WANTS_IMAGE);
+    }
+  }
+
+  void OnImageDump(const std::uint8_t* image) override {
+    g_deviceOk = 1;
+    g_linkAlive = 1;
+    g_imageReceived = 1;
+    // Waits until the dialog has copied the dump into the image.
+    dialog_.SendMessage(WM_DEVICE_IMAGE, reinterpret_cast<WPARAM>(image), 0);
+  }
+
+ private:
+  static void MarkAlive() {
+    g_linkAlive = 1;
+    g_missCount = 0;
+  }
+
+  void SendStatus(const DeviceStatusNews& news) {
+    g_statusSeen = 1;
+    dialog_.SendMessage(WM_DEVICE_STATUS, reinterpret_cast<WPARAM>(&news), 0);
+  }
+
+  CMic& dialog_;
+};
+
+}  // namespace
+
+UINT ReceiveThreadProc(LPVOID param) {
+  CMic& dialog = *static_cast<CMic*>(param);
+  const UniqueHandle event(CreateEventW(nullptr, TRUE, TRUE, nullptr));
+  // The dialog closes its handle only after this thread has ended.
+  const HANDLE device = dialog.m_hDevice;
+  if (device == INVALID_HANDLE_VALUE) {
+    g_deviceOk = 0;
+    return 0;
+  }
+  DialogReplySink sink(dialog);
+  dialog.Parser().ClearFrame();
+
+  std::array<std::uint8_t, kPayloadCapacity> payload{};
+  while (dialog.m_stopRx == 0) {
+    int length = 0;
+    if (HidReadReport(device, payload.data(), payload.size(), length, event.Get()) == 0) {
+      if (dialog.m_stopRx == 0) Sleep(kRetryAfterFailedReadMs);
+      continue;
+    }
+    if (length > 0) {
+      dialog.Parser().Feed(payload.data(), static_cast<std::size_t>(length), sink);
+    }
+  }
+  HidRelease(device);
+  return 0;
+}

@@ -1,0 +1,93 @@
+#include "gdi_objects.h"
+
+#include "dc.h"
+#include "win_app.h"
+
+BOOL CGdiObject::Attach(HGDIOBJ object) {
+  DeleteObject();
+  m_hObject = object;
+  return object != nullptr;
+}
+
+HGDIOBJ CGdiObject::Detach() {
+  HGDIOBJ object = m_hObject;
+  m_hObject = nullptr;
+  return object;
+}
+
+BOOL CGdiObject::DeleteObject() {
+  if (m_hObject == nullptr) return FALSE;
+  const BOOL ok = ::DeleteObject(m_hObject);
+  m_hObject = nullptr;
+  return ok;
+}
+
+int CGdiObject::GetObject(int size, void* out) const { return ::GetObjectW(m_hObject, size, out); }
+
+BOOL CBitmap::LoadBitmap(UINT resourceId) {
+  return Attach(::LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(resourceId)));
+}
+
+BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height) {
+  HDC screen = nullptr;
+  HDC target = dc != nullptr ? dc->m_hDC : (screen = ::GetDC(nullptr));
+  const BOOL ok = Attach(::CreateCompatibleBitmap(target, width, height));
+  if (screen != nullptr) ::ReleaseDC(nullptr, screen);
+  return ok;
+}
+
+BOOL CBitmap::CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {
+  return Attach(::CreateBitmap(width, height, planes, bitsPerPixel, bits));
+}
+
+int CBitmap::GetBitmap(BITMAP* out) const { return GetObject(sizeof(BITMAP), out); }
+
+CSize CBitmap::GetSize() const {
+  BITMAP info{};
+  if (GetBitmap(&info) == 0) return CSize();
+  return CSize(info.bmWidth, info.bmHeight);
+}
+
+BOOL CBrush::CreateSolidBrush(COLORREF color) { return Attach(::CreateSolidBrush(color)); }
+
+BOOL CPen::CreatePen(int style, int width, COLORREF color) { return Attach(::CreatePen(style, width, color)); }
+
+BOOL CFont::CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic,
+                       BYTE underline, BYTE strikeOut, BYTE charSet, BYTE outPrecision, BYTE clipPrecision,
+                       BYTE quality, BYTE pitchAndFamily, const wchar_t* faceName) {
+  return Attach(::CreateFontW(height, width, escapement, orientation, weight, italic, underline, strikeOut,
+                              charSet, outPrecision, clipPrecision, quality, pitchAndFamily, faceName));
+}
+
+BOOL CFont::CreateFontIndirect(const LOGFONTW* font) { return Attach(::CreateFontIndirectW(font)); }
+
+BOOL CFont::CreatePointFont(int pointSizeTenths, const wchar_t* faceName, CDC* dc) {
+  HDC screen = nullptr;
+  HDC target = dc != nullptr ? dc->m_hDC : (screen = ::GetDC(nullptr));
+  LOGFONTW font{};
+  font.lfCharSet = DEFAULT_CHARSET;
+  // A character height (negative) of the size in points at the DC's pixels per inch.
+  font.lfHeight = -::MulDiv(pointSizeTenths, ::GetDeviceCaps(target, LOGPIXELSY), 720);
+  if (faceName != nullptr) ::lstrcpynW(font.lfFaceName, faceName, LF_FACESIZE);
+  if (screen != nullptr) ::ReleaseDC(nullptr, screen);
+  return CreateFontIndirect(&font);
+}
+
+BOOL CRgn::CreateRectRgn(int left, int top, int right, int bottom) {
+  return Attach(::CreateRectRgn(left, top, right, bottom));
+}
+
+BOOL CRgn::CreateRectRgnIndirect(const RECT* rect) { return Attach(::CreateRectRgnIndirect(rect)); }
+
+BOOL CRgn::CreateFromData(const XFORM* transform, int count, const RGNDATA* data) {
+  return Attach(::ExtCreateRegion(transform, static_cast<DWORD>(count), data));
+}
+
+int CRgn::CombineRgn(const CRgn* a, const CRgn* b, int mode) {
+  return ::CombineRgn(GetHandle(), a != nullptr ? a->GetHandle() : nullptr, b != nullptr ? b->GetHandle() : nullptr,
+                      mode);
+}
+
+BOOL CRgn::PtInRegion(int x, int y) const { return ::PtInRegion(GetHandle(), x, y); }
+
+int CRgn::GetRgnBox(RECT* rect) const { return ::GetRgnBox(GetHandle(), rect); }

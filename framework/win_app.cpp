@@ -1,0 +1,82 @@
+#include "win_app.h"
+
+#include "dialog.h"
+#include "wnd.h"
+
+namespace {
+
+CWinApp* g_app = nullptr;
+
+std::wstring ExecutableName() {
+  wchar_t path[MAX_PATH] = {};
+  const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring name(path, length);
+  const std::size_t slash = name.find_last_of(L"\\/");
+  if (slash != std::wstring::npos) name.erase(0, slash + 1);
+  const std::size_t dot = name.find_last_of(L'.');
+  if (dot != std::wstring::npos) name.erase(dot);
+  return name;
+}
+
+}  // namespace
+
+CWinApp::CWinApp(const wchar_t* appName)
+    : m_hInstance(::GetModuleHandleW(nullptr)), m_appName(appName != nullptr ? appName : ExecutableName()) {
+  // One application object per program; a second one takes over (tests build their own).
+  g_app = this;
+}
+
+CWinApp::~CWinApp() {
+  if (g_app == this) g_app = nullptr;
+}
+
+BOOL CWinApp::InitInstance() { return TRUE; }
+
+int CWinApp::ExitInstance() { return exit_code_; }
+
+int CWinApp::Run() {
+  MSG msg{};
+  for (;;) {
+    const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
+    if (got == 0) {
+      exit_code_ = static_cast<int>(msg.wParam);
+      break;
+    }
+    if (got == -1) {
+      exit_code_ = -1;
+      break;
+    }
+    if (!AfxPreTranslateMessage(&msg)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+  }
+  return ExitInstance();
+}
+
+void CWinApp::SetRegistryKey(const wchar_t* key) { registry_key_ = key != nullptr ? key : L""; }
+
+HICON CWinApp::LoadIcon(UINT resourceId) const {
+  return ::LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(resourceId));
+}
+
+CWinApp* AfxGetApp() { return g_app; }
+
+CWnd* AfxGetMainWnd() {
+  if (g_app != nullptr && g_app->m_pMainWnd != nullptr) return g_app->m_pMainWnd;
+  return CDialog::OutermostModalDialog();
+}
+
+HINSTANCE AfxGetInstanceHandle() { return g_app != nullptr ? g_app->m_hInstance : ::GetModuleHandleW(nullptr); }
+
+HINSTANCE AfxGetResourceHandle() { return AfxGetInstanceHandle(); }
+
+std::wstring AfxGetAppName() { return g_app != nullptr ? g_app->m_appName : ExecutableName(); }
+
+int AfxWinMain(HINSTANCE instance, int) {
+  CWinApp* app = AfxGetApp();
+  if (app == nullptr) return -1;
+  app->m_hInstance = instance;
+  if (!app->InitInstance()) return app->ExitInstance();
+  return app->Run();
+}

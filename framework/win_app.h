@@ -1,0 +1,52 @@
+// The application object: one per program, registered when it is constructed, and entered
+// through AfxWinMain (called by the entry routine of the separate entry library).
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+class CWnd;
+
+class CWinApp {
+ public:
+  // No name means the executable's file name without its extension.
+  explicit CWinApp(const wchar_t* appName = nullptr);
+  virtual ~CWinApp();
+  CWinApp(const CWinApp&) = delete;
+  CWinApp& operator=(const CWinApp&) = delete;
+
+  // Returns FALSE to end the program right away (with ExitInstance's code), TRUE to run
+  // the message loop until WM_QUIT.
+  virtual BOOL InitInstance();
+  // The process exit code.
+  virtual int ExitInstance();
+  virtual int Run();
+
+  // Records the registry key for settings; nothing in the framework reads or writes under it.
+  void SetRegistryKey(const wchar_t* key);
+  const std::wstring& GetRegistryKey() const { return registry_key_; }
+
+  HICON LoadIcon(UINT resourceId) const;
+
+  CWnd* m_pMainWnd = nullptr;
+  HINSTANCE m_hInstance;
+  std::wstring m_appName;
+
+ private:
+  std::wstring registry_key_;
+  int exit_code_ = 0;
+};
+
+// The application object, or null when there is none (test programs).
+CWinApp* AfxGetApp();
+// The application's main window; without one, the outermost modal dialog running on this
+// thread; else null.
+CWnd* AfxGetMainWnd();
+HINSTANCE AfxGetInstanceHandle();
+HINSTANCE AfxGetResourceHandle();
+// The application's name, or the executable's name when there is no application object.
+std::wstring AfxGetAppName();
+
+// The framework's main routine: InitInstance of the application object, then its loop.
+int AfxWinMain(HINSTANCE instance, int showCommand);

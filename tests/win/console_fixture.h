@@ -1,0 +1,136 @@
+// A main dialog running modeless against emulated amplifiers, with the message boxes and timer
+// settings it produces captured. Timers never fire on their own: tests call OnTimer and the
+// pump drops every WM_TIMER, so each tick happens exactly when a test says so.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console_state.h"
+#include "device_list.h"
+#include "emulated_hid_backend.h"
+#include "hid_backend.h"
+#include "link_state.h"
+#include "message_box.h"
+#include "messages.h"
+#include "mic.h"
+#include "resource.h"
+#include "win_app.h"
+#include "wnd.h"
+
+class ConsoleFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The application does this at start; the dialog's sliders need it.
+    INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+    HidSetBackend(&backend_);
+    g_secondInstance = 0;
+    SetMessageBoxHook([this](const std::wstring& text, const std::wstring&, UINT) {
+      messages_.push_back(text);
+      return IDOK;
+    });
+    SetTimerObserver([this](const TimerEvent& e) {
+      if (dialog_ && e.window == dialog_->m_hWnd) timers_[e.id] = e.periodMs;
+    });
+  }
+
+  void TearDown() override {
+    TestApp().m_pMainWnd = nullptr;
+    dialog_.reset();
+    SetTimerObserver({});
+    SetMessageBoxHook({});
+    HidSetBackend(nullptr);
+  }
+
+  // Attaches amplifiers before the console starts, as if they were plugged in.
+  std::size_t Attach() { return backend_.Attach(); }
+
+  void StartConsole() {
+    dialog_ = std::make_unique<CMic>(nullptr);
+    TestApp().m_pMainWnd = dialog_.get();  // the small dialogs reach the console through it
+    ASSERT_TRUE(dialog_->Create(IDD_MAIN, nullptr));
+    Pump();
+  }
+
+  // The program's application object stands in the test program as a plain one.
+  static CWinApp& TestApp() {
+    static CWinApp app;
+    return app;
+  }
+
+  CMic& Console() { return *dialog_; }
+
+  // Handles every message that waits, except timer ticks, which only tests produce.
+  static void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_TIMER) continue;
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+
+  // Pumps until done() holds; the receive thread reports by SendMessage, which the pump serves.
+  // The limit only keeps a broken build from hanging the run.
+  static bool PumpUntil(const std::function<bool()>& done) {
+    for (int round = 0; round < 2000; ++round) {
+      Pump();
+      if (done()) return true;
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+    return false;
+  }
+
+  void Tick(UINT_PTR timer) {
+    dialog_->OnTimer(timer);
+    Pump();
+  }
+
+  // The console frames amplifier i has received with the given command byte.
+  std::size_t FramesReceived(std::size_t amplifier, std::uint8_t command) {
+    return backend_.WithAmplifier(amplifier, [command](EmulatedAmplifier& a) {
+      std::size_t n = 0;
+      for (const ConsoleFrame& f : a.ReceivedFrames()) n += f.command == command ? 1 : 0;
+      return n;
+    });
+  }
+
+  std::vector<ConsoleFrame> Frames(std::size_t amplifier) {
+    return backend_.WithAmplifier(amplifier, [](EmulatedAmplifier& a) { return a.ReceivedFrames(); });
+  }
+
+  void ClearFrames(std::size_t amplifier) {
+    backend_.WithAmplifier(amplifier, [](EmulatedAmplifier& a) {
+      a.ClearReceivedFrames();
+      return 0;
+    });
+  }
+
+  ParamImage AmplifierImage(std::size_t amplifier) {
+    return backend_.WithAmplifier(amplifier, [](EmulatedAmplifier& a) { return a.Image(); });
+  }
+
+  // Opens the link as the console does at start and waits until the amplifier's image is in.
+  void StartConsoleAndSync() {
+    StartConsole();
+    Tick(TIMER_TRANSMIT);  // sends the image request queued by the opening
+    ASSERT_TRUE(PumpUntil([] { return g_imageSynced == 1; }));
+  }
+
+  EmulatedHidBackend backend_;
+  std::unique_ptr<CMic> dialog_;
+  std::vector<std::wstring> messages_;
+  std::map<UINT_PTR, UINT> timers_;  // last period set per timer id, 0 once killed
+};
+
+inline bool SameImage(const ParamImage& a, const ParamImage& b) {
+  return EncodeParamImage(a) == EncodeParamImage(b);
+}

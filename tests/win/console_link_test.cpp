@@ -1,0 +1,318 @@
+// The device link end to end: the console against emulated amplifiers over the HID transport.
+#include "console_fixture.h"
+
+#include "frames.h"
+#include "hid_select.h"
+#include "dialog.h"
+
+namespace {
+
+// An amplifier image that differs from the factory one in every channel.
+ParamImage TunedImage() {
+  ParamImage image{};
+  LoadFactoryImage(image, 0);
+  for (int c = 0; c < CHANNEL_COUNT; ++c) {
+    image.ch[c].level = static_cast<std::int16_t>(-10 * (c + 1));
+    image.ch[c].delay = static_cast<std::uint16_t>(5 * c);
+    image.ch[c].filter[3].gain = static_cast<std::int16_t>(20 + c);
+  }
+  image.masterLevel = -125;
+  image.scene = 2;
+  return image;
+}
+
+void SetImage(EmulatedHidBackend& backend, std::size_t i, const ParamImage& image) {
+  backend.WithAmplifier(i, [&](EmulatedAmplifier& a) {
+    a.SetImage(image);
+    return 0;
+  });
+}
+
+}  // namespace
+
+using ConsoleLink = ConsoleFixture;
+
+TEST_F(ConsoleLink, OpeningAtStartPullsTheAmplifiersImage) {
+  Attach();
+  SetImage(backend_, 0, TunedImage());
+  StartConsole();
+  EXPECT_EQ(timers_[TIMER_HEARTBEAT], HEARTBEAT_PERIOD_MS) << "the start-up timers come after the opening";
+  EXPECT_EQ(timers_[TIMER_CONNECT], CONNECT_PERIOD_MS);
+  EXPECT_NE(Console().ReceiveThread(), nullptr);
+  EXPECT_EQ(FramesReceived(0, CMD_READ_IMAGE), 0u) << "nothing goes out before the first tick";
+
+  Tick(TIMER_TRANSMIT);
+  ASSERT_TRUE(PumpUntil([] { return g_imageSynced == 1; }));
+  EXPECT_EQ(FramesReceived(0, CMD_READ_IMAGE), 1u);
+  EXPECT_TRUE(SameImage(g_params, AmplifierImage(0)));
+  EXPECT_EQ(g_deviceOk, 1);
+  EXPECT_EQ(g_linkAlive, 1);
+  EXPECT_TRUE(messages_.empty());
+
+  Tick(TIMER_CONNECT);
+  EXPECT_EQ(timers_[TIMER_CONNECT], 0u) << "the connect timer ends once an image is in";
+}
+
+TEST_F(ConsoleLink, AnEditReachesTheAmplifierAtTheNextTickAndOnlyTheLastOfOneTick) {
+  Attach();
+  StartConsoleAndSync();
+  ClearFrames(0);
+
+  g_params.ch[2].level = -125;
+  Console().QueueLevel(2);
+  g_params.ch[3].level = -40;
+  Console().QueueLevel(3);
+  EXPECT_TRUE(Frames(0).empty());
+
+  Tick(TIMER_TRANSMIT);
+  ASSERT_TRUE(PumpUntil([&] { return !Frames(0).empty(); }));
+  const std::vector<ConsoleFrame> frames = Frames(0);
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].command, CMD_SET_LEVEL);
+  EXPECT_EQ(AmplifierImage(0).ch[3].level, -40);
+  EXPECT_EQ(AmplifierImage(0).ch[2].level, 0) << "the first edit was replaced before it went out";
+  EXPECT_EQ(Console().m_txLen, 0);
+}
+
+TEST_F(ConsoleLink, BandFramesCarryThePairCommandWhileLinkedAndCodesInCodeMode) {
+  Attach();
+  StartConsoleAndSync();
+  ClearFrames(0);
+  g_curChannel = 3;
+  Console().m_linkLR = 1;
+  g_freqCodeMode = 1;
+  g_params.ch[3].filter[4].freq = 1000;
+  Console().QueueBandFrameLinked(4);
+  Tick(TIMER_TRANSMIT);
+  const std::vector<ConsoleFrame> frames = Frames(0);
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].command, CMD_SET_BAND_PAIR2);
+  EXPECT_EQ(frames[0].bytes[8], 204) << "1 kHz goes out as its code";
+  EXPECT_EQ(g_params.ch[3].filter[4].freq, 1000) << "the image keeps hertz";
+}
+
+TEST_F(ConsoleLink, HeartbeatsKeepTheLinkAlive) {
+  Attach();
+  StartConsoleAndSync();
+  ClearFrames(0);
+  for (int tick = 0; tick < 30; ++tick) {
+    g_linkAlive = 0;
+    Tick(TIMER_HEARTBEAT);
+    ASSERT_TRUE(PumpUntil([] { return g_linkAlive == 1; })) << "tick " << tick;
+    // The reply may be handled before or after the tick counts it as missing.
+    EXPECT_LE(g_missCount, 1) << "tick " << tick;
+  }
+  EXPECT_EQ(FramesReceived(0, CMD_HEARTBEAT), 30u);
+  EXPECT_EQ(FramesReceived(0, CMD_READ_IMAGE), 0u);
+  EXPECT_EQ(timers_[TIMER_HEARTBEAT], HEARTBEAT_PERIOD_MS);
+}
+
+TEST_F(ConsoleLink, ASilentAmplifierIsAskedForItsImageEveryThirteenthHeartbeat) {
+  Attach();
+  StartConsoleAndSync();
+  backend_.WithAmplifier(0, [](EmulatedAmplifier& a) {
+    a.SetSilent(true);
+    return 0;
+  });
+  ClearFrames(0);
+  std::vector<int> requestTicks;
+  for (int tick = 1; tick <= 26; ++tick) {
+    Tick(TIMER_HEARTBEAT);
+    if (Console().m_txLen != 0) {
+      requestTicks.push_back(tick);
+      EXPECT_EQ(timers_[TIMER_HEARTBEAT], HEARTBEAT_SLOW_PERIOD_MS);
+      Tick(TIMER_TRANSMIT);
+    }
+  }
+  EXPECT_EQ(requestTicks, (std::vector<int>{13, 26}));
+  EXPECT_EQ(FramesReceived(0, CMD_READ_IMAGE), 2u);
+  // While a request waited no heartbeat went out, and the count went on regardless.
+  EXPECT_EQ(FramesReceived(0, CMD_HEARTBEAT), 26u);
+}
+
+TEST_F(ConsoleLink, ADumpSplitOverManyReportsIsReassembledAndACorruptOneChangesNothing) {
+  Attach();
+  StartConsoleAndSync();
+  const ParamImage before = g_params;
+
+  backend_.WithAmplifier(0, [](EmulatedAmplifier& a) {
+    a.SetImage(TunedImage());
+    a.CorruptNextSum();
+    a.SendImageDump();
+    a.SendMixerReply();
+    return 0;
+  });
+  // The mixer reply after the corrupt dump shows that the dump has been dealt with.
+  g_statusSeen = 0;
+  ASSERT_TRUE(PumpUntil([] { return g_statusSeen == 1; }));
+  EXPECT_TRUE(SameImage(g_params, before));
+
+  const std::size_t reportsBefore =
+      backend_.WithAmplifier(0, [](EmulatedAmplifier& a) { return a.InputReportsSent(); });
+  g_imageSynced = 0;
+  backend_.WithAmplifier(0, [](EmulatedAmplifier& a) {
+    a.SendImageDump();
+    return 0;
+  });
+  ASSERT_TRUE(PumpUntil([] { return g_imageSynced == 1; }));
+  EXPECT_TRUE(SameImage(g_params, TunedImage()));
+  EXPECT_EQ(backend_.WithAmplifier(0, [](EmulatedAmplifier& a) { return a.InputReportsSent(); }) -
+                reportsBefore,
+            23u);
+}
+
+TEST_F(ConsoleLink, UnpluggingClearsTheLinkAndPluggingBackReconnects) {
+  Attach();
+  StartConsoleAndSync();
+  ASSERT_NE(Console().ReceiveThread(), nullptr);
+
+  backend_.Unplug(0);  // Windows' removal notice arrives while the console runs
+  ASSERT_TRUE(PumpUntil([&] { return Console().m_hDevice == INVALID_HANDLE_VALUE; }));
+  EXPECT_EQ(Console().ReceiveThread(), nullptr) << "the receive thread was stopped and waited for";
+  EXPECT_EQ(g_deviceOk, 0);
+  EXPECT_EQ(g_linkAlive, 0);
+  EXPECT_EQ(g_imageSynced, 0);
+  EXPECT_EQ(g_deviceCount, 0);
+
+  ClearFrames(0);
+  backend_.Plug(0);
+  ASSERT_TRUE(PumpUntil([&] { return Console().m_hDevice != INVALID_HANDLE_VALUE; }));
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(timers_[TIMER_CONNECT], CONNECT_PERIOD_MS);
+
+  // The connect timer asks for the image only once heartbeats show the link alive.
+  Tick(TIMER_CONNECT);
+  EXPECT_EQ(Console().m_txLen, 0);
+  Tick(TIMER_HEARTBEAT);
+  ASSERT_TRUE(PumpUntil([] { return g_linkAlive == 1; }));
+  Tick(TIMER_CONNECT);
+  Tick(TIMER_TRANSMIT);
+  ASSERT_TRUE(PumpUntil([] { return g_imageSynced == 1; }));
+  EXPECT_EQ(FramesReceived(0, CMD_READ_IMAGE), 1u);
+}
+
+TEST_F(ConsoleLink, RemovingAnotherDeviceChangesNothing) {
+  Attach();
+  Attach();
+  StartConsoleAndSync();
+  const HANDLE open = Console().m_hDevice;
+  backend_.Unplug(1);
+  Pump();
+  EXPECT_EQ(Console().m_hDevice, open);
+  EXPECT_EQ(g_deviceOk, 1);
+  EXPECT_NE(Console().ReceiveThread(), nullptr);
+}
+
+TEST_F(ConsoleLink, ASecondCopyOpensTheSecondAmplifier) {
+  Attach();
+  Attach();
+  g_secondInstance = 1;
+  StartConsoleAndSync();
+  EXPECT_EQ(FramesReceived(1, CMD_READ_IMAGE), 1u);
+  EXPECT_EQ(FramesReceived(0, CMD_READ_IMAGE), 0u);
+  EXPECT_EQ(g_selDevice, 1);
+}
+
+TEST_F(ConsoleLink, ASecondCopyWithOneAmplifierLeavesItToTheFirst) {
+  Attach();
+  g_secondInstance = 1;
+  StartConsole();
+  EXPECT_EQ(Console().m_hDevice, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(ConsoleLink, WithoutAnAmplifierTheConsoleStartsWithTheFactoryImage) {
+  StartConsole();
+  ParamImage factory{};
+  LoadFactoryImage(factory, 0);
+  EXPECT_TRUE(SameImage(g_params, factory));
+  EXPECT_EQ(Console().m_hDevice, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(messages_.empty());
+  Tick(TIMER_TRANSMIT);
+  EXPECT_EQ(g_deviceFound, 0);
+}
+
+TEST_F(ConsoleLink, AVersionReplyBeforeAnyImageAsksForTheImage) {
+  Attach();
+  backend_.WithAmplifier(0, [](EmulatedAmplifier& a) {
+    a.SetModelCode("TQ2561");
+    return 0;
+  });
+  StartConsole();
+  Console().m_txLen = 0;  // drop the opening's own request to see the version reply's
+  backend_.WithAmplifier(0, [](EmulatedAmplifier& a) {
+    a.SendVersionReply();
+    return 0;
+  });
+  ASSERT_TRUE(PumpUntil([&] { return Console().m_txLen != 0; }));
+  EXPECT_EQ(g_threeSlope, 0);
+  EXPECT_EQ(g_deviceOk, 1);
+  EXPECT_EQ(Console().m_txBuf[3], CMD_READ_IMAGE);
+}
+
+TEST_F(ConsoleLink, TheSelectionDialogListsTheAmplifiersAndReopensTheChosenOne) {
+  Attach();
+  Attach();
+  StartConsoleAndSync();
+  std::vector<std::wstring> listed;
+  SetModalDialogHook([&](CDialog& d) {
+    auto& select = dynamic_cast<CHidSelect&>(d);
+    for (int i = 0; i < select.m_deviceList.GetCount(); ++i) listed.push_back(select.m_deviceList.GetLBText(i));
+    select.m_deviceList.SetCurSel(1);
+    select.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_HID_OPEN, BN_CLICKED), 0);
+    select.EndDialog(IDOK);
+  });
+  Console().RunDeviceSelect();
+  SetModalDialogHook({});
+
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[0].rfind(L"设备1:  1A86&PID_E010", 0), 0u) << "label " << listed.size();
+  EXPECT_EQ(listed[1].rfind(L"设备2:  1A86&PID_E010", 0), 0u);
+  EXPECT_EQ(messages_, (std::vector<std::wstring>{L"设置成功!"}));
+  std::string open(Console().m_devicePath);
+  std::string expected = backend_.AmplifierPath(1);
+  for (char& c : expected) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(open, expected);
+
+  // The image comes again through the connect timer once the link is alive.
+  EXPECT_EQ(g_imageSynced, 0);
+  Tick(TIMER_HEARTBEAT);
+  ASSERT_TRUE(PumpUntil([] { return g_linkAlive == 1; }));
+  Tick(TIMER_CONNECT);
+  Tick(TIMER_TRANSMIT);
+  ASSERT_TRUE(PumpUntil([] { return g_imageSynced == 1; }));
+  EXPECT_EQ(FramesReceived(1, CMD_READ_IMAGE), 1u);
+}
+
+TEST_F(ConsoleLink, TheSelectionDialogSaysSoWhenThereIsNothingToOpen) {
+  StartConsole();
+  SetModalDialogHook([](CDialog& d) {
+    d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_HID_OPEN, BN_CLICKED), 0);
+    d.EndDialog(IDOK);
+  });
+  Console().RunDeviceSelect();
+  SetModalDialogHook({});
+  EXPECT_EQ(messages_, (std::vector<std::wstring>{L"当前系统没有可打开的HID设备"}));
+}
+
+TEST_F(ConsoleLink, AFailedBridgeConfigurationIsReported) {
+  Attach();
+  backend_.WithAmplifier(0, [](EmulatedAmplifier& a) {
+    a.SetBridgeRefuses(true);
+    return 0;
+  });
+  StartConsole();
+  EXPECT_EQ(messages_, (std::vector<std::wstring>{L"设置失败!"}));
+  EXPECT_EQ(Console().ReceiveThread(), nullptr);
+}
+
+TEST_F(ConsoleLink, AStalledWriteDoesNotHangTheConsole) {
+  Attach();
+  StartConsoleAndSync();
+  HidSetTimeouts(Console().m_hDevice, 3000, 1);  // keeps the test short; the console uses 3 s
+  backend_.SetWritesStall(0, true);
+  Console().QueueLevel(1);
+  Tick(TIMER_TRANSMIT);
+  EXPECT_EQ(g_deviceOk, 0) << "the abandoned write counts as failed";
+  EXPECT_EQ(Console().m_txLen, 0);
+}

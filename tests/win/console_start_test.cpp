@@ -1,0 +1,93 @@
+// Start-up of the console: the running-copy marker and the program as a whole.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "device_list.h"
+#include "quarn.h"
+#include "unique_handle.h"
+
+TEST(RunningCopy, TheSecondCopySeesTheFirstOnesMarker) {
+  {
+    const UniqueHandle first(MarkRunningCopy());
+    ASSERT_TRUE(first.Valid());
+    EXPECT_EQ(g_secondInstance, 0);
+    const UniqueHandle second(MarkRunningCopy());
+    EXPECT_EQ(g_secondInstance, 1);
+  }
+  // Once every copy has ended the marker is gone.
+  const UniqueHandle later(MarkRunningCopy());
+  EXPECT_EQ(g_secondInstance, 0);
+}
+
+namespace {
+
+std::wstring ConsolePath() {
+  wchar_t self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring path(self);
+  // tests/win/<test>.exe -> app/quarn-emu.exe in the same build tree.
+  for (int up = 0; up < 3; ++up) path = path.substr(0, path.find_last_of(L"\\/"));
+  return path + L"\\app\\quarn-emu.exe";
+}
+
+struct RunningConsole {
+  PROCESS_INFORMATION process{};
+  HWND window = nullptr;
+};
+
+BOOL CALLBACK FindConsoleWindow(HWND hwnd, LPARAM param) {
+  auto* console = reinterpret_cast<RunningConsole*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  wchar_t title[64] = {};
+  GetWindowTextW(hwnd, title, 64);
+  if (pid == console->process.dwProcessId && std::wstring(title) == L"KSV52B调音软件") {
+    console->window = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// Starts the emulated console and waits until its main dialog is up.
+bool StartConsole(RunningConsole& console) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  std::wstring command = L"\"" + ConsolePath() + L"\"";
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &console.process)) {
+    return false;
+  }
+  for (int attempt = 0; attempt < 600 && console.window == nullptr; ++attempt) {
+    EnumWindows(FindConsoleWindow, reinterpret_cast<LPARAM>(&console));
+    if (console.window == nullptr) WaitForSingleObject(console.process.hProcess, 50);
+  }
+  return console.window != nullptr;
+}
+
+}  // namespace
+
+TEST(ConsoleProgram, TheExitCodeDoesNotDependOnHowTheDialogClosed) {
+  struct Way {
+    const char* name;
+    UINT message;
+    WPARAM wParam;
+  };
+  const Way ways[] = {
+      {"OK", WM_COMMAND, IDOK},
+      {"Cancel", WM_COMMAND, IDCANCEL},
+      {"system close", WM_SYSCOMMAND, SC_CLOSE},
+  };
+  for (const Way& way : ways) {
+    RunningConsole console;
+    ASSERT_TRUE(StartConsole(console)) << way.name;
+    const UniqueHandle process(console.process.hProcess);
+    const UniqueHandle thread(console.process.hThread);
+    PostMessageW(console.window, way.message, way.wParam, 0);
+    ASSERT_EQ(WaitForSingleObject(process.Get(), 60000), WAIT_OBJECT_0) << way.name;
+    DWORD code = 1;
+    GetExitCodeProcess(process.Get(), &code);
+    EXPECT_EQ(code, 0u) << way.name;
+  }
+}

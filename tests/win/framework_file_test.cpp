@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "file.h"
+#include "file_dialog.h"
+
+namespace {
+
+std::wstring TempPath(const wchar_t* name) {
+  wchar_t dir[MAX_PATH] = {};
+  ::GetTempPathW(MAX_PATH, dir);
+  return std::wstring(dir) + name;
+}
+
+class FileTest : public ::testing::Test {
+ protected:
+  void TearDown() override { ::DeleteFileW(path.c_str()); }
+  const std::wstring path = TempPath(L"framework_file_test_场景.bin");
+};
+
+TEST_F(FileTest, WrittenBytesReadBackWhole) {
+  std::vector<std::uint8_t> data(704);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 7);
+  {
+    CFile file;
+    ASSERT_TRUE(file.Open(path, CFile::modeCreate | CFile::modeWrite));
+    EXPECT_TRUE(file.Write(data.data(), static_cast<UINT>(data.size())));
+    EXPECT_EQ(file.GetLength(), data.size());
+  }
+  CFile file;
+  ASSERT_TRUE(file.Open(path, CFile::modeRead));
+  EXPECT_EQ(file.GetLength(), 704u);
+  std::vector<std::uint8_t> back(800, 0xEE);
+  EXPECT_EQ(file.Read(back.data(), 800), 704u) << "a short read at the end";
+  back.resize(704);
+  EXPECT_EQ(back, data);
+  EXPECT_EQ(file.Read(back.data(), 10), 0u);
+  file.SeekToBegin();
+  EXPECT_EQ(file.Read(back.data(), 10), 10u);
+  EXPECT_EQ(file.Seek(-4, CFile::end), 700u);
+}
+
+TEST_F(FileTest, CreationEmptiesUnlessToldToKeep) {
+  const std::uint8_t bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  {
+    CFile file;
+    ASSERT_TRUE(file.Open(path, CFile::modeCreate | CFile::modeWrite));
+    ASSERT_TRUE(file.Write(bytes, 8));
+  }
+  {
+    CFile file;
+    ASSERT_TRUE(file.Open(path, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeReadWrite));
+    EXPECT_EQ(file.GetLength(), 8u);
+  }
+  {
+    CFile file;
+    ASSERT_TRUE(file.Open(path, CFile::modeCreate | CFile::modeWrite));
+    EXPECT_EQ(file.GetLength(), 0u);
+  }
+}
+
+TEST_F(FileTest, FailuresAreReportedNotThrown) {
+  CFile file;
+  EXPECT_FALSE(file.Open(TempPath(L"framework_no_such_file.bin"), CFile::modeRead));
+  EXPECT_FALSE(file.IsOpen());
+  std::uint8_t byte = 0;
+  EXPECT_EQ(file.Read(&byte, 1), 0u);
+  EXPECT_FALSE(file.Write(&byte, 1));
+  EXPECT_EQ(file.GetLength(), 0u);
+
+  ASSERT_TRUE(file.Open(path, CFile::modeCreate | CFile::modeWrite));
+  CFile second;
+  EXPECT_FALSE(second.Open(path, CFile::modeRead)) << "the default sharing is exclusive";
+  EXPECT_EQ(file.Read(&byte, 1), 0u) << "not opened for reading";
+  file.Close();
+  EXPECT_TRUE(second.Open(path, CFile::modeRead | CFile::shareDenyNone));
+}
+
+// File dialogs answered by the hook.
+class FileDialogTest : public ::testing::Test {
+ protected:
+  void TearDown() override { SetFileDialogHook(nullptr); }
+};
+
+TEST_F(FileDialogTest, ThePathSplitsIntoNameTitleAndExtension) {
+  struct Case {
+    const wchar_t* path;
+    const wchar_t* name;
+    const wchar_t* title;
+    const wchar_t* ext;
+  };
+  const Case cases[] = {
+      {L"C:\\scenes\\live.qx", L"live.qx", L"live", L"qx"},
+      {L"C:\\fw\\QX902_v2.bin", L"QX902_v2.bin", L"QX902_v2", L"bin"},
+      {L"C:\\a.b\\noext", L"noext", L"noext", L""},
+      {L"D:\\x\\archive.tar.gz", L"archive.tar.gz", L"archive.tar", L"gz"},
+  };
+  for (const Case& c : cases) {
+    SetFileDialogHook([&](const CFileDialog&) { return std::optional<std::wstring>(c.path); });
+    CFileDialog dialog(TRUE);
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.GetPathName(), c.path);
+    EXPECT_EQ(dialog.GetFileName(), c.name);
+    EXPECT_EQ(dialog.GetFileTitle(), c.title);
+    EXPECT_EQ(dialog.GetFileExt(), c.ext);
+  }
+}
+
+TEST_F(FileDialogTest, CancelAndPathsLongerThanTheBufferGiveNothing) {
+  std::wstring answer;
+  bool cancel = false;
+  SetFileDialogHook([&](const CFileDialog&) -> std::optional<std::wstring> {
+    if (cancel) return std::nullopt;
+    return answer;
+  });
+  struct Case {
+    bool cancel;
+    std::size_t length;  // of the answered path
+    INT_PTR result;
+  };
+  const Case cases[] = {{true, 10, IDCANCEL}, {false, 99, IDOK}, {false, 100, IDCANCEL}};
+  for (const Case& c : cases) {
+    cancel = c.cancel;
+    answer = L"C:\\" + std::wstring(c.length - 3, L'x');
+    CFileDialog dialog(FALSE, nullptr, nullptr, 6);
+    dialog.m_ofn.nMaxFile = 100;
+    EXPECT_EQ(dialog.DoModal(), c.result) << c.length;
+    EXPECT_EQ(dialog.GetPathName(), c.result == IDOK ? answer : L"");
+  }
+}
+
+TEST_F(FileDialogTest, TheHookSeesHowTheDialogWasAskedFor) {
+  bool open = false;
+  std::wstring ext;
+  std::wstring name;
+  std::wstring filter;
+  DWORD flags = 0;
+  SetFileDialogHook([&](const CFileDialog& d) {
+    open = d.IsOpenDialog();
+    ext = d.DefaultExt();
+    name = d.InitialName();
+    filter = d.Filter();
+    flags = d.m_ofn.Flags;
+    return std::optional<std::wstring>();
+  });
+  CFileDialog dialog(TRUE, L"BIN", L"*.bin", 6, L"Bin Files (*.bin) |*.bin ||");
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_TRUE(open);
+  EXPECT_EQ(ext, L"BIN");
+  EXPECT_EQ(name, L"*.bin");
+  EXPECT_EQ(filter, L"Bin Files (*.bin) |*.bin ||");
+  EXPECT_EQ(flags & 6u, 6u);
+}
+
+}  // namespace

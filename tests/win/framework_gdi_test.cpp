@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include "dc.h"
+#include "framework_test_support.h"
+#include "gdi_objects.h"
+
+namespace {
+
+class MemoryDcTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&screen, 16, 8));
+  }
+  CClientDC screen{nullptr};
+  CBitmap bitmap;  // outlives the DC below, as selected objects must
+  CDC dc;
+};
+
+TEST_F(MemoryDcTest, SelectionScopePutsBackWhatItDisplaced) {
+  HGDIOBJ original = ::GetCurrentObject(dc, OBJ_BITMAP);
+  {
+    SelectionScope selected(dc, bitmap);
+    ASSERT_TRUE(selected.Selected());
+    EXPECT_EQ(::GetCurrentObject(dc, OBJ_BITMAP), bitmap.m_hObject);
+    CBrush brush(RGB(1, 2, 3));
+    {
+      SelectionScope brushSelected(dc, brush);
+      EXPECT_EQ(::GetCurrentObject(dc, OBJ_BRUSH), brush.m_hObject);
+    }
+    EXPECT_NE(::GetCurrentObject(dc, OBJ_BRUSH), brush.m_hObject);
+  }
+  EXPECT_EQ(::GetCurrentObject(dc, OBJ_BITMAP), original);
+  // Not selected any more, so deleting it works (a selected bitmap cannot be deleted).
+  EXPECT_TRUE(bitmap.DeleteObject());
+}
+
+TEST_F(MemoryDcTest, DrawingLandsInTheSelectedBitmap) {
+  SelectionScope selected(dc, bitmap);
+  dc.FillSolidRect(CRect(0, 0, 16, 8), RGB(0, 0, 255));
+  dc.FillSolidRect(2, 3, 4, 2, RGB(255, 0, 0));
+  struct Case {
+    int x, y;
+    COLORREF color;
+  };
+  const Case cases[] = {{2, 3, RGB(255, 0, 0)}, {5, 4, RGB(255, 0, 0)}, {6, 4, RGB(0, 0, 255)},
+                        {2, 5, RGB(0, 0, 255)}, {1, 3, RGB(0, 0, 255)}};
+  for (const Case& c : cases) EXPECT_EQ(::GetPixel(dc, c.x, c.y), c.color) << c.x << "," << c.y;
+  EXPECT_EQ(dc.GetBkColor(), ::GetBkColor(dc)) << "the fill leaves the background colour as it was";
+
+  // A copy through BitBlt between two memory DCs.
+  CBitmap second;
+  ASSERT_TRUE(second.CreateCompatibleBitmap(&screen, 16, 8));
+  CDC other;
+  ASSERT_TRUE(other.CreateCompatibleDC(&dc));
+  SelectionScope otherSelected(other, second);
+  ASSERT_TRUE(other.BitBlt(0, 0, 16, 8, &dc, 0, 0, SRCCOPY));
+  EXPECT_EQ(::GetPixel(other, 3, 4), RGB(255, 0, 0));
+}
+
+TEST(GdiObjects, SizesAndOwnership) {
+  CClientDC screen(nullptr);
+  CBitmap bitmap;
+  EXPECT_EQ(bitmap.GetSize(), CSize(0, 0));
+  ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&screen, 42, 17));
+  EXPECT_EQ(bitmap.GetSize(), CSize(42, 17));
+
+  CBitmap moved(std::move(bitmap));
+  EXPECT_EQ(bitmap.m_hObject, nullptr);
+  EXPECT_EQ(moved.GetSize(), CSize(42, 17));
+
+  HGDIOBJ detached = moved.Detach();
+  EXPECT_EQ(moved.m_hObject, nullptr);
+  EXPECT_TRUE(::DeleteObject(detached)) << "a detached handle is the caller's";
+}
+
+TEST(GdiObjects, PointFontHeightFollowsTheScreenResolution) {
+  CClientDC screen(nullptr);
+  for (int tenths : {100, 200}) {
+    CFont font;
+    ASSERT_TRUE(font.CreatePointFont(tenths, L"宋体"));
+    LOGFONTW lf{};
+    ASSERT_NE(font.GetObject(sizeof(lf), &lf), 0);
+    EXPECT_EQ(lf.lfHeight, -::MulDiv(tenths, screen.GetDeviceCaps(LOGPIXELSY), 720));
+    EXPECT_STREQ(lf.lfFaceName, L"宋体");
+  }
+}
+
+TEST(GdiObjects, RegionsCombine) {
+  CRgn a;
+  CRgn b;
+  CRgn sum;
+  ASSERT_TRUE(a.CreateRectRgn(0, 0, 10, 10));
+  ASSERT_TRUE(b.CreateRectRgn(20, 5, 30, 15));
+  ASSERT_TRUE(sum.CreateRectRgn(0, 0, 0, 0));
+  EXPECT_EQ(sum.CombineRgn(&a, &b, RGN_OR), COMPLEXREGION);
+  CRect box;
+  sum.GetRgnBox(&box);
+  EXPECT_EQ(box, CRect(0, 0, 30, 15));
+  EXPECT_TRUE(sum.PtInRegion(25, 10));
+  EXPECT_FALSE(sum.PtInRegion(15, 5));
+}
+
+TEST(Geometry, RectangleEdgesAreExclusive) {
+  CRect r(10, 20, 40, 60);
+  EXPECT_EQ(r.Width(), 30);
+  EXPECT_EQ(r.Height(), 40);
+  EXPECT_TRUE(r.PtInRect(CPoint(10, 20)));
+  EXPECT_FALSE(r.PtInRect(CPoint(40, 20)));
+  EXPECT_FALSE(r.PtInRect(CPoint(10, 60)));
+  r.OffsetRect(-10, -20);
+  EXPECT_EQ(r, CRect(0, 0, 30, 40));
+  r.DeflateRect(5, 10);
+  EXPECT_EQ(r, CRect(5, 10, 25, 30));
+  CRect empty(5, 5, 5, 9);
+  EXPECT_TRUE(empty.IsRectEmpty());
+  CRect both;
+  EXPECT_FALSE(both.IntersectRect(CRect(0, 0, 5, 5), CRect(5, 5, 9, 9)));
+  EXPECT_TRUE(both.IsRectEmpty());
+}
+
+}  // namespace
