@@ -41,6 +41,15 @@ inline constexpr std::size_t VERSION_REPLY_LONG = 34;
 inline constexpr std::size_t VERSION_REPLY_SHORT = 29;
 inline constexpr std::uint8_t REPLY_VERSION = 0x56;  // 'V'
 inline constexpr std::size_t VERSION_MODEL_CODE_OFFSET = 12;
+// The request for the version reply rides in a heartbeat-form frame: 55 AA 08 13 FF FF 56 00.
+inline constexpr std::array<std::uint8_t, 4> VERSION_REQUEST_TAIL = {0xFF, 0xFF, REPLY_VERSION, 0x00};
+
+// Reply lengths as the amplifier sends them.
+inline constexpr std::size_t PROBE_REPLY_LEN = 6;
+inline constexpr std::size_t SHORT_LEVEL_REPLY_LEN = 6;
+inline constexpr std::size_t STATUS_REPLY_LEN = 8;  // heartbeat, gate, level and mixer replies
+inline constexpr std::size_t NAV_REPLY_LEN = 17;
+inline constexpr int NAV_SETTING_COUNT = 10;
 
 // --- Commands -------------------------------------------------------------------------------
 enum : std::uint8_t {

@@ -17,13 +17,6 @@ inline constexpr std::size_t RX_FRAME_BUF_SIZE = 1024;
 // A byte written above this position restarts collection.
 inline constexpr int RX_FRAME_MAX_POS = 1000;
 
-// Reply lengths and command bytes as the amplifier sends them.
-inline constexpr std::size_t PROBE_REPLY_LEN = 6;
-inline constexpr std::size_t SHORT_LEVEL_REPLY_LEN = 6;
-inline constexpr std::size_t STATUS_REPLY_LEN = 8;  // heartbeat, gate, level and mixer replies
-inline constexpr std::size_t NAV_REPLY_LEN = 17;
-inline constexpr int NAV_SETTING_COUNT = 10;
-
 // What a heartbeat reply did to the amplifier's signal-processor state.
 enum class DspChange { None, Off, On };
 

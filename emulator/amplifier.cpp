@@ -68,6 +68,10 @@ void EmulatedAmplifier::OnOutputReport(const std::uint8_t* payload, std::size_t 
     received_.push_back(std::move(frame));
     Apply(received_.back());
   }
+  // A console left running sends a heartbeat every two seconds: keep the recent frames only.
+  if (received_.size() > 2 * RECEIVED_FRAMES_KEPT) {
+    received_.erase(received_.begin(), received_.end() - static_cast<std::ptrdiff_t>(RECEIVED_FRAMES_KEPT));
+  }
 }
 
 bool EmulatedAmplifier::OnBridgeConfig(const std::uint8_t* report, std::size_t length) {

@@ -105,6 +105,8 @@ class EmulatedAmplifier {
   void SetBridgeRefuses(bool on) { bridgeRefuses_ = on; }
 
   // --- Observation --------------------------------------------------------------------------
+  // The console frames received, oldest first: at least the last RECEIVED_FRAMES_KEPT of them.
+  static constexpr std::size_t RECEIVED_FRAMES_KEPT = 4096;
   const std::vector<ConsoleFrame>& ReceivedFrames() const { return received_; }
   void ClearReceivedFrames() { received_.clear(); }
   std::size_t RejectedFrameCount() const { return reader_.RejectedCount(); }

@@ -13,8 +13,6 @@
 // 16-bit length 0x02C0 in place of a length byte and a command byte).
 enum class FrameForm : std::uint8_t { Short, Heartbeat, Cmd, Band, Image };
 
-// The request for the version reply rides in a heartbeat-form frame: 55 AA 08 13 FF FF 56 00.
-inline constexpr std::array<std::uint8_t, 4> VERSION_REQUEST_TAIL = {0xFF, 0xFF, REPLY_VERSION, 0x00};
 bool IsVersionRequest(const std::uint8_t* frame, std::size_t length);
 
 struct ConsoleFrame {

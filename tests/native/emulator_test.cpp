@@ -338,6 +338,17 @@ TEST(EmulatorCommands, ReceivedFramesKeepOrderFormAndBytes) {
   EXPECT_TRUE(amp.ReceivedFrames().empty());
 }
 
+TEST(EmulatorCommands, ALongRunKeepsOnlyTheRecentFrames) {
+  EmulatedAmplifier amp;
+  const std::size_t sent = 3 * EmulatedAmplifier::RECEIVED_FRAMES_KEPT;
+  for (std::size_t i = 0; i < sent; ++i) Feed(amp, Heartbeat());
+  Feed(amp, Short(CMD_CLOSE));
+  const auto& frames = amp.ReceivedFrames();
+  EXPECT_GE(frames.size(), EmulatedAmplifier::RECEIVED_FRAMES_KEPT);
+  EXPECT_LE(frames.size(), 2 * EmulatedAmplifier::RECEIVED_FRAMES_KEPT);
+  EXPECT_EQ(frames.back().command, CMD_CLOSE) << "the newest frame is kept";
+}
+
 // --- Frames that fail their check --------------------------------------------------------------
 
 Bytes Broken(Bytes f, std::size_t at, std::uint8_t delta = 1) {
