@@ -97,6 +97,8 @@ class EmulatedHidBackend final : public HidBackend {
   EmulatedAmplifier& AmplifierLocked(std::size_t index);
   Device& AmplifierDeviceLocked(std::size_t index) const;
   std::shared_ptr<OpenHandle> FindLocked(HANDLE device) const;
+  // The handle's record while its device is still there; else null, with the last error set.
+  std::shared_ptr<OpenHandle> FindLiveLocked(HANDLE device) const;
   static bool Live(const OpenHandle& open);
   // Sends WM_DEVICECHANGE with a device-interface broadcast naming path; call without the lock,
   // since the windows' handlers call back into the backend.

@@ -233,12 +233,8 @@ void EmulatedHidBackend::CancelIo(HANDLE device) {
 bool EmulatedHidBackend::Attributes(HANDLE device, std::uint16_t& vendorId,
                                     std::uint16_t& productId) {
   std::lock_guard<std::mutex> lock(mutex_);
-  const auto open = FindLocked(device);
+  const auto open = FindLiveLocked(device);
   if (!open) return false;
-  if (!Live(*open)) {
-    SetLastError(ERROR_DEVICE_NOT_CONNECTED);
-    return false;
-  }
   vendorId = open->device->vendorId;
   productId = open->device->productId;
   return true;
@@ -246,12 +242,8 @@ bool EmulatedHidBackend::Attributes(HANDLE device, std::uint16_t& vendorId,
 
 bool EmulatedHidBackend::NumInputBuffers(HANDLE device, ULONG& count) {
   std::lock_guard<std::mutex> lock(mutex_);
-  const auto open = FindLocked(device);
+  const auto open = FindLiveLocked(device);
   if (!open) return false;
-  if (!Live(*open)) {
-    SetLastError(ERROR_DEVICE_NOT_CONNECTED);
-    return false;
-  }
   count = EMULATED_INPUT_BUFFERS;
   return true;
 }
@@ -259,12 +251,8 @@ bool EmulatedHidBackend::NumInputBuffers(HANDLE device, ULONG& count) {
 bool EmulatedHidBackend::SetOutputReport(HANDLE device, const std::uint8_t* report,
                                          std::size_t length) {
   std::lock_guard<std::mutex> lock(mutex_);
-  const auto open = FindLocked(device);
+  const auto open = FindLiveLocked(device);
   if (!open) return false;
-  if (!Live(*open)) {
-    SetLastError(ERROR_DEVICE_NOT_CONNECTED);
-    return false;
-  }
   EmulatedAmplifier* amplifier = open->device->amplifier.get();
   if (amplifier == nullptr || !amplifier->OnBridgeConfig(report, length)) {
     SetLastError(ERROR_GEN_FAILURE);
@@ -306,12 +294,8 @@ bool EmulatedHidBackend::ReadReport(HANDLE device, std::uint8_t* report, HANDLE 
 DWORD EmulatedHidBackend::WriteReport(HANDLE device, const std::uint8_t* report, HANDLE event,
                                       DWORD timeoutMs) {
   std::unique_lock<std::mutex> lock(mutex_);
-  const auto open = FindLocked(device);
+  const auto open = FindLiveLocked(device);
   if (!open) return 0;
-  if (!Live(*open)) {
-    SetLastError(ERROR_DEVICE_NOT_CONNECTED);
-    return 0;
-  }
   Device& target = *open->device;
   if (!target.amplifier) {  // the unrelated device takes no reports of this size
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -367,6 +351,16 @@ std::shared_ptr<EmulatedHidBackend::OpenHandle> EmulatedHidBackend::FindLocked(
     return nullptr;
   }
   return it->second;
+}
+
+std::shared_ptr<EmulatedHidBackend::OpenHandle> EmulatedHidBackend::FindLiveLocked(
+    HANDLE device) const {
+  auto open = FindLocked(device);
+  if (open && !Live(*open)) {
+    SetLastError(ERROR_DEVICE_NOT_CONNECTED);
+    return nullptr;
+  }
+  return open;
 }
 
 bool EmulatedHidBackend::Live(const OpenHandle& open) {
