@@ -2,6 +2,7 @@
 #pragma once
 
 #define IDD_MAIN 130
+#define IDB_BACKGROUND 300
 
 #define IDC_BAND_FREQ_0 2100
 #define IDC_BAND_FREQ_1 2101
