@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build python3 g++ clang libclang-rt-14-dev googletest libbenchmark-dev
   g++-mingw-w64-x86-64-posix mingw-w64-tools
-  wine64 xvfb xauth x11-utils fonts-wqy-microhei imagemagick
+  wine wine64 xvfb xauth x11-utils fonts-wqy-microhei imagemagick
   libagg-dev libcairo2-dev
 )
 
@@ -19,5 +19,5 @@ if ((${#missing[@]})); then
   sudo_cmd=()
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
 fi
