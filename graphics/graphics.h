@@ -6,6 +6,7 @@
 #include "image.h"
 #include "init.h"
 #include "line.h"
+#include "rasedgeflag.h"
 #include "log.h"
 #include "memory.h"
 #include "rect.h"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The project's test command: installs what is missing, builds everything and runs every test,
-# native (AddressSanitizer, UBSan, fuzzer smoke runs) and Windows (under Wine in a virtual display).
+# native (AddressSanitizer, UBSan, fuzzer smoke runs), the graphics benchmark's correctness gate
+# (optimised build, against AGG), and Windows (under Wine in a virtual display).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/tools/setup-machine.sh"
@@ -8,6 +9,10 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/tools/build.sh" native
 echo "== native tests"
 (cd "$root/build/native" && ctest --output-on-failure -j "$(nproc)")
+
+"$root/tools/build.sh" bench graphics_bench
+echo "== benchmark correctness gate"
+(cd "$root/build/bench" && ctest --output-on-failure -R '^graphics_bench')
 
 "$root/tools/build.sh" win
 echo "== Windows tests (Wine)"

@@ -1,0 +1,25 @@
+// The benchmark's workloads: what is drawn, identical for every library.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "backends.h"
+#include "eq_scene.h"
+
+struct Workload {
+  std::string name;
+  std::string what;
+  eqscene::Scene scene;
+  bool frame;  // clear and grid lines first; otherwise fills only, over what is there
+};
+
+// Every workload, at the panel's size. Polygon workloads carry vertices that
+// were flattened once in advance; the "own" workloads leave ellipses, ring
+// sectors and strokes to each library's generator.
+std::vector<Workload> MakeWorkloads();
+
+// The same workload with every colour made opaque.
+Workload Opaque(const Workload& workload);
+
+void RunWorkload(Backend& backend, const Workload& workload);
