@@ -14,7 +14,7 @@ case "${1:-}" in
 esac
 
 "$root/tools/setup-machine.sh"
-"$root/tools/build.sh" win >/dev/null
+"$root/tools/build.sh" win quarn-emu quarn >/dev/null
 # A prefix of its own: the tests' prefix runs everything inside a virtual desktop.
 export QUARN_WINEPREFIX=$root/build/win/wineprefix-console
 exec "$root/tools/with-display.sh" "$root/tools/run-console.sh" "$root/build/win/app/quarn-emu.exe" "$shot"
