@@ -2,6 +2,7 @@
 #include "console_fixture.h"
 
 #include "frames.h"
+#include "freq_code.h"
 #include "hid_select.h"
 #include "dialog.h"
 
@@ -315,4 +316,22 @@ TEST_F(ConsoleLink, AStalledWriteDoesNotHangTheConsole) {
   Tick(TIMER_TRANSMIT);
   EXPECT_EQ(g_deviceOk, 0) << "the abandoned write counts as failed";
   EXPECT_EQ(Console().m_txLen, 0);
+}
+
+TEST_F(ConsoleLink, AnAmplifierThatCountsInCodesIsTalkedToInCodes) {
+  Attach();
+  backend_.WithAmplifier(0, [](EmulatedAmplifier& a) {
+    a.SetFreqCodeMode(true);
+    return 0;
+  });
+  StartConsoleAndSync();
+  EXPECT_EQ(g_freqCodeMode, 1);
+  EXPECT_EQ(AmplifierImage(0).ch[0].filter[5].freq, 204) << "the amplifier holds codes";
+  EXPECT_EQ(g_params.ch[0].filter[5].freq, 1000) << "the console works in hertz";
+
+  g_curChannel = 0;
+  g_params.ch[0].filter[5].freq = 2000;
+  Console().QueueBandFrame(5);
+  Tick(TIMER_TRANSMIT);
+  EXPECT_EQ(AmplifierImage(0).ch[0].filter[5].freq, static_cast<std::uint16_t>(HzToCode(2000)));
 }
