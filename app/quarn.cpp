@@ -36,12 +36,12 @@ BOOL CQuarnApp::InitInstance() {
   CWinApp::InitInstance();
   SetRegistryKey(kRegistryKey);
 
-  // The dialog object outlives GDI+, as the dialog's members may hold GDI+ objects only while
-  // it runs.
-  auto dialog = std::make_unique<CMic>(nullptr);
+  // The dialog object is destroyed after GDI+ has shut down, when this routine ends.
+  std::unique_ptr<CMic> dialog;
   {
     const GdiplusSession gdiplus;
     const UniqueHandle runningCopy(MarkRunningCopy());
+    dialog = std::make_unique<CMic>(nullptr);
     m_pMainWnd = dialog.get();
     if (dialog->DoModal() == -1) {
       OutputDebugStringW(L"警告: 对话框创建失败，应用程序将意外终止。\n");
