@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build python3 g++ clang libclang-rt-14-dev googletest libbenchmark-dev
+  cmake ninja-build pkgconf python3 g++ clang libclang-rt-14-dev googletest libbenchmark-dev
   g++-mingw-w64-x86-64-posix mingw-w64-tools
   wine wine64 xvfb xauth x11-utils fonts-wqy-microhei imagemagick
   libagg-dev libcairo2-dev
