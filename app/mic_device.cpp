@@ -179,9 +179,10 @@ BOOL CMic::OnDeviceChange(UINT event, DWORD_PTR data) {
   const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(data);
   if (header == nullptr || header->dbch_devicetype != DBT_DEVTYP_DEVICEINTERFACE) return FALSE;
   const auto* iface = reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(header);
-  // The notice names the interface in the wide form; device paths are ASCII.
+  // The notice names the interface in the wide form; device paths are ASCII, so anything else
+  // cannot be the open device's path.
   std::string name;
-  for (const wchar_t* c = iface->dbcc_name; *c != 0; ++c) name.push_back(static_cast<char>(*c & 0x7F));
+  for (const wchar_t* c = iface->dbcc_name; *c != 0; ++c) name.push_back(*c < 0x80 ? static_cast<char>(*c) : '?');
   UpperCase(name);
   std::string open(m_devicePath);
   UpperCase(open);
