@@ -6,6 +6,21 @@
 namespace {
 constexpr LArgb kOpaque = 0xFF000000u;
 
+// The part of the rectangle at (x, y), width x height, that lies inside the buffer's clip;
+// empty when x2 <= x1 or y2 <= y1.
+struct Span {
+  std::int64_t x1, y1, x2, y2;
+  bool Empty() const { return x2 <= x1 || y2 <= y1; }
+};
+
+Span ClipToBuffer(const LRenderBuffer& buffer, int x, int y, std::int64_t width, std::int64_t height) {
+  LRect clip;
+  buffer.GetClip(clip);
+  return Span{std::max<std::int64_t>(x, clip.x1), std::max<std::int64_t>(y, clip.y1),
+              std::min<std::int64_t>(std::int64_t{x} + width, clip.x2),
+              std::min<std::int64_t>(std::int64_t{y} + height, clip.y2)};
+}
+
 // Index of the image pixel (u, v), v counted from the image's top row.
 std::int64_t SourceIndex(std::int64_t u, std::int64_t v, int sw, int sh, bool bottomUp) {
   return u + std::int64_t{sw} * (bottomUp ? sh - 1 - v : v);
@@ -35,13 +50,9 @@ void LAuxPix::Place(int x, int y, int w, int h, const LArgb* source, int sx, int
   // holds from the source origin on.
   const std::int64_t width = std::min<std::int64_t>({w, sw, std::int64_t{sw} - sx});
   const std::int64_t height = std::min<std::int64_t>({h, sh, std::int64_t{sh} - sy});
-  LRect clip;
-  m_buffer->GetClip(clip);
-  const std::int64_t x1 = std::max<std::int64_t>(x, clip.x1);
-  const std::int64_t y1 = std::max<std::int64_t>(y, clip.y1);
-  const std::int64_t x2 = std::min<std::int64_t>(std::int64_t{x} + width, clip.x2);
-  const std::int64_t y2 = std::min<std::int64_t>(std::int64_t{y} + height, clip.y2);
-  if (x2 <= x1 || y2 <= y1) return;
+  const Span span = ClipToBuffer(*m_buffer, x, y, width, height);
+  if (span.Empty()) return;
+  const std::int64_t x1 = span.x1, y1 = span.y1, x2 = span.x2, y2 = span.y2;
 
   const std::int64_t u0 = sx + (x1 - x);
   for (std::int64_t Y = y1; Y < y2; ++Y) {
@@ -61,13 +72,9 @@ void LAuxPix::Zoom(int factor, int x, int y, int w, int h, int sx, int sy, const
   // The drawn size ends with the image's last pixel.
   const std::int64_t width = std::min<std::int64_t>(w, (std::int64_t{sw} - sx) * f);
   const std::int64_t height = std::min<std::int64_t>(h, (std::int64_t{sh} - sy) * f);
-  LRect clip;
-  m_buffer->GetClip(clip);
-  const std::int64_t x1 = std::max<std::int64_t>(x, clip.x1);
-  const std::int64_t y1 = std::max<std::int64_t>(y, clip.y1);
-  const std::int64_t x2 = std::min<std::int64_t>(std::int64_t{x} + width, clip.x2);
-  const std::int64_t y2 = std::min<std::int64_t>(std::int64_t{y} + height, clip.y2);
-  if (x2 <= x1 || y2 <= y1) return;
+  const Span span = ClipToBuffer(*m_buffer, x, y, width, height);
+  if (span.Empty()) return;
+  const std::int64_t x1 = span.x1, y1 = span.y1, x2 = span.x2, y2 = span.y2;
 
   // Destination pixel (X, Y) shows image pixel (sx + (X - x) / f, sy + (Y - y) / f).
   const std::int64_t firstColumn = sx + (x1 - x) / f;
