@@ -125,6 +125,16 @@ class ConsoleFixture : public ::testing::Test {
     ASSERT_TRUE(PumpUntil([] { return g_imageSynced == 1; }));
   }
 
+  // After a reopening: a heartbeat shows the link alive, the connect timer then asks for the
+  // image, and the next transmit tick sends the request.
+  void FetchImageThroughConnectTimer() {
+    Tick(TIMER_HEARTBEAT);
+    ASSERT_TRUE(PumpUntil([] { return g_linkAlive == 1; }));
+    Tick(TIMER_CONNECT);
+    Tick(TIMER_TRANSMIT);
+    ASSERT_TRUE(PumpUntil([] { return g_imageSynced == 1; }));
+  }
+
   EmulatedHidBackend backend_;
   std::unique_ptr<CMic> dialog_;
   std::vector<std::wstring> messages_;

@@ -184,11 +184,7 @@ TEST_F(ConsoleLink, UnpluggingClearsTheLinkAndPluggingBackReconnects) {
   // The connect timer asks for the image only once heartbeats show the link alive.
   Tick(TIMER_CONNECT);
   EXPECT_EQ(Console().m_txLen, 0);
-  Tick(TIMER_HEARTBEAT);
-  ASSERT_TRUE(PumpUntil([] { return g_linkAlive == 1; }));
-  Tick(TIMER_CONNECT);
-  Tick(TIMER_TRANSMIT);
-  ASSERT_TRUE(PumpUntil([] { return g_imageSynced == 1; }));
+  FetchImageThroughConnectTimer();
   EXPECT_EQ(FramesReceived(0, CMD_READ_IMAGE), 1u);
 }
 
@@ -277,11 +273,7 @@ TEST_F(ConsoleLink, TheSelectionDialogListsTheAmplifiersAndReopensTheChosenOne) 
 
   // The image comes again through the connect timer once the link is alive.
   EXPECT_EQ(g_imageSynced, 0);
-  Tick(TIMER_HEARTBEAT);
-  ASSERT_TRUE(PumpUntil([] { return g_linkAlive == 1; }));
-  Tick(TIMER_CONNECT);
-  Tick(TIMER_TRANSMIT);
-  ASSERT_TRUE(PumpUntil([] { return g_imageSynced == 1; }));
+  FetchImageThroughConnectTimer();
   EXPECT_EQ(FramesReceived(1, CMD_READ_IMAGE), 1u);
 }
 
