@@ -1,4 +1,4 @@
-#include "device_list.h"
+#include "app/device_list.h"
 
 std::array<DeviceSlot, MAX_LISTED_DEVICES> g_deviceSlots;
 int g_deviceCount = 0;

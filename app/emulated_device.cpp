@@ -1,7 +1,7 @@
 // The console's emulated build: one emulated amplifier, attached before the console starts,
 // stands where the USB device would be. Everything above the HID transport is the same program.
-#include "emulated_hid_backend.h"
-#include "hid_backend.h"
+#include "emulator/emulated_hid_backend.h"
+#include "device/hid_backend.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "hid_select.h"
+#include "app/hid_select.h"
 
-#include "device_list.h"
-#include "message_box.h"
-#include "message_entries.h"
-#include "mic.h"
-#include "resource.h"
-#include "win_app.h"
+#include "app/device_list.h"
+#include "framework/message_box.h"
+#include "framework/message_entries.h"
+#include "app/mic.h"
+#include "res/resource.h"
+#include "framework/win_app.h"
 
 namespace {
 constexpr wchar_t kNoDevices[] = L"当前系统没有可打开的HID设备";

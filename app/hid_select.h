@@ -2,8 +2,8 @@
 // link on the one the user picks.
 #pragma once
 
-#include "controls.h"
-#include "dialog.h"
+#include "framework/controls.h"
+#include "framework/dialog.h"
 
 class CHidSelect : public CDialogEx {
  public:

@@ -1,13 +1,13 @@
-#include "mic.h"
+#include "app/mic.h"
 
-#include "console_state.h"
-#include "device_list.h"
-#include "hid_transport.h"
-#include "init.h"
-#include "link_state.h"
-#include "message_entries.h"
-#include "messages.h"
-#include "resource.h"
+#include "app/console_state.h"
+#include "app/device_list.h"
+#include "device/hid_transport.h"
+#include "graphics/init.h"
+#include "device/link_state.h"
+#include "framework/message_entries.h"
+#include "app/console_messages.h"
+#include "res/resource.h"
 
 int g_curChannel = 0;
 

@@ -10,12 +10,12 @@
 #include <memory>
 #include <string>
 
-#include "dialog.h"
-#include "frames.h"
-#include "hid_transport.h"
-#include "param_image.h"
-#include "reply_parser.h"
-#include "win_thread.h"
+#include "framework/dialog.h"
+#include "device/frames.h"
+#include "device/hid_transport.h"
+#include "device/param_image.h"
+#include "device/reply_parser.h"
+#include "framework/win_thread.h"
 
 // What the receive thread hands to the dialog with WM_DEVICE_STATUS.
 struct DeviceStatusNews {

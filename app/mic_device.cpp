@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "device_list.h"
-#include "hid_transport.h"
-#include "link_state.h"
-#include "message_box.h"
-#include "messages.h"
-#include "mic.h"
-#include "protocol.h"
+#include "app/device_list.h"
+#include "device/hid_transport.h"
+#include "device/link_state.h"
+#include "framework/message_box.h"
+#include "app/console_messages.h"
+#include "app/mic.h"
+#include "device/protocol.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The dialog's frame builders and its transmitter. A builder reads its values from g_params at
 // the moment it runs (callers store a new value first) and replaces whatever frame still waits:
 // within one transmit tick only the last change goes out, which is what a slider drag produces.
-#include "console_state.h"
-#include "hid_transport.h"
-#include "link_state.h"
-#include "messages.h"
-#include "mic.h"
-#include "unique_handle.h"
+#include "app/console_state.h"
+#include "device/hid_transport.h"
+#include "device/link_state.h"
+#include "app/console_messages.h"
+#include "app/mic.h"
+#include "framework/unique_handle.h"
 
 namespace {
 

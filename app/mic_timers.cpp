@@ -1,7 +1,7 @@
 // The link has no thread of its own on the console side: the dialog's timers drive it.
-#include "link_state.h"
-#include "messages.h"
-#include "mic.h"
+#include "device/link_state.h"
+#include "app/console_messages.h"
+#include "app/mic.h"
 
 namespace {
 constexpr int kTickCountLimit = 10000;

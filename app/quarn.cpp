@@ -1,11 +1,11 @@
-#include "quarn.h"
+#include "app/quarn.h"
 
 #include <commctrl.h>
 #include <objidl.h>  // GDI+ needs it, and the lean Windows headers leave it out
 #include <gdiplus.h>
 
-#include "mic.h"
-#include "unique_handle.h"
+#include "app/mic.h"
+#include "framework/unique_handle.h"
 
 CQuarnApp theApp;
 

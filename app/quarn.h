@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "win_app.h"
+#include "framework/win_app.h"
 
 // Creates the marker of a running console. Sets g_secondInstance when another copy made it
 // first; the returned handle keeps the marker alive for as long as the caller holds it.

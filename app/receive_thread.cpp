@@ -3,11 +3,11 @@
 // go to the user-interface thread by message.
 #include <array>
 
-#include "hid_transport.h"
-#include "link_state.h"
-#include "messages.h"
-#include "mic.h"
-#include "unique_handle.h"
+#include "device/hid_transport.h"
+#include "device/link_state.h"
+#include "app/console_messages.h"
+#include "app/mic.h"
+#include "framework/unique_handle.h"
 
 namespace {
 

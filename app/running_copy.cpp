@@ -1,5 +1,5 @@
-#include "device_list.h"
-#include "quarn.h"
+#include "app/device_list.h"
+#include "app/quarn.h"
 
 namespace {
 constexpr wchar_t kRunningCopyMutex[] = L"HR700-A-TQ256";

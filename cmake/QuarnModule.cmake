@@ -15,7 +15,6 @@ function(quarn_module name)
     return()  # a module whose sources have not been written yet
   endif()
   add_library(${name}_core STATIC ${core_sources})
-  target_include_directories(${name}_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name}_core PUBLIC ${M_CORE_DEPS} PRIVATE quarn_warnings)
 
   if(QUARN_WINDOWS AND win_sources)

@@ -1,7 +1,7 @@
-#include "frames.h"
+#include "device/frames.h"
 
-#include "freq_code.h"
-#include "wire.h"
+#include "device/freq_code.h"
+#include "device/wire.h"
 
 namespace {
 

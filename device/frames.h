@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "param_image.h"
-#include "protocol.h"
+#include "device/param_image.h"
+#include "device/protocol.h"
 
 // The send buffer: room for the longest frame, which always starts at byte 0.
 using TxBuffer = std::array<std::uint8_t, TX_BUF_SIZE>;

@@ -1,4 +1,4 @@
-#include "freq_code.h"
+#include "device/freq_code.h"
 
 #include <cmath>
 

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "hid_backend.h"
-#include "protocol.h"
+#include "device/hid_backend.h"
+#include "device/protocol.h"
 
 extern "C" {
 #include <hidsdi.h>

@@ -1,4 +1,4 @@
-#include "hid_transport.h"
+#include "device/hid_transport.h"
 
 #include <algorithm>
 #include <array>
@@ -8,8 +8,8 @@
 #include <new>
 #include <string>
 
-#include "hid_backend.h"
-#include "protocol.h"
+#include "device/hid_backend.h"
+#include "device/protocol.h"
 
 extern "C" {
 #include <hidsdi.h>

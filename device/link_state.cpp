@@ -1,4 +1,4 @@
-#include "link_state.h"
+#include "device/link_state.h"
 
 std::atomic<std::uint8_t> g_deviceFound{0};
 std::atomic<std::uint8_t> g_deviceOk{0};

@@ -7,8 +7,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "param_image.h"
-#include "reply_parser.h"
+#include "device/param_image.h"
+#include "device/reply_parser.h"
 
 // --- Link flags (0 at start; the main dialog's constructor sets them) -----------------------
 extern std::atomic<std::uint8_t> g_deviceFound;     // a device was listed; at each transmit: a handle is open

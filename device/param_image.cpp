@@ -1,9 +1,9 @@
-#include "param_image.h"
+#include "device/param_image.h"
 
 #include <type_traits>
 
-#include "freq_code.h"
-#include "wire.h"
+#include "device/freq_code.h"
+#include "device/wire.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "protocol.h"
+#include "device/protocol.h"
 
 inline constexpr std::uint16_t PARAM_IMAGE_TAG = 0x0706;
 inline constexpr int CHANNEL_COUNT = 6;

@@ -1,9 +1,9 @@
-#include "reply_parser.h"
+#include "device/reply_parser.h"
 
 #include <cstring>
 
-#include "param_image.h"
-#include "wire.h"
+#include "device/param_image.h"
+#include "device/wire.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "protocol.h"
-#include "rx_log.h"
+#include "device/protocol.h"
+#include "device/rx_log.h"
 
 inline constexpr std::size_t RX_FRAME_BUF_SIZE = 1024;
 // A byte written above this position restarts collection.

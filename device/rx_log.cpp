@@ -1,4 +1,4 @@
-#include "rx_log.h"
+#include "device/rx_log.h"
 
 RxLog::RxLog() {
   for (auto& b : bytes_) b.store(0, std::memory_order_relaxed);

@@ -1,10 +1,10 @@
-#include "amplifier.h"
+#include "emulator/amplifier.h"
 
 #include <algorithm>
 
-#include "genre_presets.h"
-#include "image_units.h"
-#include "wire.h"
+#include "emulator/genre_presets.h"
+#include "emulator/image_units.h"
+#include "device/wire.h"
 
 namespace {
 

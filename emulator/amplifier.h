@@ -18,11 +18,11 @@
 #include <utility>
 #include <vector>
 
-#include "amplifier_replies.h"
-#include "console_frame_reader.h"
-#include "param_image.h"
-#include "protocol.h"
-#include "report_queue.h"
+#include "emulator/amplifier_replies.h"
+#include "emulator/console_frame_reader.h"
+#include "device/param_image.h"
+#include "device/protocol.h"
+#include "emulator/report_queue.h"
 
 // Replies the amplifier sends, for counting.
 enum class ReplyKind : std::uint8_t { Probe, Heartbeat, Version, Image, Gate, Level, Mixer, Nav };

@@ -1,8 +1,8 @@
-#include "amplifier_replies.h"
+#include "emulator/amplifier_replies.h"
 
 #include <algorithm>
 
-#include "wire.h"
+#include "device/wire.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "param_image.h"
-#include "protocol.h"
-#include "reply_parser.h"
+#include "device/param_image.h"
+#include "device/protocol.h"
+#include "device/reply_parser.h"
 
 enum class LevelReplyForm : std::uint8_t { Short, Long };    // 6 or 8 bytes
 enum class VersionReplyForm : std::uint8_t { Long, Short };  // VERSION_REPLY_LONG or _SHORT bytes

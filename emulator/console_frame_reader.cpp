@@ -1,8 +1,8 @@
-#include "console_frame_reader.h"
+#include "emulator/console_frame_reader.h"
 
 #include <optional>
 
-#include "wire.h"
+#include "device/wire.h"
 
 namespace {
 

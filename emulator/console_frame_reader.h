@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "protocol.h"
+#include "device/protocol.h"
 
 // The frame forms the console sends, told apart by the length byte (the image frame by its
 // 16-bit length 0x02C0 in place of a length byte and a command byte).

@@ -24,8 +24,8 @@
 #include <utility>
 #include <vector>
 
-#include "amplifier.h"
-#include "hid_backend.h"
+#include "emulator/amplifier.h"
+#include "device/hid_backend.h"
 
 // The unrelated device's identity.
 inline constexpr std::uint16_t OTHER_HID_VENDOR_ID = 0x1234;

@@ -1,4 +1,4 @@
-#include "emulated_hid_backend.h"
+#include "emulator/emulated_hid_backend.h"
 
 #include <dbt.h>
 
@@ -10,8 +10,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "hid_transport.h"
-#include "protocol.h"
+#include "device/hid_transport.h"
+#include "device/protocol.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "genre_presets.h"
+#include "emulator/genre_presets.h"
 
 #include <array>
 

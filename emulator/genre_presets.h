@@ -2,8 +2,8 @@
 // with a genre's EQ curve on the ten bands of every channel.
 #pragma once
 
-#include "param_image.h"
-#include "protocol.h"
+#include "device/param_image.h"
+#include "device/protocol.h"
 
 // index 0..GENRE_PRESET_COUNT-1: pop, rock, metal, electronic, jazz, classical, dance, vocal.
 ParamImage GenrePresetImage(int index);

@@ -1,8 +1,8 @@
-#include "image_units.h"
+#include "emulator/image_units.h"
 
 #include <algorithm>
 
-#include "freq_code.h"
+#include "device/freq_code.h"
 
 namespace {
 template <typename Fn>

@@ -2,7 +2,7 @@
 // amplifiers that work in codes: the ten bands and both crossover slots of every channel.
 #pragma once
 
-#include "param_image.h"
+#include "device/param_image.h"
 
 // Frequencies below the code scale's base (codes below 0) become code 0.
 void ImageFreqsToCodes(ParamImage& image);

@@ -1,4 +1,4 @@
-#include "report_queue.h"
+#include "emulator/report_queue.h"
 
 #include <algorithm>
 

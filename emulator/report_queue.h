@@ -8,7 +8,7 @@
 #include <deque>
 #include <vector>
 
-#include "protocol.h"
+#include "device/protocol.h"
 
 class ReportQueue {
  public:

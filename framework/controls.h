@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "wnd.h"
+#include "framework/wnd.h"
 
 class CButton : public CWnd {
  public:

@@ -1,4 +1,4 @@
-#include "data_exchange.h"
+#include "framework/data_exchange.h"
 
 #include <cerrno>
 #include <climits>
@@ -6,7 +6,7 @@
 #include <cwctype>
 #include <string>
 
-#include "wnd.h"
+#include "framework/wnd.h"
 
 HWND CDataExchange::PrepareCtrl(int id) {
   if (failed_) return nullptr;

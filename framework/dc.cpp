@@ -1,7 +1,7 @@
-#include "dc.h"
+#include "framework/dc.h"
 
-#include "gdi_objects.h"
-#include "wnd.h"
+#include "framework/gdi_objects.h"
+#include "framework/wnd.h"
 
 CDC::~CDC() {
   if (owned_) DeleteDC();

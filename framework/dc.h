@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "geometry.h"
+#include "framework/geometry.h"
 
 class CWnd;
 class CGdiObject;

@@ -1,10 +1,10 @@
-#include "dialog.h"
+#include "framework/dialog.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "message_entries.h"
-#include "win_app.h"
+#include "framework/message_entries.h"
+#include "framework/win_app.h"
 
 namespace {
 

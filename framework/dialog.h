@@ -6,8 +6,8 @@
 
 #include <functional>
 
-#include "data_exchange.h"
-#include "wnd.h"
+#include "framework/data_exchange.h"
+#include "framework/wnd.h"
 
 class CDialog : public CWnd {
  public:

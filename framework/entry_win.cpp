@@ -2,7 +2,7 @@
 // can link the framework without it.
 #include <windows.h>
 
-#include "win_app.h"
+#include "framework/win_app.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
   return AfxWinMain(instance, showCommand);

@@ -1,4 +1,4 @@
-#include "file.h"
+#include "framework/file.h"
 
 BOOL CFile::Open(const std::wstring& path, UINT flags) {
   Close();

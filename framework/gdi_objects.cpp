@@ -1,7 +1,7 @@
-#include "gdi_objects.h"
+#include "framework/gdi_objects.h"
 
-#include "dc.h"
-#include "win_app.h"
+#include "framework/dc.h"
+#include "framework/win_app.h"
 
 BOOL CGdiObject::Attach(HGDIOBJ object) {
   DeleteObject();

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "geometry.h"
+#include "framework/geometry.h"
 
 class CDC;
 

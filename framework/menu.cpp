@@ -1,6 +1,6 @@
-#include "menu.h"
+#include "framework/menu.h"
 
-#include "win_app.h"
+#include "framework/win_app.h"
 
 BOOL CMenu::LoadMenu(UINT resourceId) {
   DestroyMenu();

@@ -1,7 +1,7 @@
-#include "message_box.h"
+#include "framework/message_box.h"
 
-#include "win_app.h"
-#include "wnd.h"
+#include "framework/win_app.h"
+#include "framework/wnd.h"
 
 namespace {
 

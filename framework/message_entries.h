@@ -19,10 +19,10 @@
 
 #include <utility>
 
-#include "dc.h"
-#include "geometry.h"
-#include "message_map.h"
-#include "wnd.h"
+#include "framework/dc.h"
+#include "framework/geometry.h"
+#include "framework/message_map.h"
+#include "framework/wnd.h"
 
 namespace On {
 namespace detail {

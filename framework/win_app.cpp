@@ -1,7 +1,7 @@
-#include "win_app.h"
+#include "framework/win_app.h"
 
-#include "dialog.h"
-#include "wnd.h"
+#include "framework/dialog.h"
+#include "framework/wnd.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "win_thread.h"
+#include "framework/win_thread.h"
 
 #include <process.h>
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <utility>
 
-#include "unique_handle.h"
+#include "framework/unique_handle.h"
 
 using AFX_THREADPROC = UINT (*)(LPVOID param);
 

@@ -1,4 +1,4 @@
-#include "wnd.h"
+#include "framework/wnd.h"
 
 #include <commctrl.h>
 
@@ -6,11 +6,11 @@
 #include <map>
 #include <typeindex>
 
-#include "gdi_objects.h"
-#include "menu.h"
-#include "message_box.h"
-#include "message_entries.h"
-#include "win_app.h"
+#include "framework/gdi_objects.h"
+#include "framework/menu.h"
+#include "framework/message_box.h"
+#include "framework/message_entries.h"
+#include "framework/win_app.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "geometry.h"
-#include "message_map.h"
+#include "framework/geometry.h"
+#include "framework/message_map.h"
 
 class CDC;
 class CFont;

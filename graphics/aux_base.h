@@ -1,7 +1,7 @@
 // Binds a small renderer (lines, images) to a render buffer it does not own.
 #pragma once
 
-#include "render_buffer.h"
+#include "graphics/render_buffer.h"
 
 class LAuxBase {
  public:

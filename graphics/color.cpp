@@ -1,4 +1,4 @@
-#include "color.h"
+#include "graphics/color.h"
 
 namespace {
 double Channel(LArgb colour, int shift) {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "vec.h"
+#include "graphics/vec.h"
 
 // 0xAARRGGBB, straight (not premultiplied); in memory B, G, R, A like a 32-bit DIB.
 using LArgb = std::uint32_t;

@@ -1,4 +1,4 @@
-#include "dib_win.h"
+#include "graphics/dib_win.h"
 
 HDC LCreateDIB(HDC dc, int width, int height, void** bits, HBITMAP* bitmap, HGDIOBJ* previous) {
   HDC memoryDc = CreateCompatibleDC(dc);

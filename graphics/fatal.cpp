@@ -1,9 +1,9 @@
-#include "fatal.h"
+#include "graphics/fatal.h"
 
 #include <cstdio>
 
-#include "log.h"
-#include "platform.h"
+#include "graphics/log.h"
+#include "graphics/platform.h"
 
 namespace {
 constexpr char kFatalCaption[] = "An error has occured!";

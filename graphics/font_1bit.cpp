@@ -2,7 +2,7 @@
 // 64-bit words when the program is compiled.
 #include <cstdint>
 
-#include "text.h"
+#include "graphics/text.h"
 
 namespace {
 constexpr int kRowBits = 7;

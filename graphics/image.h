@@ -2,7 +2,7 @@
 // rectangle frames, all clipped against the buffer's clip rectangle.
 #pragma once
 
-#include "aux_base.h"
+#include "graphics/aux_base.h"
 
 // Source images are rows of sw pixels, sh rows; (sx, sy) counts from the
 // image's top-left. Bottom-up images keep their top row last in memory.

@@ -1,4 +1,4 @@
-#include "init.h"
+#include "graphics/init.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "line.h"
+#include "graphics/line.h"
 
 #include <cmath>
 #include <cstdint>

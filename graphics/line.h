@@ -1,7 +1,7 @@
 // One-pixel-wide aliased lines, the colour word stored unchanged.
 #pragma once
 
-#include "aux_base.h"
+#include "graphics/aux_base.h"
 
 class LAuxLine : public LAuxBase {
  public:

@@ -1,4 +1,4 @@
-#include "log.h"
+#include "graphics/log.h"
 
 #include <cstdarg>
 #include <cstdio>

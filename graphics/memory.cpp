@@ -1,11 +1,11 @@
-#include "memory.h"
+#include "graphics/memory.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 
-#include "fatal.h"
-#include "platform.h"
+#include "graphics/fatal.h"
+#include "graphics/platform.h"
 
 // Block layout as taken from the heap:
 //   total size (u32: caller's size + 16) | handler | head guard | caller's bytes | tail guard

@@ -2,7 +2,7 @@
 // Windows build takes platform_win.cpp instead; this file compiles to nothing there.
 #ifndef _WIN32
 
-#include "platform.h"
+#include "graphics/platform.h"
 
 #include <cstdio>
 #include <cstdlib>

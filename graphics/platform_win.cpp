@@ -2,7 +2,7 @@
 // readability probe of the allocator's block checks.
 #include <windows.h>
 
-#include "platform.h"
+#include "graphics/platform.h"
 
 void PlatformShowFatal(const char* message, const char* caption) {
   MessageBoxA(nullptr, message, caption, MB_ICONERROR);

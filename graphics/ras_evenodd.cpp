@@ -1,6 +1,6 @@
 // Even-odd rendering: a sample is covered when an odd number of edges cross
 // its sub-scanline to its left.
-#include "rasedgeflag_sweep.h"
+#include "graphics/rasedgeflag_sweep.h"
 
 template <int N, class Painter>
 void LRasEdgeFlag::RenderEvenOdd(PlotFn plot, const Painter& painter) {

@@ -1,6 +1,6 @@
 // Non-zero rendering: a sample is covered when the windings of the edges that
 // cross its sub-scanline to its left do not sum to zero (modulo 128).
-#include "rasedgeflag_sweep.h"
+#include "graphics/rasedgeflag_sweep.h"
 
 template <int N, class Painter>
 void LRasEdgeFlag::RenderNonZero(PlotFn plot, const Painter& painter) {

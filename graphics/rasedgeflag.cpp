@@ -1,10 +1,10 @@
-#include "rasedgeflag.h"
+#include "graphics/rasedgeflag.h"
 
 #include <cstddef>
 #include <limits>
 
-#include "memory.h"
-#include "render_buffer.h"
+#include "graphics/memory.h"
+#include "graphics/render_buffer.h"
 
 namespace {
 constexpr int kFixShift = 18;  // x is 14.18 fixed point

@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "color.h"
-#include "rect.h"
-#include "render_buffer.h"
-#include "vec.h"
+#include "graphics/color.h"
+#include "graphics/rect.h"
+#include "graphics/render_buffer.h"
+#include "graphics/vec.h"
 
 // One edge of the pool, covering the sub-scanlines y0 <= k < y1 (numbered from
 // the top of the picture: pixel row r holds r * N to r * N + N - 1).

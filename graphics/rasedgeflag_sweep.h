@@ -10,10 +10,10 @@
 #include <type_traits>
 #include <utility>
 
-#include "color.h"
-#include "init.h"
-#include "rasedgeflag.h"
-#include "render_buffer.h"
+#include "graphics/color.h"
+#include "graphics/init.h"
+#include "graphics/rasedgeflag.h"
+#include "graphics/render_buffer.h"
 
 namespace lras {
 

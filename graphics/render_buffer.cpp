@@ -1,10 +1,10 @@
-#include "render_buffer.h"
+#include "graphics/render_buffer.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "fatal.h"
-#include "init.h"
+#include "graphics/fatal.h"
+#include "graphics/init.h"
 
 #if defined(__x86_64__)
 #include <emmintrin.h>

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "color.h"
-#include "rect.h"
+#include "graphics/color.h"
+#include "graphics/rect.h"
 
 class LRenderBuffer {
  public:

@@ -1,10 +1,10 @@
-#include "shapes.h"
+#include "graphics/shapes.h"
 
 #include <cmath>
 #include <limits>
 
-#include "color.h"
-#include "memory.h"
+#include "graphics/color.h"
+#include "graphics/memory.h"
 
 namespace {
 constexpr double kPi = 3.141592653589793;

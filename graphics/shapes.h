@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "vec.h"
+#include "graphics/vec.h"
 
 // A vertex buffer from MemAlloc that only grows; freed with its owner.
 class LVertexBuffer {

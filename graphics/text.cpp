@@ -1,10 +1,10 @@
-#include "text.h"
+#include "graphics/text.h"
 
 #include <cstdarg>
 #include <cstdio>
 
-#include "fatal.h"
-#include "render_buffer.h"
+#include "graphics/fatal.h"
+#include "graphics/render_buffer.h"
 
 const std::uint8_t* const* g_fontAAGlyphs = nullptr;
 

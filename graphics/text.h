@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "color.h"
+#include "graphics/color.h"
 
 class LRenderBuffer;
 

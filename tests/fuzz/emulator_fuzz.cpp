@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "amplifier.h"
-#include "wire.h"
+#include "emulator/amplifier.h"
+#include "device/wire.h"
 
 namespace {
 

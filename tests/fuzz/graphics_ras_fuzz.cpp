@@ -9,10 +9,10 @@
 #include <cstring>
 #include <vector>
 
-#include "init.h"
-#include "rasedgeflag.h"
-#include "render_buffer.h"
-#include "shapes.h"
+#include "graphics/init.h"
+#include "graphics/rasedgeflag.h"
+#include "graphics/render_buffer.h"
+#include "graphics/shapes.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "param_image.h"
+#include "device/param_image.h"
 
 namespace {
 void Check(bool ok) {

@@ -10,9 +10,9 @@
 #include <optional>
 #include <vector>
 
-#include "reply_parser.h"
-#include "rx_log.h"
-#include "wire.h"
+#include "device/reply_parser.h"
+#include "device/rx_log.h"
+#include "device/wire.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "frames.h"
-#include "param_image.h"
+#include "device/frames.h"
+#include "device/param_image.h"
 
 namespace {
 

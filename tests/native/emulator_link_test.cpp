@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "amplifier.h"
-#include "frames.h"
-#include "param_image.h"
-#include "protocol.h"
-#include "reply_parser.h"
-#include "rx_log.h"
+#include "emulator/amplifier.h"
+#include "device/frames.h"
+#include "device/param_image.h"
+#include "device/protocol.h"
+#include "device/reply_parser.h"
+#include "device/rx_log.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "amplifier.h"
-#include "freq_code.h"
-#include "genre_presets.h"
-#include "param_image.h"
-#include "protocol.h"
-#include "wire.h"
+#include "emulator/amplifier.h"
+#include "device/freq_code.h"
+#include "emulator/genre_presets.h"
+#include "device/param_image.h"
+#include "device/protocol.h"
+#include "device/wire.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "freq_code.h"
+#include "device/freq_code.h"
 
 struct HzCase { std::uint16_t hz; std::int16_t code; };
 struct CodeCase { std::uint16_t code; int hz; };

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <random>
 
-#include "color.h"
-#include "rect.h"
-#include "vec.h"
+#include "graphics/color.h"
+#include "graphics/rect.h"
+#include "graphics/vec.h"
 
 namespace {
 

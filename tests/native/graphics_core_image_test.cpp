@@ -5,8 +5,8 @@
 #include <climits>
 #include <vector>
 
-#include "graphics_core_support.h"
-#include "image.h"
+#include "tests/native/graphics_core_support.h"
+#include "graphics/image.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics_core_support.h"
-#include "line.h"
+#include "tests/native/graphics_core_support.h"
+#include "graphics/line.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <limits>
 #include <string>
 
-#include "fatal.h"
-#include "graphics_core_support.h"
-#include "log.h"
-#include "memory.h"
+#include "graphics/fatal.h"
+#include "tests/native/graphics_core_support.h"
+#include "graphics/log.h"
+#include "graphics/memory.h"
 
 namespace {
 

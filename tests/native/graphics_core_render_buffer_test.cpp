@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics_core_support.h"
-#include "init.h"
-#include "render_buffer.h"
+#include "tests/native/graphics_core_support.h"
+#include "graphics/init.h"
+#include "graphics/render_buffer.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <limits>
 #include <vector>
 
-#include "memory.h"
-#include "shapes.h"
+#include "graphics/memory.h"
+#include "graphics/shapes.h"
 
 namespace {
 

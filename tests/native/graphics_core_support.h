@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "render_buffer.h"
+#include "graphics/render_buffer.h"
 
 namespace graphics_test {
 

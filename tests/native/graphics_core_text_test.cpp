@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics_core_support.h"
-#include "text.h"
+#include "tests/native/graphics_core_support.h"
+#include "graphics/text.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "color.h"
-#include "rasedgeflag.h"
-#include "render_buffer.h"
-#include "vec.h"
+#include "graphics/color.h"
+#include "graphics/rasedgeflag.h"
+#include "graphics/render_buffer.h"
+#include "graphics/vec.h"
 
 namespace rastest {
 

@@ -8,10 +8,10 @@
 #include <limits>
 #include <vector>
 
-#include "graphics_ras_canvas.h"
-#include "init.h"
-#include "rasedgeflag.h"
-#include "render_buffer.h"
+#include "tests/native/graphics_ras_canvas.h"
+#include "graphics/init.h"
+#include "graphics/rasedgeflag.h"
+#include "graphics/render_buffer.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "graphics_ras_canvas.h"
-#include "init.h"
-#include "rasedgeflag.h"
+#include "tests/native/graphics_ras_canvas.h"
+#include "graphics/init.h"
+#include "graphics/rasedgeflag.h"
 
 namespace {
 

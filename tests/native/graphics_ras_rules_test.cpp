@@ -6,10 +6,10 @@
 #include <cmath>
 #include <vector>
 
-#include "graphics_ras_canvas.h"
-#include "init.h"
-#include "rasedgeflag.h"
-#include "shapes.h"
+#include "tests/native/graphics_ras_canvas.h"
+#include "graphics/init.h"
+#include "graphics/rasedgeflag.h"
+#include "graphics/shapes.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <limits>
 #include <vector>
 
-#include "graphics_ras_canvas.h"
-#include "init.h"
-#include "memory.h"
-#include "rasedgeflag.h"
-#include "shapes.h"
+#include "tests/native/graphics_ras_canvas.h"
+#include "graphics/init.h"
+#include "graphics/memory.h"
+#include "graphics/rasedgeflag.h"
+#include "graphics/shapes.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "param_image.h"
+#include "device/param_image.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "reply_parser.h"
+#include "device/reply_parser.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "frames.h"
-#include "param_image.h"
-#include "rx_log.h"
+#include "device/frames.h"
+#include "device/param_image.h"
+#include "device/rx_log.h"
 
 namespace {
 

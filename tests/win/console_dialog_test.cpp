@@ -1,5 +1,5 @@
 // The main dialog's template: every control the console addresses is there, of its kind.
-#include "console_fixture.h"
+#include "tests/win/console_fixture.h"
 
 #include <cwctype>
 

@@ -13,17 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "console_state.h"
-#include "device_list.h"
-#include "emulated_hid_backend.h"
-#include "hid_backend.h"
-#include "link_state.h"
-#include "message_box.h"
-#include "messages.h"
-#include "mic.h"
-#include "resource.h"
-#include "win_app.h"
-#include "wnd.h"
+#include "app/console_state.h"
+#include "app/device_list.h"
+#include "emulator/emulated_hid_backend.h"
+#include "device/hid_backend.h"
+#include "device/link_state.h"
+#include "framework/message_box.h"
+#include "app/console_messages.h"
+#include "app/mic.h"
+#include "res/resource.h"
+#include "framework/win_app.h"
+#include "framework/wnd.h"
 
 class ConsoleFixture : public ::testing::Test {
  protected:

@@ -1,10 +1,10 @@
 // The device link end to end: the console against emulated amplifiers over the HID transport.
-#include "console_fixture.h"
+#include "tests/win/console_fixture.h"
 
-#include "frames.h"
-#include "freq_code.h"
-#include "hid_select.h"
-#include "dialog.h"
+#include "device/frames.h"
+#include "device/freq_code.h"
+#include "app/hid_select.h"
+#include "framework/dialog.h"
 
 namespace {
 

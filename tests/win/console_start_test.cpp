@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "device_list.h"
-#include "quarn.h"
-#include "unique_handle.h"
+#include "app/device_list.h"
+#include "app/quarn.h"
+#include "framework/unique_handle.h"
 
 TEST(RunningCopy, TheSecondCopySeesTheFirstOnesMarker) {
   {

@@ -1,5 +1,5 @@
 // The link timers and the builders' effect on them, driven tick by tick.
-#include "console_fixture.h"
+#include "tests/win/console_fixture.h"
 
 using ConsoleTimers = ConsoleFixture;
 

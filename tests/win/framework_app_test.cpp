@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "dialog.h"
-#include "framework_test_resource.h"
-#include "framework_test_support.h"
-#include "win_app.h"
+#include "framework/dialog.h"
+#include "tests/win/framework_test_resource.h"
+#include "tests/win/framework_test_support.h"
+#include "framework/win_app.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 
 #include <memory>
 
-#include "controls.h"
-#include "dialog.h"
-#include "framework_test_resource.h"
-#include "framework_test_support.h"
-#include "gdi_objects.h"
-#include "menu.h"
+#include "framework/controls.h"
+#include "framework/dialog.h"
+#include "tests/win/framework_test_resource.h"
+#include "tests/win/framework_test_support.h"
+#include "framework/gdi_objects.h"
+#include "framework/menu.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <climits>
 #include <string>
 
-#include "controls.h"
-#include "dialog.h"
-#include "framework_test_resource.h"
-#include "framework_test_support.h"
+#include "framework/controls.h"
+#include "framework/dialog.h"
+#include "tests/win/framework_test_resource.h"
+#include "tests/win/framework_test_support.h"
 
 namespace {
 

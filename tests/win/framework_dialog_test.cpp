@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "controls.h"
-#include "dialog.h"
-#include "framework_test_resource.h"
-#include "framework_test_support.h"
-#include "message_entries.h"
-#include "win_app.h"
+#include "framework/controls.h"
+#include "framework/dialog.h"
+#include "tests/win/framework_test_resource.h"
+#include "tests/win/framework_test_support.h"
+#include "framework/message_entries.h"
+#include "framework/win_app.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "file.h"
-#include "file_dialog.h"
+#include "framework/file.h"
+#include "framework/file_dialog.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "dc.h"
-#include "framework_test_support.h"
-#include "gdi_objects.h"
+#include "framework/dc.h"
+#include "tests/win/framework_test_support.h"
+#include "framework/gdi_objects.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "controls.h"
-#include "framework_test_support.h"
-#include "gdi_objects.h"
-#include "message_entries.h"
+#include "framework/controls.h"
+#include "tests/win/framework_test_support.h"
+#include "framework/gdi_objects.h"
+#include "framework/message_entries.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <functional>
 #include <utility>
 
-#include "dialog.h"
-#include "message_box.h"
-#include "wnd.h"
+#include "framework/dialog.h"
+#include "framework/message_box.h"
+#include "framework/wnd.h"
 
 namespace fwtest {
 

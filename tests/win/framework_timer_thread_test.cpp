@@ -4,10 +4,10 @@
 #include <atomic>
 #include <vector>
 
-#include "framework_test_support.h"
-#include "message_entries.h"
-#include "unique_handle.h"
-#include "win_thread.h"
+#include "tests/win/framework_test_support.h"
+#include "framework/message_entries.h"
+#include "framework/unique_handle.h"
+#include "framework/win_thread.h"
 
 namespace {
 

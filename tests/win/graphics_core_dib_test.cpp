@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "dib_win.h"
-#include "init.h"
-#include "render_buffer.h"
+#include "graphics/dib_win.h"
+#include "graphics/init.h"
+#include "graphics/render_buffer.h"
 
 namespace {
 

@@ -16,12 +16,12 @@
 #include <thread>
 #include <vector>
 
-#include "emulated_hid_backend.h"
-#include "frames.h"
-#include "hid_backend.h"
-#include "hid_transport.h"
-#include "param_image.h"
-#include "protocol.h"
+#include "emulator/emulated_hid_backend.h"
+#include "device/frames.h"
+#include "device/hid_backend.h"
+#include "device/hid_transport.h"
+#include "device/param_image.h"
+#include "device/protocol.h"
 
 namespace {
 

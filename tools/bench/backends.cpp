@@ -1,4 +1,4 @@
-#include "backends.h"
+#include "tools/bench/backends.h"
 
 #include <cairo.h>
 
@@ -15,9 +15,9 @@
 #include "agg_renderer_scanline.h"
 #include "agg_rendering_buffer.h"
 #include "agg_scanline_p.h"
-#include "color.h"
-#include "render_buffer.h"
-#include "scene_painter.h"
+#include "graphics/color.h"
+#include "graphics/render_buffer.h"
+#include "tools/render_scene/scene_painter.h"
 
 namespace {
 constexpr double kPi = 3.141592653589793;

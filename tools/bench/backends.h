@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "eq_scene.h"
+#include "tools/render_scene/eq_scene.h"
 
 class Backend {
  public:

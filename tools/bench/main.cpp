@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "backends.h"
-#include "init.h"
-#include "png_writer.h"
-#include "workloads.h"
+#include "tools/bench/backends.h"
+#include "graphics/init.h"
+#include "tools/render_scene/png_writer.h"
+#include "tools/bench/workloads.h"
 
 #ifndef QUARN_BENCH_COMPILER
 #define QUARN_BENCH_COMPILER "unknown compiler"

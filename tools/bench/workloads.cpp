@@ -1,4 +1,4 @@
-#include "workloads.h"
+#include "tools/bench/workloads.h"
 
 #include <cmath>
 #include <cstdio>

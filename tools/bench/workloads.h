@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "backends.h"
-#include "eq_scene.h"
+#include "tools/bench/backends.h"
+#include "tools/render_scene/eq_scene.h"
 
 struct Workload {
   std::string name;

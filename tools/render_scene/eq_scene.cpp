@@ -1,11 +1,11 @@
-#include "eq_scene.h"
+#include "tools/render_scene/eq_scene.h"
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
 #include <utility>
 
-#include "shapes.h"
+#include "graphics/shapes.h"
 
 namespace eqscene {
 namespace {

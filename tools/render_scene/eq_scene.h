@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "color.h"
-#include "vec.h"
+#include "graphics/color.h"
+#include "graphics/vec.h"
 
 namespace eqscene {
 

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "eq_scene.h"
-#include "init.h"
-#include "png_writer.h"
-#include "rasedgeflag.h"
-#include "render_buffer.h"
-#include "scene_painter.h"
-#include "shapes.h"
-#include "text.h"
+#include "tools/render_scene/eq_scene.h"
+#include "graphics/init.h"
+#include "tools/render_scene/png_writer.h"
+#include "graphics/rasedgeflag.h"
+#include "graphics/render_buffer.h"
+#include "tools/render_scene/scene_painter.h"
+#include "graphics/shapes.h"
+#include "graphics/text.h"
 
 namespace {
 constexpr int kWidth = 972;

@@ -1,4 +1,4 @@
-#include "png_writer.h"
+#include "tools/render_scene/png_writer.h"
 
 #include <algorithm>
 #include <array>

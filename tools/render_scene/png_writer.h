@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "color.h"
+#include "graphics/color.h"
 
 // Writes width x height pixels, top row first, rows `pitch` pixels apart, as
 // straight-alpha RGBA. Returns false with a reason when the file cannot be written.

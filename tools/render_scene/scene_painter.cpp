@@ -1,6 +1,6 @@
-#include "scene_painter.h"
+#include "tools/render_scene/scene_painter.h"
 
-#include "line.h"
+#include "graphics/line.h"
 
 ScenePainter::ScenePainter(LRenderBuffer* buffer) : m_buffer(buffer) { m_ras.Attach(buffer); }
 

@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "eq_scene.h"
-#include "rasedgeflag.h"
-#include "render_buffer.h"
-#include "shapes.h"
+#include "tools/render_scene/eq_scene.h"
+#include "graphics/rasedgeflag.h"
+#include "graphics/render_buffer.h"
+#include "graphics/shapes.h"
 
 class ScenePainter {
  public:

@@ -1,12 +1,9 @@
-// Window messages and timer ids of the main dialog.
+// Window messages that the console itself sends (the receive thread, the dialog to itself) and
+// the main dialog's timer ids. The EQ panel and the bitmap sliders declare their own notices.
 #pragma once
 
 #include <windows.h>
 
-// From the EQ panel.
-inline constexpr UINT WM_EQPANEL_BANDCHANGED = 0x1421;
-inline constexpr UINT WM_EQPANEL_EMPTYCLICK = 0x1422;
-inline constexpr UINT WM_EQPANEL_BANDSELECTED = 0x1423;
 // From the receive thread.
 inline constexpr UINT WM_DEVICE_IMAGE = 0x1424;
 inline constexpr UINT WM_DEVICE_STATUS = 0x1426;
@@ -15,9 +12,6 @@ inline constexpr UINT WM_DEVICE_STATUS = 0x1426;
 inline constexpr UINT WM_DEVICE_WANTS_IMAGE = WM_APP + 0x10;
 // Posted by the dialog to itself on device arrival and removal.
 inline constexpr UINT WM_HID_DEVICE_CHANGE = WM_USER + 4;
-// From the bitmap sliders.
-inline constexpr UINT WM_SKINSLIDER_MOVING = 0x28D1;
-inline constexpr UINT WM_SKINSLIDER_RELEASED = 0x28D2;
 
 // WM_HID_DEVICE_CHANGE's wParam.
 inline constexpr WPARAM HID_CHANGE_REMOVED = 0;

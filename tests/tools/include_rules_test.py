@@ -1,0 +1,71 @@
+#!/usr/bin/env python3
+"""The include-rule check passes on the repository and names a wrong arrow by file and line."""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
+CHECK = os.path.join(ROOT, "tools", "checks", "include_rules.py")
+
+
+def run(root):
+    return subprocess.run([sys.executable, CHECK, root], capture_output=True, text=True)
+
+
+def make_tree(files):
+    tmp = tempfile.TemporaryDirectory()
+    for rel, text in files.items():
+        path = os.path.join(tmp.name, rel)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+    return tmp
+
+
+class IncludeRulesTest(unittest.TestCase):
+    def test_repository_follows_the_table(self):
+        result = run(ROOT)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+    def test_wrong_arrows_are_reported_with_file_and_line(self):
+        cases = [
+            # (file, text, expected fragment or None when allowed)
+            ("device/frames.cpp", '#include "device/frames.h"\n#include "app/mic.h"\n',
+             'device/frames.cpp:2: device/ may not include "app/mic.h"'),
+            ("graphics/line.cpp", '#include <framework/wnd.h>\n',
+             'graphics/line.cpp:1: graphics/ may not include "framework/wnd.h"'),
+            ("emulator/amp.cpp", '#include "device/frames.h"\n', None),
+            ("emulator/bad.cpp", '#include "app/mic.h"\n', "emulator/bad.cpp:1"),
+            ("eqpanel/panel.cpp", '#include "device/param_image.h"\n', None),
+            ("eqpanel/bad.cpp", '#include "device/frames.h"\n', "eqpanel/bad.cpp:1"),
+            ("controls/slider.cpp", '#include "framework/wnd.h"\n#include "graphics/vec.h"\n',
+             None),
+            ("controls/bad.cpp", '#include "eqpanel/panel.h"\n', "controls/bad.cpp:1"),
+            ("app/mic.cpp", '#include "eqpanel/panel.h"\n#include "controls/slider.h"\n', None),
+            ("tests/any_test.cpp", '#include "app/mic.h"\n', None),
+        ]
+        for rel, text, expected in cases:
+            with self.subTest(file=rel):
+                files = {rel: text, "app/mic.h": "", "device/frames.h": "",
+                         "eqpanel/panel.h": "", "controls/slider.h": ""}
+                with make_tree(files) as root:
+                    result = run(root)
+                if expected is None:
+                    self.assertEqual(result.returncode, 0, result.stdout)
+                else:
+                    self.assertEqual(result.returncode, 1, result.stdout)
+                    self.assertIn(expected, result.stdout)
+
+    def test_bare_include_of_a_project_header_is_reported(self):
+        files = {"device/frames.h": "", "device/frames.cpp": '#include "frames.h"\n'}
+        with make_tree(files) as root:
+            result = run(root)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("device/frames.cpp:1", result.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()
