@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Runs the cross build's tests through Wine. Call inside the display: one wineserver serves the
-# whole run and goes away before the display does.
+# run-wine-tests.sh BUILD [CTEST ARGS...]: runs the cross build's tests through Wine (all, or
+# those the extra ctest arguments select, e.g. -R console_). Call inside the display: one
+# wineserver serves the whole run and goes away before the display does.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build=${1:?build folder}
+shift
 export QUARN_WINEPREFIX=${QUARN_WINEPREFIX:-$build/wineprefix}
 export WINEPREFIX=$QUARN_WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export QUARN_WINE_DESKTOP=${QUARN_WINE_DESKTOP:-1400x900}
@@ -15,4 +17,4 @@ wineserver -p
 wine cmd /c exit </dev/null >/dev/null 2>&1
 trap 'wineserver -k 2>/dev/null || true' EXIT
 cd "$build"
-ctest --output-on-failure -j "${QUARN_WINE_JOBS:-4}"
+ctest --output-on-failure -j "${QUARN_WINE_JOBS:-4}" "$@"
