@@ -1,5 +1,6 @@
 // The console's emulated build: one emulated amplifier, attached before the console starts,
 // stands where the USB device would be. Everything above the HID transport is the same program.
+#include "emulator/demo_scene.h"
 #include "emulator/emulated_hid_backend.h"
 #include "device/hid_backend.h"
 
@@ -8,7 +9,11 @@ namespace {
 class EmulatedDeviceSetup {
  public:
   EmulatedDeviceSetup() {
-    backend_.Attach();
+    const std::size_t amplifier = backend_.Attach();
+    backend_.WithAmplifier(amplifier, [](EmulatedAmplifier& a) {
+      a.SetImage(DemoSceneImage());
+      return 0;
+    });
     HidSetBackend(&backend_);
   }
   ~EmulatedDeviceSetup() { HidSetBackend(nullptr); }

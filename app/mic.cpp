@@ -5,6 +5,7 @@
 #include "device/hid_transport.h"
 #include "graphics/init.h"
 #include "device/link_state.h"
+#include "eqpanel/eqpanel_messages.h"
 #include "framework/message_entries.h"
 #include "app/console_messages.h"
 #include "res/resource.h"
@@ -65,6 +66,9 @@ const MessageMap& CMic::GetThisMessageMap() {
       On::DeviceChange(&CMic::OnDeviceChange),
       On::Timer(&CMic::OnTimer),
       On::Command(ID_MENU_SELECT_DEVICE, &CMic::RunDeviceSelect),
+      On::Message(WM_EQPANEL_BANDCHANGED, &CMic::OnEqBandChanged),
+      On::Message(WM_EQPANEL_EMPTYCLICK, &CMic::OnEqBandCleared),
+      On::Message(WM_EQPANEL_BANDSELECTED, &CMic::OnEqBandSelected),
   });
   return map;
 }

@@ -56,6 +56,13 @@ class CMic : public CDialogEx {
   void SendButton3Cmd();
   void TransmitQueue();
 
+  // --- Notices of the EQ panel ------------------------------------------------------------
+  // wParam: the dragged EqBandSlot, lParam: its EqPeqRecord.
+  LRESULT OnEqBandChanged(WPARAM wParam, LPARAM lParam);
+  LRESULT OnEqBandCleared(WPARAM wParam, LPARAM lParam);
+  // wParam: the panel's selected slot (an int).
+  LRESULT OnEqBandSelected(WPARAM wParam, LPARAM lParam);
+
   // --- Link timers ----------------------------------------------------------------------------
   void OnTimer(UINT_PTR id);
 
