@@ -100,6 +100,7 @@ BOOL CMic::OnInitDialog() {
   SetTimer(TIMER_TRANSMIT, TRANSMIT_PERIOD_MS);
   SetTimer(TIMER_HEARTBEAT, HEARTBEAT_PERIOD_MS);
   SetTimer(TIMER_CONNECT, CONNECT_PERIOD_MS);
+  CreateEqPanel();
   return TRUE;
 }
 
@@ -112,6 +113,7 @@ LRESULT CMic::OnDeviceImage(WPARAM wParam, LPARAM) {
   }
   g_freqCodeMode = DetectFreqCodeMode(g_params, g_freqCodeMode);
   SanitizeImage(g_params, g_imageModes, m_mixOn);
+  SendChannelToPanel();
   g_deviceOk = 1;
   g_imageSynced = 1;
   g_linkPaused = 0;

@@ -15,6 +15,7 @@
 #include "device/hid_transport.h"
 #include "device/param_image.h"
 #include "device/reply_parser.h"
+#include "eqpanel/eq_panel_win.h"
 #include "framework/win_thread.h"
 
 // What the receive thread hands to the dialog with WM_DEVICE_STATUS.
@@ -77,6 +78,11 @@ class CMic : public CDialogEx {
   LRESULT OnHidDeviceChange(WPARAM kind, LPARAM lParam);
   void RunDeviceSelect();
 
+  // --- The EQ response panel -----------------------------------------------------------------
+  CEqPanel m_eqPanel;
+  // Hands the 12 slots of the current channel to the panel.
+  void SendChannelToPanel();
+
   // --- State the link and the views share --------------------------------------------------
   int m_markedBand = 1;  // 1-based band whose number label is highlighted
   int m_curBand = 0;     // 0-9 EQ bands, 10 high-pass, 11 low-pass
@@ -104,6 +110,8 @@ class CMic : public CDialogEx {
   // when heartbeatMs is not 0.
   template <class Build>
   void QueueFrame(UINT heartbeatMs, Build&& build);
+  // Creates the panel over the upper part of the dialog, draws it once and starts its timer.
+  void CreateEqPanel();
   void StartReceiveThread();
   // Stops the receive thread and waits for it; the handle stays open.
   void StopReceiveThread();

@@ -16,8 +16,40 @@ constexpr int kBandSlots = EQ_BAND_COUNT;  // slots 0-9; 10 and 11 are the cross
 // The lowest frequency the panel reports for a crossover; the image's range starts at 20 Hz.
 constexpr std::uint16_t kPanelLowestHz = 19;
 constexpr std::uint16_t kHighPassLowestHz = 20;
+// The panel's place in the dialog's client area: from (7, 11) to 225 pixels short of the right
+// edge and down to 244.
+constexpr int kPanelLeft = 7;
+constexpr int kPanelTop = 11;
+constexpr int kPanelRightMargin = 225;
+constexpr int kPanelBottom = 244;
+constexpr UINT_PTR kPanelTimer = 1;
+constexpr UINT kPanelPeriodMs = 50;
+
+// The two words of a FilterRecord as they lie in memory.
+int LowHigh(std::uint16_t low, std::uint16_t high) {
+  return static_cast<int>(static_cast<std::uint32_t>(low) | static_cast<std::uint32_t>(high) << 16);
+}
 
 }  // namespace
+
+void CMic::CreateEqPanel() {
+  RECT client;
+  GetClientRect(&client);
+  const RECT rect{kPanelLeft, kPanelTop, client.right - kPanelRightMargin, kPanelBottom};
+  m_eqPanel.BindSlopeCoding(&g_threeSlope);
+  m_eqPanel.Create(this, rect);
+  m_eqPanel.Redraw();
+  m_eqPanel.SetTimer(kPanelTimer, kPanelPeriodMs);
+}
+
+void CMic::SendChannelToPanel() {
+  const ChannelRecord& channel = g_params.ch[g_curChannel];
+  for (int slot = 0; slot < FILTER_SLOT_COUNT; ++slot) {
+    const FilterRecord& f = channel.filter[slot];
+    m_eqPanel.SetBand(slot, channel.eqBypass, LowHigh(f.kind, f.freq), LowHigh(f.q, static_cast<std::uint16_t>(f.gain)),
+                      g_curChannel);
+  }
+}
 
 LRESULT CMic::OnEqBandChanged(WPARAM wParam, LPARAM lParam) {
   const auto* slot = reinterpret_cast<const EqBandSlot*>(wParam);
