@@ -5,7 +5,6 @@
 
 #include "app/console_state.h"
 #include "app/mic.h"
-#include "device/link_state.h"
 #include "eqpanel/band_slot.h"
 
 int g_selBand = -1;

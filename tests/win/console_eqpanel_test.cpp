@@ -177,7 +177,7 @@ TEST_F(ConsoleEqPanel, SelectionNoticesChangeOnlyTheSelection) {
     EXPECT_EQ(Console().m_curBand, c.curBand) << c.selected;
   }
   EXPECT_EQ(std::memcmp(&before, &g_params, sizeof before), 0);
-  EXPECT_EQ(Console().m_txLen, 0);
+  EXPECT_TRUE(Console().WaitingFrames().Empty());
 }
 
 }  // namespace
