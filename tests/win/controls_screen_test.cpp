@@ -286,8 +286,11 @@ class AppearanceScheme {
   }
   // Stored with or without its terminating zero.
   void Set(const std::wstring& scheme, bool terminated) {
+    // The registry adds a forgotten terminator when the data has one just behind the counted
+    // bytes; a character there keeps the value unterminated.
+    const std::wstring data = scheme + (terminated ? L'\0' : L'#');
     const DWORD bytes = static_cast<DWORD>((scheme.size() + (terminated ? 1 : 0)) * sizeof(wchar_t));
-    ::RegSetValueExW(key_, L"Current", 0, REG_SZ, reinterpret_cast<const BYTE*>(scheme.c_str()), bytes);
+    ::RegSetValueExW(key_, L"Current", 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()), bytes);
   }
   void Remove() { ::RegDeleteValueW(key_, L"Current"); }
 
