@@ -185,7 +185,9 @@ class StatsReporter : public benchmark::ConsoleReporter {
  public:
   struct Stats {
     double median = 0;  // microseconds of CPU time
-    double cv = 0;      // standard deviation / mean
+    double mean = 0;
+    double stddev = 0;
+    double cv = 0;  // standard deviation / mean
   };
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
@@ -193,7 +195,9 @@ class StatsReporter : public benchmark::ConsoleReporter {
       if (run.run_type != Run::RT_Aggregate) continue;
       Stats& s = m_stats[run.run_name.function_name];
       if (run.aggregate_name == "median") s.median = run.GetAdjustedCPUTime();
-      if (run.aggregate_name == "cv") s.cv = run.GetAdjustedCPUTime();
+      if (run.aggregate_name == "mean") s.mean = run.GetAdjustedCPUTime();
+      if (run.aggregate_name == "stddev") s.stddev = run.GetAdjustedCPUTime();
+      if (s.mean > 0) s.cv = s.stddev / s.mean;
     }
   }
   const std::map<std::string, Stats>& All() const { return m_stats; }
@@ -260,7 +264,18 @@ void PrintTable(const std::vector<Variant>& variants, const std::vector<Library>
         }
       }
       if (best == nullptr) {
-        std::printf("  vs %-10s none of our modes is as accurate (its error %.2f)\n", ref, re->second.mean);
+        // No mode of ours is as accurate: the most accurate one stands against it.
+        const Library* fine = nullptr;
+        for (const Library& lib : libraries) {
+          if (!lib.entry->ours || lib.entry->gateOnly || !Runs(*lib.entry, v)) continue;
+          const auto oe = errors.find(v.Label() + "|" + lib.entry->name);
+          if (oe == errors.end() || stats.count(v.Label() + "/" + lib.entry->name) == 0) continue;
+          if (fine == nullptr || oe->second.mean < errors.at(v.Label() + "|" + fine->entry->name).mean) fine = &lib;
+        }
+        if (fine == nullptr) continue;
+        std::printf("  vs %-10s no mode as accurate; %-8s %5.2f at error %.2f against %.2f\n", ref, fine->entry->name,
+                    stats.at(v.Label() + "/" + fine->entry->name).median / rs->second.median,
+                    errors.at(v.Label() + "|" + fine->entry->name).mean, re->second.mean);
       } else {
         std::printf("  vs %-10s %-8s %5.2f\n", ref, best->entry->name, bestTime / rs->second.median);
       }
@@ -274,7 +289,7 @@ int main(int argc, char** argv) {
   std::string dumpFolder;
   float shift = 0;
   // Defaults that suit a shared, noisy machine; later arguments override them.
-  std::vector<std::string> args{argv[0], "--benchmark_repetitions=9", "--benchmark_min_time=0.05",
+  std::vector<std::string> args{argv[0], "--benchmark_repetitions=12", "--benchmark_min_time=0.05",
                                 "--benchmark_enable_random_interleaving=true",
                                 "--benchmark_report_aggregates_only=true"};
   for (int i = 1; i < argc; ++i) {
