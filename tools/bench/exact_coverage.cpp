@@ -42,14 +42,33 @@ std::vector<Edge> Edges(const eqscene::Fill& fill) {
   return edges;
 }
 
+// The pixels a fill may touch: rows and columns, inclusive.
+struct Box {
+  int x1 = 0, y1 = 0, x2 = -1, y2 = -1;
+};
+
+Box Bounds(const std::vector<Edge>& edges, int width, int height) {
+  Box box;
+  if (edges.empty()) return box;
+  double left = edges.front().x0, right = left, bottom = edges.front().y1;
+  for (const Edge& e : edges) {
+    left = std::min({left, e.x0, e.x1});
+    right = std::max({right, e.x0, e.x1});
+    bottom = std::max(bottom, e.y1);
+  }
+  box.x1 = static_cast<int>(std::clamp(std::floor(left), 0.0, static_cast<double>(width - 1)));
+  box.x2 = static_cast<int>(std::clamp(std::floor(right), 0.0, static_cast<double>(width - 1)));
+  box.y1 = static_cast<int>(std::clamp(std::floor(edges.front().y0), 0.0, static_cast<double>(height)));
+  box.y2 = static_cast<int>(std::clamp(std::floor(bottom), -1.0, static_cast<double>(height - 1)));
+  return box;
+}
+
 // Adds the covered fraction of every pixel of one fill into `coverage`
-// (width x height).
-void Cover(const std::vector<Edge>& edges, bool nonZero, int width, int height, std::vector<double>& coverage) {
+// (width x height), within the fill's box.
+void Cover(const std::vector<Edge>& edges, const Box& box, bool nonZero, int width, std::vector<double>& coverage) {
   if (edges.empty()) return;
-  double bottom = edges.front().y1;
-  for (const Edge& e : edges) bottom = std::max(bottom, e.y1);
-  const int firstRow = std::max(0, static_cast<int>(std::floor(edges.front().y0)));
-  const int lastRow = std::min(height - 1, static_cast<int>(std::floor(bottom)));
+  const int firstRow = box.y1;
+  const int lastRow = box.y2;
   std::vector<const Edge*> active;
   std::vector<Crossing> crossings;
   std::vector<double> full(static_cast<std::size_t>(width) + 1);
@@ -90,7 +109,7 @@ void Cover(const std::vector<Edge>& edges, bool nonZero, int width, int height, 
       }
     }
     double run = 0;
-    for (int x = 0; x < width; ++x) {
+    for (int x = 0; x <= box.x2; ++x) {
       run += full[static_cast<std::size_t>(x)];
       line[x] += run;
     }
@@ -118,17 +137,22 @@ ExactPicture DrawExact(const Workload& workload, LArgb background, int width, in
   out.edge.assign(pixels, 0);
   std::vector<double> coverage(pixels);
   for (const eqscene::Fill& fill : workload.scene.fills) {
-    std::fill(coverage.begin(), coverage.end(), 0.0);
-    Cover(Edges(fill), nonZero, width, height, coverage);
+    const std::vector<Edge> edges = Edges(fill);
+    const Box box = Bounds(edges, width, height);
+    Cover(edges, box, nonZero, width, coverage);
     const double alpha = (fill.colour >> 24) / 255.0;
     const double colour[3] = {static_cast<double>((fill.colour >> 16) & 0xFFu),
                               static_cast<double>((fill.colour >> 8) & 0xFFu), static_cast<double>(fill.colour & 0xFFu)};
-    for (std::size_t i = 0; i < pixels; ++i) {
-      const double c = std::clamp(coverage[i], 0.0, 1.0);
-      if (c <= 0) continue;
-      if (c < 1 - 1e-9) out.edge[i] = 1;
-      const double k = c * alpha;
-      for (int ch = 0; ch < 3; ++ch) out.rgb[i * 3 + ch] += (colour[ch] - out.rgb[i * 3 + ch]) * k;
+    for (int y = box.y1; y <= box.y2; ++y) {
+      for (int x = box.x1; x <= box.x2; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y) * width + x;
+        const double c = std::clamp(coverage[i], 0.0, 1.0);
+        coverage[i] = 0;
+        if (c <= 0) continue;
+        if (c < 1 - 1e-9) out.edge[i] = 1;
+        const double k = c * alpha;
+        for (int ch = 0; ch < 3; ++ch) out.rgb[i * 3 + ch] += (colour[ch] - out.rgb[i * 3 + ch]) * k;
+      }
     }
   }
   return out;

@@ -153,7 +153,7 @@ bool Runs(const Entry& e, const Variant& v) {
 using ErrorTable = std::map<std::string, EdgeError>;  // "variant label|library"
 
 bool RunGate(const std::vector<Variant>& variants, const std::vector<Library>& libraries,
-             std::vector<LArgb>& pixels, const std::string& dumpFolder, ErrorTable& errors) {
+             std::vector<LArgb>& pixels, const std::string& dumpFolder, bool oursOnly, ErrorTable& errors) {
   std::printf("Correctness gate: every picture against exact area coverage. In colour levels: mean |error| over\n"
               "edge pixels, mean signed error there (bias), largest difference anywhere; in pixels: where the\n"
               "edges lie against the reference's along x and y. Bounds in brackets.\n");
@@ -162,7 +162,7 @@ bool RunGate(const std::vector<Variant>& variants, const std::vector<Library>& l
     const ExactPicture evenOdd = DrawExact(v.work, kBackground, kWidth, kHeight, false);
     const ExactPicture nonZero = DrawExact(v.work, kBackground, kWidth, kHeight, true);
     for (const Library& lib : libraries) {
-      if (!Runs(*lib.entry, v)) continue;
+      if (!Runs(*lib.entry, v) || (oursOnly && !lib.entry->ours)) continue;
       const std::vector<LArgb> picture = Draw(*lib.backend, v.work, pixels);
       Dump(dumpFolder, v.work.name + (v.opaque ? "_opaque_" : "_") + lib.entry->name, picture);
       const EdgeError e = MeasureError(picture, lib.entry->nonZero ? nonZero : evenOdd);
@@ -337,7 +337,8 @@ int main(int argc, char** argv) {
     variants.push_back({Opaque(w), true});
   }
   ErrorTable errors;
-  if (!RunGate(variants, libraries, pixels, dumpFolder, errors)) return 1;
+  // A shift moves only our fills: the other libraries' pictures tell nothing then.
+  if (!RunGate(variants, libraries, pixels, dumpFolder, shift != 0, errors)) return 1;
   if (gateOnly) return 0;
 
   for (const Variant& v : variants) {
