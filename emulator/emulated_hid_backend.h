@@ -66,6 +66,11 @@ class EmulatedHidBackend final : public HidBackend {
   // Fault: writes to this amplifier never complete. Each blocks until the write time-out
   // abandons it, its handle is closed or the device is unplugged.
   void SetWritesStall(std::size_t index, bool on);
+  // Fault: after `allowed` more successful openings, opening this amplifier is refused
+  // (ERROR_ACCESS_DENIED), as when another program holds it.
+  void RefuseOpensAfter(std::size_t index, std::size_t allowed);
+  // Fault: the amplifier's attributes cannot be read, as when the device has just gone.
+  void SetAttributesFail(std::size_t index, bool on);
 
   // Waits until at least count reads are blocked on the amplifier, or count writes to it are
   // stalled, so that a test acts on them only once they wait.

@@ -56,6 +56,9 @@ struct EmulatedHidBackend::Device {
   std::uint32_t plugCount = 1;
   bool writesStall = false;
   std::size_t pendingReads = 0;
+  bool attributesFail = false;
+  bool opensLimited = false;
+  std::size_t opensAllowed = 0;  // while opensLimited
   std::size_t cancels = 0;      // CancelIo calls on any of its handles
   std::size_t writesTried = 0;  // WriteReport calls on any of its handles
   std::size_t stalledWrites = 0;
@@ -159,6 +162,18 @@ void EmulatedHidBackend::SetWritesStall(std::size_t index, bool on) {
   AmplifierDeviceLocked(index).writesStall = on;
 }
 
+void EmulatedHidBackend::RefuseOpensAfter(std::size_t index, std::size_t allowed) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Device& device = AmplifierDeviceLocked(index);
+  device.opensLimited = true;
+  device.opensAllowed = allowed;
+}
+
+void EmulatedHidBackend::SetAttributesFail(std::size_t index, bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  AmplifierDeviceLocked(index).attributesFail = on;
+}
+
 void EmulatedHidBackend::WaitForPendingReads(std::size_t index, std::size_t count) {
   std::unique_lock<std::mutex> lock(mutex_);
   const Device& device = AmplifierDeviceLocked(index);
@@ -214,6 +229,13 @@ HANDLE EmulatedHidBackend::Open(const char* path) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }
+  if (found->opensLimited) {
+    if (found->opensAllowed == 0) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return INVALID_HANDLE_VALUE;
+    }
+    --found->opensAllowed;
+  }
   const HANDLE handle = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (handle == nullptr) return INVALID_HANDLE_VALUE;
   auto open = std::make_shared<OpenHandle>();
@@ -252,6 +274,10 @@ bool EmulatedHidBackend::Attributes(HANDLE device, std::uint16_t& vendorId,
   std::lock_guard<std::mutex> lock(mutex_);
   const auto open = FindLiveLocked(device);
   if (!open) return false;
+  if (open->device->attributesFail) {
+    SetLastError(ERROR_DEVICE_NOT_CONNECTED);
+    return false;
+  }
   vendorId = open->device->vendorId;
   productId = open->device->productId;
   return true;

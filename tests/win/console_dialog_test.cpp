@@ -1,7 +1,10 @@
 // The main dialog's template: every control the console addresses is there, of its kind.
 #include "tests/win/console_fixture.h"
 
+#include <algorithm>
 #include <cwctype>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -63,8 +66,43 @@ TEST_F(ConsoleDialog, TheTemplateHoldsEveryControlOfItsKind) {
   EXPECT_EQ(std::wstring(status), L"检测设备中...");
 }
 
+// Records the texts set on windows of this thread with WM_SETTEXT. A template's caption is
+// given at creation without one, so only the console's own SetWindowText shows here.
+class SetTextRecorder {
+ public:
+  SetTextRecorder() : hook_(SetWindowsHookExW(WH_CALLWNDPROC, &Record, nullptr, GetCurrentThreadId())) {
+    Texts().clear();
+  }
+  ~SetTextRecorder() { UnhookWindowsHookEx(hook_); }
+  SetTextRecorder(const SetTextRecorder&) = delete;
+  SetTextRecorder& operator=(const SetTextRecorder&) = delete;
+
+  static std::vector<std::pair<HWND, std::wstring>>& Texts() {
+    static std::vector<std::pair<HWND, std::wstring>> texts;
+    return texts;
+  }
+
+ private:
+  static LRESULT CALLBACK Record(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && message->message == WM_SETTEXT && message->lParam != 0) {
+      Texts().emplace_back(message->hwnd, reinterpret_cast<const wchar_t*>(message->lParam));
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+
+  HHOOK hook_;
+};
+
 TEST_F(ConsoleDialog, TheDialogHasItsTemplateSizeAndTitle) {
-  StartConsole();
+  {
+    SetTextRecorder recorder;
+    StartConsole();
+    const auto& texts = SetTextRecorder::Texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), std::make_pair(Console().m_hWnd, std::wstring(L"KSV52B调音软件"))),
+              texts.end())
+        << "the console sets its title itself";
+  }
   RECT expected{0, 0, 803, 418};
   MapDialogRect(Console().m_hWnd, &expected);
   RECT client{};
