@@ -3,6 +3,10 @@
 // CreateEx, dialogs); from then on its messages go through the object's WindowProc and message
 // map, and the original window procedure does the default processing. Other windows are reached
 // through lasting wrapper objects (FromHandle, GetDlgItem) that only forward calls.
+//
+// A wrapper called on an object with no window attached is a mistake: it asserts in debug
+// builds and does nothing (returning 0, FALSE, null or an empty text) in release builds, rather
+// than let Win32 read the null window as the desktop or every window.
 #pragma once
 
 #include <windows.h>
