@@ -4,6 +4,7 @@
 
 #include "emulator/genre_presets.h"
 #include "emulator/image_units.h"
+#include "device/frame_layout.h"
 #include "device/wire.h"
 
 namespace {
@@ -212,18 +213,18 @@ void EmulatedAmplifier::ApplyHeartbeat(const std::vector<std::uint8_t>& f) {
     SendVersionReply();
     return;
   }
-  if (std::equal(signature_.begin(), signature_.end(), f.begin() + 4)) {
+  if (std::equal(signature_.begin(), signature_.end(), f.begin() + HEARTBEAT_SIGNATURE_AT)) {
     Send(ReplyKind::Heartbeat, BuildHeartbeatReply(signature_, dspStatus_));
   }
 }
 
 void EmulatedAmplifier::ApplyCmd(const std::vector<std::uint8_t>& f) {
-  const std::uint8_t command = f[3];
-  const std::uint8_t p1 = f[4];
-  const std::uint8_t p2 = f[5];  // the channel in channel commands
-  const std::uint8_t b6 = f[6];
-  const std::uint8_t b7 = f[7];
-  const std::uint16_t value = GetLE16(&f[6]);
+  const std::uint8_t command = f[FRAME_CMD_AT];
+  const std::uint8_t p1 = f[CMD_P1_AT];
+  const std::uint8_t p2 = f[CMD_P2_AT];  // the channel in channel commands
+  const std::uint8_t b6 = f[CMD_VALUE_AT];
+  const std::uint8_t b7 = f[CMD_VALUE_AT + 1];
+  const std::uint16_t value = GetLE16(&f[CMD_VALUE_AT]);
 
   switch (command) {
     case CMD_SET_DELAY:
@@ -313,12 +314,13 @@ void EmulatedAmplifier::ApplyCmd(const std::vector<std::uint8_t>& f) {
 }
 
 void EmulatedAmplifier::ApplyBand(const std::vector<std::uint8_t>& f) {
-  const std::uint8_t command = f[3];
-  const std::uint8_t slot = f[4];
-  const std::uint8_t channel = f[5];
+  const std::uint8_t command = f[FRAME_CMD_AT];
+  const std::uint8_t slot = f[BAND_SLOT_AT];
+  const std::uint8_t channel = f[BAND_CHANNEL_AT];
   if (slot >= FILTER_SLOT_COUNT) return;
   // Taken as it comes: in code mode the frequency is already a code.
-  const FilterRecord record{GetLE16(&f[6]), GetLE16(&f[8]), GetLE16(&f[10]), Signed(GetLE16(&f[12]))};
+  const FilterRecord record{GetLE16(&f[BAND_KIND_AT]), GetLE16(&f[BAND_FREQ_AT]), GetLE16(&f[BAND_Q_AT]),
+                             Signed(GetLE16(&f[BAND_GAIN_AT]))};
   if (command == CMD_SET_BAND) {
     if (IsChannel(channel)) image_.ch[channel].filter[slot] = record;
   } else if (command >= CMD_SET_BAND_PAIR1 && command <= CMD_SET_BAND_PAIR3) {
@@ -329,7 +331,7 @@ void EmulatedAmplifier::ApplyBand(const std::vector<std::uint8_t>& f) {
 }
 
 void EmulatedAmplifier::ApplyImageUpload(const std::vector<std::uint8_t>& f) {
-  image_ = DecodeParamImage(&f[4]);  // the console uploads in the amplifier's own unit
+  image_ = DecodeParamImage(&f[IMAGE_AT]);  // the console uploads in the amplifier's own unit
 }
 
 void EmulatedAmplifier::ResetChannelEq(int channel) {

@@ -77,21 +77,17 @@ INT_PTR CDialog::DoModal() {
       if (const ModalDialogHook& hook = ModalHookSlot()) hook(*this);
     }
     while (!end_requested_ && m_hWnd != nullptr) {
-      MSG msg;
-      const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
-      if (got == 0) {
+      int quitCode = 0;
+      const PumpResult pumped = PumpOneMessage(quitCode);
+      if (pumped == PUMP_QUIT) {
         // Leave the quit request for the loop outside this one.
-        ::PostQuitMessage(static_cast<int>(msg.wParam));
+        ::PostQuitMessage(quitCode);
         result_ = -1;
         break;
       }
-      if (got == -1) {
+      if (pumped == PUMP_FAILED) {
         result_ = -1;
         break;
-      }
-      if (!AfxPreTranslateMessage(&msg)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
       }
     }
     if (m_hWnd != nullptr) {

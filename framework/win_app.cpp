@@ -35,20 +35,16 @@ BOOL CWinApp::InitInstance() { return TRUE; }
 int CWinApp::ExitInstance() { return exit_code_; }
 
 int CWinApp::Run() {
-  MSG msg{};
   for (;;) {
-    const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
-    if (got == 0) {
-      exit_code_ = static_cast<int>(msg.wParam);
+    int quitCode = 0;
+    const PumpResult result = PumpOneMessage(quitCode);
+    if (result == PUMP_QUIT) {
+      exit_code_ = quitCode;
       break;
     }
-    if (got == -1) {
+    if (result == PUMP_FAILED) {
       exit_code_ = -1;
       break;
-    }
-    if (!AfxPreTranslateMessage(&msg)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
     }
   }
   return ExitInstance();

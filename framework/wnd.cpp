@@ -693,13 +693,22 @@ BOOL AfxPreTranslateMessage(MSG* msg) {
   return FALSE;
 }
 
-BOOL AfxPumpMessage() {
+PumpResult PumpOneMessage(int& quitCode) {
   MSG msg;
   const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
-  if (got == 0 || got == -1) return FALSE;
+  if (got == -1) return PUMP_FAILED;
+  if (got == 0) {
+    quitCode = static_cast<int>(msg.wParam);
+    return PUMP_QUIT;
+  }
   if (!AfxPreTranslateMessage(&msg)) {
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
   }
-  return TRUE;
+  return PUMP_DISPATCHED;
+}
+
+BOOL AfxPumpMessage() {
+  int quitCode = 0;
+  return PumpOneMessage(quitCode) == PUMP_DISPATCHED ? TRUE : FALSE;
 }

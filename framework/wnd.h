@@ -251,8 +251,13 @@ T* CWnd::FromHandleAs(HWND hwnd) {
 // registered. The record's hInstance is filled in when null.
 BOOL AfxRegisterClass(WNDCLASSEXW wc);
 
-// Runs one message of this thread's queue through PreTranslateMessage and dispatch; FALSE when
-// it was WM_QUIT (taken from the queue) or GetMessage failed.
+// The one message pump of the framework, which the application's loop and modal dialogs turn:
+// waits for one message of this thread's queue and runs it through PreTranslateMessage and
+// dispatch. Returns PUMP_DISPATCHED, PUMP_QUIT when the message was WM_QUIT (taken from the
+// queue; its exit code goes to quitCode), or PUMP_FAILED when GetMessage failed.
+enum PumpResult { PUMP_DISPATCHED, PUMP_QUIT, PUMP_FAILED };
+PumpResult PumpOneMessage(int& quitCode);
+// The same, FALSE when the message was WM_QUIT or GetMessage failed.
 BOOL AfxPumpMessage();
 // The PreTranslateMessage walk alone: TRUE when a window object consumed the message.
 BOOL AfxPreTranslateMessage(MSG* msg);
