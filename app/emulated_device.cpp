@@ -8,15 +8,15 @@ namespace {
 class EmulatedDeviceSetup {
  public:
   EmulatedDeviceSetup() {
-    backend_.Attach();
-    HidSetBackend(&backend_);
+    m_backend.Attach();
+    HidSetBackend(&m_backend);
   }
   ~EmulatedDeviceSetup() { HidSetBackend(nullptr); }
   EmulatedDeviceSetup(const EmulatedDeviceSetup&) = delete;
   EmulatedDeviceSetup& operator=(const EmulatedDeviceSetup&) = delete;
 
  private:
-  EmulatedHidBackend backend_;
+  EmulatedHidBackend m_backend;
 };
 
 // Built before the application runs, torn down after it has ended.

@@ -54,39 +54,39 @@ bool IsVersionRequest(const std::uint8_t* frame, std::size_t length) {
 }
 
 void ConsoleFrameReader::Push(const std::uint8_t* bytes, std::size_t length, std::vector<ConsoleFrame>& out) {
-  if (length > 0) buf_.insert(buf_.end(), bytes, bytes + length);
-  const std::size_t size = buf_.size();
+  if (length > 0) m_buf.insert(m_buf.end(), bytes, bytes + length);
+  const std::size_t size = m_buf.size();
   std::size_t pos = 0;
   while (pos < size) {
-    if (buf_[pos] != FRAME_HEAD0) {
+    if (m_buf[pos] != FRAME_HEAD0) {
       ++pos;  // noise between frames
       continue;
     }
     if (pos + 2 > size) break;
-    if (buf_[pos + 1] != FRAME_HEAD1) {
+    if (m_buf[pos + 1] != FRAME_HEAD1) {
       ++pos;
       continue;
     }
     if (pos + 3 > size) break;
     std::size_t len = 0;
-    const std::uint8_t b2 = buf_[pos + FRAME_LEN_AT];
+    const std::uint8_t b2 = m_buf[pos + FRAME_LEN_AT];
     if (b2 == kImageLenLow) {
       if (pos + IMAGE_AT > size) break;
-      if (buf_[pos + IMAGE_LEN_AT + 1] == kImageLenHigh) len = IMAGE_FRAME_LEN;
+      if (m_buf[pos + IMAGE_LEN_AT + 1] == kImageLenHigh) len = IMAGE_FRAME_LEN;
     } else if (b2 == SHORT_FRAME_LEN || b2 == HEARTBEAT_FRAME_LEN || b2 == CMD_FRAME_LEN ||
                b2 == BAND_FRAME_LEN) {
       len = b2;
     }
     if (len == 0) {
-      ++rejected_;
+      ++m_rejected;
       ++pos;
       continue;
     }
     if (pos + len > size) break;  // wait for the rest
-    const std::uint8_t* f = buf_.data() + pos;
+    const std::uint8_t* f = m_buf.data() + pos;
     const std::optional<FrameForm> form = CheckFrame(f, len);
     if (!form) {
-      ++rejected_;
+      ++m_rejected;
       ++pos;  // look for a frame inside the rejected one
       continue;
     }
@@ -94,5 +94,5 @@ void ConsoleFrameReader::Push(const std::uint8_t* bytes, std::size_t length, std
     out.push_back(ConsoleFrame{*form, command, std::vector<std::uint8_t>(f, f + len)});
     pos += len;
   }
-  buf_.erase(buf_.begin(), buf_.begin() + static_cast<std::ptrdiff_t>(pos));
+  m_buf.erase(m_buf.begin(), m_buf.begin() + static_cast<std::ptrdiff_t>(pos));
 }

@@ -32,25 +32,25 @@ CWinApp::~CWinApp() {
 
 BOOL CWinApp::InitInstance() { return TRUE; }
 
-int CWinApp::ExitInstance() { return exit_code_; }
+int CWinApp::ExitInstance() { return m_exitCode; }
 
 int CWinApp::Run() {
   for (;;) {
     int quitCode = 0;
     const PumpResult result = PumpOneMessage(quitCode);
     if (result == PUMP_QUIT) {
-      exit_code_ = quitCode;
+      m_exitCode = quitCode;
       break;
     }
     if (result == PUMP_FAILED) {
-      exit_code_ = -1;
+      m_exitCode = -1;
       break;
     }
   }
   return ExitInstance();
 }
 
-void CWinApp::SetRegistryKey(const wchar_t* key) { registry_key_ = key != nullptr ? key : L""; }
+void CWinApp::SetRegistryKey(const wchar_t* key) { m_registryKey = key != nullptr ? key : L""; }
 
 HICON CWinApp::LoadIcon(UINT resourceId) const {
   return ::LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(resourceId));

@@ -56,7 +56,7 @@ CWnd::CWnd() = default;
 
 CWnd::~CWnd() {
   if (m_hWnd == nullptr || FromHandlePermanent(m_hWnd) != this) return;
-  if (owns_window_) {
+  if (m_ownsWindow) {
     // The derived parts are gone already; the window's last messages see only this base.
     ::DestroyWindow(m_hWnd);
   }
@@ -111,7 +111,7 @@ BOOL CWnd::Attach(HWND hwnd) {
 BOOL CWnd::SubclassWindow(HWND hwnd) {
   if (!::IsWindow(hwnd)) return FALSE;
   if (!Attach(hwnd)) return FALSE;
-  owns_window_ = false;
+  m_ownsWindow = false;
   return TRUE;
 }
 
@@ -126,7 +126,7 @@ HWND CWnd::UnsubclassWindow() {
   ::RemoveWindowSubclass(hwnd, &CWnd::SubclassProc, kSubclassId);
   ::RemovePropW(hwnd, kObjectProperty);
   m_hWnd = nullptr;
-  owns_window_ = false;
+  m_ownsWindow = false;
   return hwnd;
 }
 
@@ -161,7 +161,7 @@ HWND CWnd::CreateAttached(const std::function<HWND()>& create) {
     // Not ours after all (should not happen); leave the window alone.
     return nullptr;
   }
-  owns_window_ = true;
+  m_ownsWindow = true;
   return hwnd;
 }
 
@@ -220,10 +220,10 @@ std::unique_ptr<CWnd> CWnd::FinishDestroy() {
 LRESULT CALLBACK CWnd::SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                     DWORD_PTR refData) {
   CWnd* self = reinterpret_cast<CWnd*>(refData);
-  const MessageArgs outer = self->current_;
-  self->current_ = MessageArgs{message, wParam, lParam};
+  const MessageArgs outer = self->m_current;
+  self->m_current = MessageArgs{message, wParam, lParam};
   const LRESULT result = self->WindowProc(message, wParam, lParam);
-  self->current_ = outer;
+  self->m_current = outer;
   if (message == WM_NCDESTROY && self->m_hWnd == hwnd) {
     // Destroyed (if the window owned it) when this goes out of scope, after its last use.
     std::unique_ptr<CWnd> owned = self->FinishDestroy();
@@ -241,7 +241,7 @@ BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
   return ::PostMessageW(m_hWnd, message, wParam, lParam);
 }
 
-LRESULT CWnd::Default() { return DefWindowProc(current_.message, current_.wParam, current_.lParam); }
+LRESULT CWnd::Default() { return DefWindowProc(m_current.message, m_current.wParam, m_current.lParam); }
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (m_hWnd != nullptr && FromHandlePermanent(m_hWnd) == this) {
@@ -315,7 +315,7 @@ BOOL CWnd::ReflectToChild(HWND child, UINT message, WPARAM wParam, LPARAM lParam
 }
 
 BOOL CWnd::ReflectCurrentToChild(HWND child, LRESULT* result) {
-  return ReflectToChild(child, current_.message, current_.wParam, current_.lParam, result);
+  return ReflectToChild(child, m_current.message, m_current.wParam, m_current.lParam, result);
 }
 
 void CWnd::PreSubclassWindow() {}

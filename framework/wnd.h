@@ -85,7 +85,7 @@ class CWnd {
   template <class T>
   T& KeepAlive(std::unique_ptr<T> object) {
     T& ref = *object;
-    kept_.push_back(std::shared_ptr<void>(std::move(object)));
+    m_kept.push_back(std::shared_ptr<void>(std::move(object)));
     return ref;
   }
 
@@ -235,9 +235,9 @@ class CWnd {
   // After WM_NCDESTROY: detaches and returns the object when its window owned it.
   std::unique_ptr<CWnd> FinishDestroy();
 
-  bool owns_window_ = false;
-  MessageArgs current_{0, 0, 0};
-  std::vector<std::shared_ptr<void>> kept_;
+  bool m_ownsWindow = false;
+  MessageArgs m_current{0, 0, 0};
+  std::vector<std::shared_ptr<void>> m_kept;
 };
 
 template <class T>
