@@ -9,19 +9,19 @@ namespace {
 class EmulatedDeviceSetup {
  public:
   EmulatedDeviceSetup() {
-    const std::size_t amplifier = backend_.Attach();
-    backend_.WithAmplifier(amplifier, [](EmulatedAmplifier& a) {
+    const std::size_t amplifier = m_backend.Attach();
+    m_backend.WithAmplifier(amplifier, [](EmulatedAmplifier& a) {
       a.SetImage(DemoSceneImage());
       return 0;
     });
-    HidSetBackend(&backend_);
+    HidSetBackend(&m_backend);
   }
   ~EmulatedDeviceSetup() { HidSetBackend(nullptr); }
   EmulatedDeviceSetup(const EmulatedDeviceSetup&) = delete;
   EmulatedDeviceSetup& operator=(const EmulatedDeviceSetup&) = delete;
 
  private:
-  EmulatedHidBackend backend_;
+  EmulatedHidBackend m_backend;
 };
 
 // Built before the application runs, torn down after it has ended.
