@@ -65,6 +65,28 @@ const MessageMap& CMic::GetThisMessageMap() {
       On::DeviceChange(&CMic::OnDeviceChange),
       On::Timer(&CMic::OnTimer),
       On::Command(ID_MENU_SELECT_DEVICE, &CMic::RunDeviceSelect),
+      // Menus, scenes, scene files and closing.
+      On::Command(ID_MENU_FILE_OPEN, &CMic::OpenSceneFile),
+      On::Command(ID_CMD_OPEN_SCENE, &CMic::OpenSceneFile),
+      On::Command(ID_MENU_FILE_SAVE, &CMic::SaveSceneFileCommand),
+      On::Command(ID_CMD_SAVE_SCENE, &CMic::SaveSceneFileCommand),
+      On::CommandRange(ID_MENU_SAVE_M1, ID_MENU_SAVE_M6, &CMic::OnMenuSaveScene),
+      On::CommandRange(ID_MENU_RECALL_M1, ID_MENU_RECALL_M6, &CMic::OnMenuRecallScene),
+      On::CommandRange(ID_MENU_PRESET_1, ID_MENU_PRESET_8, &CMic::OnMenuPreset),
+      On::Command(ID_MENU_FACTORY_RESET, &CMic::OnMenuFactoryReset),
+      On::Command(ID_MENU_FIRMWARE, &CMic::OnMenuFirmwareUpdate),
+      On::Command(ID_MENU_NOISE_GATE, &CMic::OnMenuNoiseGate),
+      On::Command(ID_MENU_HELP, &CMic::OnMenuHelp),
+      On::Command(ID_MENU_ABOUT, &CMic::OnMenuAbout),
+      On::BnClicked(IDC_CHECK_LINK, &CMic::OnBnClickedCheckLink),
+      On::Close(&CMic::OnClose),
+      // Navigation voice and mixer inputs.
+      On::Command(ID_MENU_NAV, &CMic::OnMenuNavComm),
+      On::BnClicked(IDC_MIX_0, &CMic::OnBnClickedMixL4),
+      On::BnClicked(IDC_MIX_1, &CMic::OnBnClickedMixR4),
+      On::BnClicked(IDC_MIX_2, &CMic::OnBnClickedMixL5),
+      On::BnClicked(IDC_MIX_3, &CMic::OnBnClickedMixR5),
+      On::BnClicked(IDC_BUTTON3, &CMic::OnBnClickedButton3),
   });
   return map;
 }
@@ -76,6 +98,7 @@ BOOL CMic::OnInitDialog() {
 
   m_hDevice = INVALID_HANDLE_VALUE;
   g_hDevice = INVALID_HANDLE_VALUE;
+  AttachMenuBar();
   RegisterHidNotification();
   EnumerateDevices();
   OpenDeviceAtStart();

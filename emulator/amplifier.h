@@ -20,6 +20,7 @@
 
 #include "emulator/amplifier_replies.h"
 #include "emulator/console_frame_reader.h"
+#include "emulator/firmware_loader.h"
 #include "device/param_image.h"
 #include "device/protocol.h"
 #include "emulator/report_queue.h"
@@ -76,6 +77,16 @@ class EmulatedAmplifier {
   const NavSettingBytes& Nav() const { return nav_; }
   // Whether a recall or a factory reset is followed by the dump, unasked (default on).
   void SetDumpAfterRecall(bool on) { dumpAfterRecall_ = on; }
+
+  // --- Firmware update ----------------------------------------------------------------------
+  // The version reply to the firmware dialog's 'V' command: the 'V' form of SetVersionForm, or
+  // the loader's 'U' form with this product name (at most LOADER_PRODUCT_NAME_LEN characters).
+  void SetLoaderVersionForm(bool uForm, std::string productName = "KSV52B") {
+    loaderUForm_ = uForm;
+    productName_ = std::move(productName);
+  }
+  FirmwareLoader& Loader() { return loader_; }
+  const FirmwareLoader& Loader() const { return loader_; }
 
   // --- Settings -----------------------------------------------------------------------------
   const ParamImage& Image() const { return image_; }
@@ -154,6 +165,10 @@ class EmulatedAmplifier {
   bool corruptEveryDump_ = false;
   std::vector<std::uint8_t> stray_;
   bool bridgeRefuses_ = false;
+
+  bool loaderUForm_ = false;
+  std::string productName_ = "KSV52B";
+  FirmwareLoader loader_;
 
   ConsoleFrameReader reader_;
   ReportQueue out_;
