@@ -43,6 +43,9 @@ bool EndsWith(const std::wstring& s, const wchar_t* suffix) {
 // Writes the whole file beside the target and only then puts it in the target's place, so
 // that a failed save leaves the previous file as it was.
 const wchar_t* WriteSceneFile(const std::wstring& path, const SceneFileBytes& bytes) {
+  // A file the user made read-only is not to be replaced.
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) return kCreateFailed;
   const std::wstring temp = path + L"." + std::to_wstring(::GetCurrentProcessId()) + kTempSuffix;
   {
     CFile file;

@@ -72,6 +72,10 @@ class EmulatedHidBackend final : public HidBackend {
   void WaitForPendingReads(std::size_t index, std::size_t count);
   void WaitForStalledWrites(std::size_t index, std::size_t count);
 
+  // True once every report the amplifier sent has been taken and its reader waits for more (so
+  // the reader has handled them all), or when the amplifier is unplugged.
+  bool RepliesTaken(std::size_t index) const;
+
   // --- HidBackend -----------------------------------------------------------------------------
   bool DevicePath(DWORD memberIndex, std::string& path) override;
   HANDLE Open(const char* path) override;

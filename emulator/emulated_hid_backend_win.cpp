@@ -171,6 +171,12 @@ void EmulatedHidBackend::WaitForStalledWrites(std::size_t index, std::size_t cou
   changed_.wait(lock, [&] { return device.stalledWrites >= count; });
 }
 
+bool EmulatedHidBackend::RepliesTaken(std::size_t index) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const Device& device = AmplifierDeviceLocked(index);
+  return !device.plugged || (!device.amplifier->HasInputReport() && device.pendingReads > 0);
+}
+
 bool EmulatedHidBackend::DevicePath(DWORD memberIndex, std::string& path) {
   std::lock_guard<std::mutex> lock(mutex_);
   DWORD present = 0;
