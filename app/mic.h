@@ -129,7 +129,8 @@ class CMic : public CDialogEx {
   void QueueSceneFrame(std::uint8_t cmd, std::uint8_t slot, UINT heartbeatMs);
   bool DeviceOpenOrSay();
   void OnMixBoxClicked(int box);
-  // The modeless help and About windows opened so far (each use opens a new one).
+  // The modeless help and About windows (each use opens a new one) that are still shown.
+  void KeepNoteWindow(std::unique_ptr<CDialog> window);
   std::vector<std::unique_ptr<CDialog>> m_noteWindows;
 
   // Queues a frame built by build into the send buffer, setting the heartbeat period first

@@ -1,6 +1,8 @@
 // The menu bar's commands that act on the amplifier's scene slots and genre presets, the factory
 // reset, the connection check, and the small windows the menu opens (keyboard help, About box,
 // noise gate, firmware update).
+#include <algorithm>
+
 #include "app/console_messages.h"
 #include "app/fw_update.h"
 #include "app/gate_dialog.h"
@@ -35,6 +37,8 @@ constexpr UINT kHelpTextId = 0xFFFF;
 // the window does.
 class HelpWindow : public CDialog {
  public:
+  // The window goes before the font it shows.
+  ~HelpWindow() override { DestroyWindow(); }
   CFont m_font;
   CStatic m_text;
 };
@@ -104,6 +108,14 @@ void CMic::OnMenuFactoryReset() {
 
 void CMic::OnBnClickedCheckLink() { QueueSummedCmd(CMD_READ_IMAGE); }
 
+void CMic::KeepNoteWindow(std::unique_ptr<CDialog> window) {
+  // Closing one only hides it: those the user has closed go when the next one opens.
+  m_noteWindows.erase(std::remove_if(m_noteWindows.begin(), m_noteWindows.end(),
+                                     [](const std::unique_ptr<CDialog>& w) { return !w->IsWindowVisible(); }),
+                      m_noteWindows.end());
+  m_noteWindows.push_back(std::move(window));
+}
+
 void CMic::OnMenuHelp() {
   auto window = std::make_unique<HelpWindow>();
   if (!window->Create(IDD_KEY_HELP, this)) return;
@@ -114,7 +126,7 @@ void CMic::OnMenuHelp() {
   window->m_text.SetWindowText(AfxLoadString(IDS_KEY_HELP));
   window->m_text.ShowWindow(SW_SHOW);
   window->ShowWindow(SW_SHOW);
-  m_noteWindows.push_back(std::move(window));
+  KeepNoteWindow(std::move(window));
 }
 
 void CMic::OnMenuAbout() {
@@ -123,7 +135,7 @@ void CMic::OnMenuAbout() {
   window->ShowWindow(SW_SHOW);
   window->SetWindowText(kAboutCaption);
   window->SetDlgItemText(IDC_ABOUT_TEXT, kAboutText);
-  m_noteWindows.push_back(std::move(window));
+  KeepNoteWindow(std::move(window));
 }
 
 void CMic::OnMenuNoiseGate() {
