@@ -24,8 +24,6 @@ constexpr wchar_t kAskFactoryReset[] = L"是否确定恢复出厂参数？";
 constexpr wchar_t kAboutCaption[] = L"About";
 constexpr wchar_t kAboutText[] = L"KSV52B调音软件 0.04";
 
-constexpr UINT SAVE_SCENE_HEARTBEAT_MS = 2000;
-constexpr UINT RECALL_HEARTBEAT_MS = 3000;
 
 // The help window's text control.
 constexpr int kHelpFontTenths = 100;
@@ -68,7 +66,7 @@ void CMic::QueueSceneFrame(std::uint8_t cmd, std::uint8_t slot, UINT heartbeatMs
 }
 
 void CMic::SaveScene(std::uint8_t slot) {
-  QueueSceneFrame(CMD_SAVE_SCENE, slot, SAVE_SCENE_HEARTBEAT_MS);
+  QueueSceneFrame(CMD_SAVE_SCENE, slot, HEARTBEAT_PERIOD_MS);
   SetTimer(TIMER_REARM, REARM_PERIOD_MS);
 }
 
@@ -76,7 +74,7 @@ void CMic::RecallScene(std::uint8_t slot) {
   // The amplifier drops its link with a recall: the console's link goes off without a frame
   // of its own, since the recall would replace it before it went out.
   m_linkLR = 0;
-  QueueSceneFrame(CMD_RECALL_SCENE, slot, RECALL_HEARTBEAT_MS);
+  QueueSceneFrame(CMD_RECALL_SCENE, slot, HEARTBEAT_SLOW_PERIOD_MS);
 }
 
 void CMic::OnMenuSaveScene(UINT id) {

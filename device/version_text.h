@@ -8,8 +8,10 @@
 #include <optional>
 #include <string>
 
+#include "device/protocol.h"
+
 inline constexpr std::uint8_t VERSION_FORM_U = 0x55;  // 'U'
-inline constexpr std::uint8_t VERSION_FORM_V = 0x56;  // 'V'
+inline constexpr std::uint8_t VERSION_FORM_V = REPLY_VERSION;
 // The 'V' reply whose text has a fixed layout; any other length is reassembled from its parts.
 inline constexpr std::size_t VERSION_REPLY_FIXED_LEN = 29;
 // Only this many leading log positions are searched for the reply's start.

@@ -45,6 +45,7 @@ ReplyFrame BuildVersionReply(const std::array<char, 4>& prefix, const std::strin
 // year, month, day), a six-character product name, the version times ten, and the sum of
 // bytes 0-14.
 inline constexpr std::size_t LOADER_PRODUCT_NAME_LEN = 6;
+inline constexpr std::size_t LOADER_VERSION_REPLY_LEN = 17;
 ReplyFrame BuildLoaderVersionReply(const std::array<std::uint8_t, 4>& date, const std::string& productName,
                                    std::uint8_t version);
 // The image frame: 55 AA C0 02, the image, the sum of bytes 0-707, FRAME_END.
