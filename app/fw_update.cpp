@@ -6,14 +6,12 @@
 #include "app/mic.h"
 #include "app/ui_wait.h"
 #include "device/frames.h"
-#include "device/hid_transport.h"
-#include "device/link_state.h"
+#include "app/console_state.h"
 #include "device/version_text.h"
 #include "framework/file.h"
 #include "framework/file_dialog.h"
 #include "framework/message_box.h"
 #include "framework/message_entries.h"
-#include "framework/unique_handle.h"
 #include "res/resource.h"
 
 namespace {
@@ -130,7 +128,7 @@ void CFwUpdate::OnClose() {
   Default();
 }
 
-bool CFwUpdate::DeviceOpen() const { return console_.m_hDevice != INVALID_HANDLE_VALUE; }
+bool CFwUpdate::DeviceOpen() const { return console_.Device().IsOpen(); }
 
 void CFwUpdate::OnRunClicked() {
   if (g_deviceOk != 1 || !DeviceOpen()) {
@@ -152,10 +150,9 @@ bool CFwUpdate::SendBytes(const std::uint8_t* bytes, std::size_t n) {
     return false;
   }
   g_deviceFound = 1;
-  const UniqueHandle event(::CreateEventW(nullptr, TRUE, TRUE, nullptr));
   bool ok = true;
   ForEachReportChunk(bytes, n, [&](const std::uint8_t* chunk, std::size_t size) {
-    if (HidWriteReport(console_.m_hDevice, chunk, size, event.Get()) == 0) {
+    if (console_.Device().Write(chunk, size) == 0) {
       g_deviceOk = 0;
       ok = false;
     }
@@ -311,7 +308,6 @@ bool CFwUpdate::WriteImage() {
     progress_->SetRange32(0, last);
     progress_->SetPos(0);
   }
-  const UniqueHandle event(::CreateEventW(nullptr, TRUE, TRUE, nullptr));
   for (std::size_t block = 0; block < FirmwareBlockCount(payload); ++block) {
     const std::uint8_t* bytes = firmware_.payload.data() + block * FW_BLOCK_SIZE;
     const std::size_t size = FirmwareBlockSize(payload, block);
@@ -322,7 +318,7 @@ bool CFwUpdate::WriteImage() {
       bool written = DeviceOpen();
       for (std::size_t at = 0; written && at < size; at += FW_BLOCK_REPORT_BYTES) {
         const std::size_t n = std::min(FW_BLOCK_REPORT_BYTES, size - at);
-        if (HidWriteReport(console_.m_hDevice, bytes + at, n, event.Get()) == 0) written = false;
+        if (console_.Device().Write(bytes + at, n) == 0) written = false;
       }
       if (!written) {
         g_deviceOk = 0;

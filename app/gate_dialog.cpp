@@ -5,7 +5,7 @@
 
 #include "app/console_messages.h"
 #include "app/mic.h"
-#include "device/link_state.h"
+#include "app/console_state.h"
 #include "framework/message_box.h"
 #include "framework/message_entries.h"
 #include "res/resource.h"

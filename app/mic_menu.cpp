@@ -8,7 +8,7 @@
 #include "app/gate_dialog.h"
 #include "app/mic.h"
 #include "device/frames.h"
-#include "device/link_state.h"
+#include "app/console_state.h"
 #include "framework/controls.h"
 #include "framework/gdi_objects.h"
 #include "framework/menu.h"
@@ -52,7 +52,7 @@ void CMic::AttachMenuBar() {
 }
 
 bool CMic::DeviceOpenOrSay() {
-  if (m_hDevice != INVALID_HANDLE_VALUE) return true;
+  if (m_device.IsOpen()) return true;
   // A command queued now would run when some amplifier appears, maybe minutes later.
   MessageBox(kNoDevice, kCaption, MB_OK);
   return false;
@@ -61,7 +61,7 @@ bool CMic::DeviceOpenOrSay() {
 void CMic::QueueSceneFrame(std::uint8_t cmd, std::uint8_t slot, UINT heartbeatMs) {
   SetTimer(TIMER_HEARTBEAT, heartbeatMs);
   g_txBusy = 1;
-  m_txLen = static_cast<int>(BuildCmdFrame(m_txBuf, cmd, 0, slot, 0));
+  m_sendQueue.Put(m_txBuf.data(), BuildCmdFrame(m_txBuf, cmd, 0, slot, 0));
   g_txBusy = 0;
 }
 
@@ -100,7 +100,7 @@ void CMic::OnMenuFactoryReset() {
   m_linkLR = 0;  // no unlink frame: the reset drops the amplifier's link itself
   SetTimer(TIMER_HEARTBEAT, HEARTBEAT_RESET_PERIOD_MS);
   g_txBusy = 1;
-  m_txLen = static_cast<int>(BuildShortFrame(m_txBuf, CMD_FACTORY_RESET));
+  m_sendQueue.Put(m_txBuf.data(), BuildShortFrame(m_txBuf, CMD_FACTORY_RESET));
   g_txBusy = 0;
 }
 

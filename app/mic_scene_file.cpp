@@ -6,7 +6,6 @@
 #include "app/mic.h"
 #include "app/ui_wait.h"
 #include "device/frames.h"
-#include "device/link_state.h"
 #include "device/scene_file.h"
 #include "framework/file.h"
 #include "framework/file_dialog.h"
@@ -124,6 +123,11 @@ void CMic::OpenSceneFile() {
   if (g_deviceOk == 1) {
     QueueImageUpload();  // goes out with the next transmit tick, while the box is shown
     MessageBox(kUploaded, kCaption, MB_OK);
+    // The loaded channels replace both sides of every pair: the link goes off behind the upload.
+    if (m_linkLR != 0) {
+      m_linkLR = 0;
+      m_sendQueue.Put(m_txBuf.data(), BuildCmdFrame(m_txBuf, CMD_UNLINK, 0, 0, 0));
+    }
   }
   EnableWindow(TRUE);
 }

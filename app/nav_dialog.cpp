@@ -6,7 +6,7 @@
 #include "app/console_messages.h"
 #include "app/mic.h"
 #include "app/ui_wait.h"
-#include "device/link_state.h"
+#include "app/console_state.h"
 #include "framework/controls.h"
 #include "framework/message_entries.h"
 #include "res/resource.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <mutex>
 
-#include "device/link_state.h"
+#include "app/console_state.h"
 #include "framework/win_thread.h"
 
 namespace {

@@ -88,10 +88,10 @@ TEST_F(ConsoleGate, AutomaticSetStartsFromTheLastLevel) {
     // A level that gives an entry above -40 is refused.
     g_signalLevel = -30;
     gate.OnTimer(TIMER_GATE_REFRESH);
-    Console().m_txLen = 0;
+    Console().DropWaitingFrames();
     gate.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     EXPECT_EQ(messages_.back(), L"数值溢出，请再试");
-    EXPECT_EQ(Console().m_txLen, 0);
+    EXPECT_TRUE(Console().WaitingFrames().Empty());
   });
 }
 
@@ -114,16 +114,32 @@ TEST_F(ConsoleGate, TypedEntryValuesInRangeAreSetOthersRefused) {
   StartConsoleAndSync();
   WithGateDialog([&](Mute_Offset& gate) {
     for (const Case& c : cases) {
-      Console().m_txLen = 0;
+      Console().DropWaitingFrames();
       gate.SetDlgItemText(IDC_GATE_ENTRY_TYPED, c.typed);
       gate.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_GATE_MANUAL, BN_CLICKED), 0);
       EXPECT_EQ(messages_.back(), c.message) << std::wstring(c.typed).size();
       if (c.frame.empty()) {
-        EXPECT_EQ(Console().m_txLen, 0);
+        EXPECT_TRUE(Console().WaitingFrames().Empty());
       } else {
         EXPECT_EQ(SentGateFrame(), c.frame);
       }
     }
+  });
+}
+
+TEST_F(ConsoleGate, TheSetFrameIsNotReplacedByTheNextQuery) {
+  Attach();
+  StartConsoleAndSync();
+  WithGateDialog([&](Mute_Offset& gate) {
+    gate.SetDlgItemText(IDC_GATE_ENTRY_TYPED, L"-50");
+    gate.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_GATE_MANUAL, BN_CLICKED), 0);
+    ClearFrames(0);
+    // The refresh's query goes out at once, before any transmit tick: the set goes with it.
+    gate.OnTimer(TIMER_GATE_REFRESH);
+    ASSERT_TRUE(PumpUntil([&] { return Frames(0).size() == 2; }));
+    EXPECT_EQ(Frames(0)[0].command, CMD_SET_GATE);
+    EXPECT_EQ(Frames(0)[1].command, CMD_READ_GATE);
+    EXPECT_EQ(backend_.WithAmplifier(0, [](EmulatedAmplifier& a) { return a.GateEntry(); }), -50);
   });
 }
 
@@ -176,7 +192,7 @@ TEST_F(ConsoleNav, WithNoChoiceCheckedOkSendsNothing) {
   EXPECT_EQ(anyChecked, 0);
   Tick(TIMER_TRANSMIT);
   EXPECT_EQ(FramesReceived(0, CMD_SET_NAV), 0u);
-  EXPECT_EQ(Console().m_txLen, 0);
+  EXPECT_TRUE(Console().WaitingFrames().Empty());
 }
 
 // --- Mixer inputs -------------------------------------------------------------------------------
@@ -209,7 +225,7 @@ TEST_F(ConsoleMixer, ABoxSwitchesItsInputButNeverTheLastOneOff) {
     Console().m_mixOn[c.channel][1] = c.before[1];
     g_params.ch[c.channel].mix[0] = c.before[0] && c.before[1] ? -6 : (c.before[0] ? 0 : -100);
     g_params.ch[c.channel].mix[1] = c.before[0] && c.before[1] ? -6 : (c.before[1] ? 0 : -100);
-    Console().m_txLen = 0;
+    Console().DropWaitingFrames();
     ClearFrames(0);
     (Console().*c.click)();
     EXPECT_EQ(Console().m_mixOn[c.channel][0], c.after[0]) << c.name;
@@ -217,7 +233,7 @@ TEST_F(ConsoleMixer, ABoxSwitchesItsInputButNeverTheLastOneOff) {
     EXPECT_EQ(g_params.ch[c.channel].mix[0], c.levels[0]) << c.name;
     EXPECT_EQ(g_params.ch[c.channel].mix[1], c.levels[1]) << c.name;
     if (c.frame.empty()) {
-      EXPECT_EQ(Console().m_txLen, 0) << c.name;
+      EXPECT_TRUE(Console().WaitingFrames().Empty()) << c.name;
       continue;
     }
     EXPECT_EQ(timers_[TIMER_MIX], 1000u) << c.name;

@@ -153,7 +153,7 @@ TEST_F(ConsoleMenu, FactoryResetAsksFirstAndSendsOnlyWhenConfirmed) {
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0], L"是否确定恢复出厂参数？");
   EXPECT_EQ(captions_[0], L"提示");
-  EXPECT_EQ(Console().m_txLen, 0);
+  EXPECT_TRUE(Console().WaitingFrames().Empty());
   EXPECT_EQ(Console().m_linkLR, 1) << "No changes nothing";
 
   answers_ = {IDYES};
@@ -175,7 +175,7 @@ TEST_F(ConsoleMenu, WithoutADeviceSceneCommandsSayNotConnectedAndQueueNothing) {
     Command(command);
     ASSERT_EQ(messages_.size(), 1u) << command;
     EXPECT_EQ(messages_[0], L"设备尚未连接!") << command;
-    EXPECT_EQ(Console().m_txLen, 0) << command;
+    EXPECT_TRUE(Console().WaitingFrames().Empty()) << command;
     EXPECT_EQ(g_params.scene, scene) << command;
   }
 }

@@ -133,7 +133,7 @@ TEST_F(ConsoleSceneFile, RefusedFilesSayWhyAndChangeNothing) {
     EXPECT_EQ(captions_.back(), L"提示") << c.name;
     EXPECT_TRUE(SameImage(g_params, before)) << c.name;
     EXPECT_EQ(g_curChannel, 3) << c.name;
-    EXPECT_EQ(Console().m_txLen, 0) << c.name << ": nothing goes to the amplifier";
+    EXPECT_TRUE(Console().WaitingFrames().Empty()) << c.name << ": nothing goes to the amplifier";
     EXPECT_TRUE(IsWindowEnabled(Console().m_hWnd)) << c.name;
   }
 }
@@ -160,6 +160,39 @@ TEST_F(ConsoleSceneFile, OpeningWithAnAmplifierUploadsTheImage) {
   ASSERT_TRUE(PumpUntil([&] { return SameImage(AmplifierImage(0), g_params); }));
 }
 
+TEST_F(ConsoleSceneFile, OpeningWhileLinkedUploadsFirstThenSwitchesTheLinkOff) {
+  Attach();
+  StartConsoleAndSync();
+  Console().m_linkLR = 1;
+  const std::wstring path = Path(L"tuned.bin");
+  ASSERT_TRUE(WriteAll(path, SceneFileOf(Tuned())));
+  chosen_ = {path};
+  ClearFrames(0);
+  Command(ID_MENU_FILE_OPEN);
+  EXPECT_EQ(Console().m_linkLR, 0);
+  Tick(TIMER_TRANSMIT);
+  ASSERT_TRUE(PumpUntil([&] { return Frames(0).size() == 2; }));
+  EXPECT_EQ(Frames(0)[0].form, FrameForm::Image);
+  EXPECT_EQ(Frames(0)[1].bytes, (Bytes{0x55, 0xAA, 0x0A, 0xBA, 0x00, 0x00, 0x00, 0x00, 0xC3, 0x01}));
+  EXPECT_TRUE(SameImage(AmplifierImage(0), g_params));
+}
+
+TEST_F(ConsoleSceneFile, TheClosingFrameLeavesBesideAnEditStillWaiting) {
+  Attach();
+  StartConsoleAndSync();
+  ClearFrames(0);
+  g_params.ch[1].level = -44;
+  Console().QueueLevel(1);  // not yet sent when the console closes
+  answers_ = {IDNO};
+  Console().SendMessage(WM_CLOSE);
+  Pump();
+  const std::vector<ConsoleFrame> frames = Frames(0);
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(frames[0].command, CMD_SET_LEVEL);
+  EXPECT_EQ(frames[1].bytes, (Bytes{0x55, 0xAA, 0x06, 0x99, 0x00, 0xFF}));
+  EXPECT_EQ(AmplifierImage(0).ch[1].level, -44);
+}
+
 TEST_F(ConsoleSceneFile, OpeningWithoutAnAmplifierChangesOnlyTheConsole) {
   StartConsole();
   const std::wstring path = Path(L"tuned.bin");
@@ -168,7 +201,7 @@ TEST_F(ConsoleSceneFile, OpeningWithoutAnAmplifierChangesOnlyTheConsole) {
   Command(ID_MENU_FILE_OPEN);
   EXPECT_TRUE(messages_.empty());
   EXPECT_EQ(g_params.ch[3].filter[5].gain, -47);
-  EXPECT_EQ(Console().m_txLen, 0);
+  EXPECT_TRUE(Console().WaitingFrames().Empty());
 }
 
 TEST_F(ConsoleSceneFile, ClosingAsksSendsTheClosingFrameAndStaysOpenUnlessSaved) {

@@ -58,7 +58,7 @@ class ScenesFixture : public ConsoleFixture {
   // Waits, serving the messages other threads send (never posted ones, as the console's own
   // waits), until amplifier 0's answers are read. A console without a device waits for nothing.
   void WaitForReplies() {
-    if (backend_.AmplifierCount() == 0 || !dialog_ || Console().m_hDevice == INVALID_HANDLE_VALUE) return;
+    if (backend_.AmplifierCount() == 0 || !dialog_ || !Console().Device().IsOpen()) return;
     for (int round = 0; round < 500 && !backend_.RepliesTaken(0); ++round) {
       MSG msg;
       PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
