@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "device/frames.h"
 #include "device/hid_device.h"
@@ -84,6 +85,36 @@ class CMic : public CDialogEx {
   CEqPanel m_eqPanel;
   // Hands the 12 slots of the current channel to the panel.
   void SendChannelToPanel();
+  // --- Menus, scenes, scene files and closing ----------------------------------------------
+  // Makes menu 136 the dialog's menu bar (a step of building the interface).
+  void AttachMenuBar();
+  void SaveScene(std::uint8_t slot);
+  void RecallScene(std::uint8_t slot);
+  void OnMenuSaveScene(UINT id);    // M1-M6: slots 0-5
+  void OnMenuRecallScene(UINT id);  // M1-M6: slots 0-5
+  void OnMenuPreset(UINT id);       // the eight genre presets: slots 16-23
+  void OnMenuFactoryReset();
+  void OnMenuHelp();
+  void OnMenuAbout();
+  void OnMenuNoiseGate();
+  void OnMenuFirmwareUpdate();
+  void OnBnClickedCheckLink();
+  // True when the whole file was written.
+  bool SaveSceneFile();
+  void SaveSceneFileCommand() { SaveSceneFile(); }
+  void OpenSceneFile();
+  void OnClose();
+  std::uint8_t m_sceneSaved = 0;  // a scene file was written during this run
+
+  // --- Navigation voice and mixer inputs (their controls are hidden, the entry inactive) ----
+  void OnMenuNavComm();
+  void OnBnClickedMixL4();
+  void OnBnClickedMixR4();
+  void OnBnClickedMixL5();
+  void OnBnClickedMixR5();
+  void OnBnClickedButton3();
+  // Marks per mixer box (1361, 1362, 1359, 1360): MIX_PENDING_ON or MIX_PENDING_OFF, or 0.
+  std::array<std::uint8_t, 4> m_mixPending{};
 
   // --- State the link and the views share --------------------------------------------------
   int m_markedBand = 1;  // 1-based band whose number label is highlighted
@@ -109,6 +140,14 @@ class CMic : public CDialogEx {
   const MessageMap& GetMessageMap() const override;
 
  private:
+  // The scene and factory-reset frames, queued like every other frame.
+  void QueueSceneFrame(std::uint8_t cmd, std::uint8_t slot, UINT heartbeatMs);
+  bool DeviceOpenOrSay();
+  void OnMixBoxClicked(int box);
+  // The modeless help and About windows (each use opens a new one) that are still shown.
+  void KeepNoteWindow(std::unique_ptr<CDialog> window);
+  std::vector<std::unique_ptr<CDialog>> m_noteWindows;
+
   // Queues the frame that build writes into the scratch buffer, setting the heartbeat period
   // first when heartbeatMs is not 0.
   template <class Build>

@@ -13,6 +13,9 @@ namespace {
 constexpr std::int8_t kFactoryGateExit = -73;
 constexpr std::int8_t kFactoryGateEntry = -75;
 constexpr std::int16_t kDefaultSignalLevel = -60;
+// What the loader's 'U' version reply reports: built 2018-01-15, version 1.2.
+constexpr std::array<std::uint8_t, 4> kLoaderDate = {20, 18, 1, 15};
+constexpr std::uint8_t kLoaderVersion = 12;
 
 // Channel pairs as the pair commands number them: 1 front, 2 rear, 3 sub.
 constexpr std::uint8_t kPairFirst = 1;
@@ -61,6 +64,12 @@ EmulatedAmplifier::EmulatedAmplifier() {
 void EmulatedAmplifier::OnOutputReport(const std::uint8_t* payload, std::size_t length) {
   if (length > HID_MAX_PAYLOAD || (payload == nullptr && length > 0)) {
     ++m_rejectedReports;
+    return;
+  }
+  std::vector<std::uint8_t> loaderReply;
+  if (m_loader.OnReport(payload, length, loaderReply)) {
+    // The loader's answers are raw bytes, not frames.
+    if (!loaderReply.empty() && !m_silent) m_out.Push(std::move(loaderReply));
     return;
   }
   std::vector<ConsoleFrame> frames;
@@ -202,6 +211,13 @@ void EmulatedAmplifier::ApplyShort(std::uint8_t command) {
       break;
     case CMD_FACTORY_RESET:
       FactoryReset();
+      break;
+    case REPLY_VERSION:  // the firmware dialog's version read
+      if (m_loaderUForm) {
+        Send(ReplyKind::Version, BuildLoaderVersionReply(kLoaderDate, m_productName, kLoaderVersion));
+      } else {
+        SendVersionReply();
+      }
       break;
     default:  // CMD_CLOSE and anything unknown: recorded only
       break;

@@ -20,6 +20,7 @@
 
 #include "emulator/amplifier_replies.h"
 #include "emulator/console_frame_reader.h"
+#include "emulator/firmware_loader.h"
 #include "device/param_image.h"
 #include "device/protocol.h"
 #include "emulator/report_queue.h"
@@ -76,6 +77,16 @@ class EmulatedAmplifier {
   const NavSettingBytes& Nav() const { return m_nav; }
   // Whether a recall or a factory reset is followed by the dump, unasked (default on).
   void SetDumpAfterRecall(bool on) { m_dumpAfterRecall = on; }
+
+  // --- Firmware update ----------------------------------------------------------------------
+  // The version reply to the firmware dialog's 'V' command: the 'V' form of SetVersionForm, or
+  // the loader's 'U' form with this product name (at most LOADER_PRODUCT_NAME_LEN characters).
+  void SetLoaderVersionForm(bool uForm, std::string productName = "KSV52B") {
+    m_loaderUForm = uForm;
+    m_productName = std::move(productName);
+  }
+  FirmwareLoader& Loader() { return m_loader; }
+  const FirmwareLoader& Loader() const { return m_loader; }
 
   // --- Settings -----------------------------------------------------------------------------
   const ParamImage& Image() const { return m_image; }
@@ -154,6 +165,10 @@ class EmulatedAmplifier {
   bool m_corruptEveryDump = false;
   std::vector<std::uint8_t> m_stray;
   bool m_bridgeRefuses = false;
+
+  bool m_loaderUForm = false;
+  std::string m_productName = "KSV52B";
+  FirmwareLoader m_loader;
 
   ConsoleFrameReader m_reader;
   ReportQueue m_out;

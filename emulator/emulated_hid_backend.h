@@ -83,6 +83,10 @@ class EmulatedHidBackend final : public HidBackend {
   // Report writes tried on the amplifier's handles, completed or not.
   std::size_t WritesTried(std::size_t index) const;
 
+  // True once every report the amplifier sent has been taken and its reader waits for more (so
+  // the reader has handled them all), or when the amplifier is unplugged.
+  bool RepliesTaken(std::size_t index) const;
+
   // --- HidBackend -----------------------------------------------------------------------------
   bool DevicePath(DWORD memberIndex, std::string& path) override;
   HANDLE Open(const char* path) override;

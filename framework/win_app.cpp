@@ -67,6 +67,14 @@ HINSTANCE AfxGetInstanceHandle() { return g_app != nullptr ? g_app->m_hInstance 
 
 HINSTANCE AfxGetResourceHandle() { return AfxGetInstanceHandle(); }
 
+std::wstring AfxLoadString(UINT resourceId) {
+  // With a zero length LoadStringW hands out a pointer into the resource itself.
+  const wchar_t* text = nullptr;
+  const int length = ::LoadStringW(AfxGetResourceHandle(), resourceId, reinterpret_cast<LPWSTR>(&text), 0);
+  if (length <= 0 || text == nullptr) return std::wstring();
+  return std::wstring(text, static_cast<std::size_t>(length));
+}
+
 std::wstring AfxGetAppName() { return g_app != nullptr ? g_app->m_appName : ExecutableName(); }
 
 int AfxWinMain(HINSTANCE instance, int) {

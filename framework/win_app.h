@@ -45,6 +45,8 @@ CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
 HINSTANCE AfxGetInstanceHandle();
 HINSTANCE AfxGetResourceHandle();
+// A string of the program's string table; empty when there is none of that id.
+std::wstring AfxLoadString(UINT resourceId);
 // The application's name, or the executable's name when there is no application object.
 std::wstring AfxGetAppName();
 

@@ -6,6 +6,15 @@ quarn_add_test(console_tests
     ${CMAKE_CURRENT_LIST_DIR}/console_timers_test.cpp
   LIBS quarn_app quarn_resources quarn_emulator_win comctl32)
 
+# The menu bar's commands, scene files and closing, the firmware update and the small dialogs.
+quarn_add_test(console_scenes_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/console_menu_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/console_scene_file_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/console_firmware_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/console_gate_nav_test.cpp
+  LIBS quarn_app quarn_resources quarn_emulator_win comctl32)
+
 # Start-up of the program as a whole; it starts the emulated console, so it runs alone.
 quarn_add_test(console_start_tests SERIAL
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/console_start_test.cpp
