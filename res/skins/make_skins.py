@@ -151,27 +151,25 @@ def draw_background(w, h):
         # the column behind the label, the three value edits and the slider
         c.rrect((x - 4, 260, x + 37, 490), 4, fill=mix(PANEL, WELL, 0.35), outline=PANEL_EDGE,
                 width=1)
+        # The band numbers are dark on a light plate (the marked one turns blue).
+        c.rrect((x - 1, 261, x + 34, 288), 3, fill=(206, 210, 216), outline=(240, 242, 245),
+                width=1)
         for y0, y1 in ((288, 307), (314, 333), (341, 360)):
             well(c, (x - 1, y0 - 1, x + 34, y1 + 1), 2)
     # dB scale beside the first slider (the slider's travel: +12 dB at its pixel 13, -24 at 120)
     for db, label in ((12, "+12"), (0, "0"), (-12, "-12"), (-24, "-24")):
         y = 361 + 13 + (12 - db) * 107 / 36
         c.text((88, y), label, 8, LABEL, anchor="rm")
-    c.text((42, 366), "EQ", 11, TITLE)
 
     # Crossover block.
     panel(c, (851, 254, 983, 494))
     c.text((917, 268), "HIGH PASS", 10, AMBER)
     c.text((917, 380), "LOW PASS", 10, AMBER)
-    for y in (297, 330, 409, 441):
-        c.text((862, y + 5), "", 9, LABEL)
-    c.text((862, 364), "Hz", 9, LABEL, anchor="lm")
-    c.text((862, 476), "Hz", 9, LABEL, anchor="lm")
 
     # Delay block with the car seen from above and the six channel tabs around it.
     panel(c, (989, 138, 1199, 494))
     c.text((999, 160), "DELAY", 12, TITLE, anchor="lm")
-    c.text((1118, 160), "", 9, LABEL, anchor="rm")
+    c.text((1118, 160), "UNIT", 9, LABEL, anchor="rm")
     car = (1054, 236, 1144, 482)
     c.rrect(car, 30, fill=mix(PANEL, WELL, 0.5), outline=(84, 92, 104), width=1.5)
     c.rrect((1064, 270, 1134, 306), 8, fill=WELL, outline=(70, 78, 90), width=1)   # windscreen
@@ -195,10 +193,6 @@ def draw_background(w, h):
         c.text((right - 50, 606), "OUT", 8, LABEL)
         well(c, (right - 41, 654, right - 2, 680), 3)
         c.text((right - 20, 688), "dB", 8, LABEL)
-        # the fader's scale, right of its lane
-        for k in range(7):
-            y = 552 + 20 + 89 * k / 6
-            c.line([(FADER_LEFT[i] + 38, y), (FADER_LEFT[i] + 43, y)], (90, 98, 110), 1)
 
     # Master strip and the link and connection block.
     panel(c, (989, 500, 1093, 694))
@@ -206,9 +200,6 @@ def draw_background(w, h):
     c.text((1074, 585), "OUT", 8, LABEL)
     well(c, (1056, 652, 1092, 678), 3)
     c.text((1074, 688), "dB", 8, LABEL)
-    for k in range(7):
-        y = 552 + 20 + 89 * k / 6
-        c.line([(1038, y), (1043, y)], (90, 98, 110), 1)
     panel(c, (1097, 500, 1199, 694))
     c.text((1148, 514), "LINK", 11, TITLE)
     c.text((1148, 612), "DEVICE", 9, LABEL)
