@@ -132,6 +132,12 @@ TEST_F(ConsoleFaceTest, FactoryViewAfterStartWithoutDevice) {
   EXPECT_EQ(Console().m_tabState, (std::array<int, 6>{2, 1, 1, 1, 1, 1}));
   EXPECT_EQ(Console().m_chButton[0].m_checked, 1);
   EXPECT_EQ(Console().m_focusItem, 0);
+
+  // Tips name the keyboard shortcuts: six channel faders (not the master), three EQ sliders.
+  for (int i = 0; i < FADER_COUNT; ++i) {
+    EXPECT_EQ(Console().m_tipFader[i].GetToolCount(), i < CHANNEL_COUNT ? 1 : 0) << i;
+  }
+  for (const CToolTipCtrl& tip : Console().m_tipBand) EXPECT_EQ(tip.GetToolCount(), 1);
 }
 
 TEST_F(ConsoleFaceTest, CrossoverCombosInBothSlopeModes) {
