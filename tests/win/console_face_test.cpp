@@ -6,6 +6,7 @@
 #include "app/control_ids.h"
 #include "app/view_text.h"
 #include "console_fixture.h"
+#include "controls_test_support.h"
 
 namespace {
 
@@ -338,21 +339,25 @@ TEST_F(ConsoleFaceTest, SkinsHaveTheSizesTheLayoutNeeds) {
 
 TEST_F(ConsoleFaceTest, RepaintsAndChannelSwitchesReleaseTheirGdiObjects) {
   StartConsole();
+  Console().ShowWindow(SW_SHOW);  // hidden windows do not paint
   auto cycle = [this] {
     for (int c = 0; c < CHANNEL_COUNT; ++c) {
       g_curChannel = c;
       Console().ShowChannel(c);
       Console().RefreshButtons();
+      g_deviceOk = c % 2;  // the status line's colours flip with the link
+      g_imageSynced = 1;
+      Console().UpdateStatusText();
       RedrawWindow(Dialog(), nullptr, nullptr,
                    RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
       Pump();
     }
   };
   cycle();
-  const DWORD before = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
-  if (before == 0) GTEST_SKIP() << "this system does not count GDI objects";
-  for (int round = 0; round < 30; ++round) cycle();
-  EXPECT_LE(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), before);
+  const int before = ctest::GdiObjectCount();
+  ASSERT_GT(before, 0);
+  for (int round = 0; round < 4; ++round) cycle();
+  EXPECT_LE(ctest::GdiObjectCount(), before);
 }
 
 }  // namespace
