@@ -5,8 +5,8 @@
 
 #include "app/control_ids.h"
 #include "app/view_text.h"
-#include "console_fixture.h"
-#include "controls_test_support.h"
+#include "tests/win/console_fixture.h"
+#include "tests/win/controls_test_support.h"
 
 namespace {
 
