@@ -1,5 +1,6 @@
 #include "controls/image_button.h"
 
+#include "controls/memdc.h"
 #include "framework/dc.h"
 #include "framework/message_entries.h"
 
@@ -57,28 +58,34 @@ void CImageButton::DrawItem(DRAWITEMSTRUCT* item) {
   // A focused button is drawn pressed, as a default one is.
   m_down = (item->itemState & (ODS_FOCUS | ODS_SELECTED | ODS_DEFAULT)) != 0 ? 1 : 0;
   const CBitmap& picture = m_checked ? (m_down ? m_checkedDown : m_checkedUp) : (m_down ? m_uncheckedDown : m_uncheckedUp);
-  CDC source;
-  if (source.CreateCompatibleDC(&dc)) {
-    if (m_useMask == 1) {
-      if (m_hasBackground == 1) {
-        SelectionScope selected(source, m_background);
-        dc.BitBlt(0, 0, width, height, &source, m_bgRect.left, m_bgRect.top, SRCCOPY);
+  {
+    // Built off screen and shown in one copy, so the button never flashes its mask.
+    CbMemDC memory(&dc, &item->rcItem, FALSE);
+    CDC source;
+    if (source.CreateCompatibleDC(&memory)) {
+      if (m_useMask == 1) {
+        if (m_hasBackground == 1) {
+          SelectionScope selected(source, m_background);
+          memory.BitBlt(0, 0, width, height, &source, m_bgRect.left, m_bgRect.top, SRCCOPY);
+        }
+        CRgn clip;
+        if (clip.CreateRectRgn(0, 0, 0, 0) && ::GetWindowRgn(m_hWnd, clip.GetHandle()) != ERROR) {
+          memory.SelectClipRgn(&clip);
+        }
+        // A monochrome mask takes the DC's colours: black text and white background keep it
+        // as drawn.
+        memory.SetTextColor(RGB(0, 0, 0));
+        memory.SetBkColor(RGB(255, 255, 255));
+        {
+          SelectionScope selected(source, m_mask);
+          memory.BitBlt(0, 0, width, height, &source, 0, 0, MERGEPAINT);
+        }
+        SelectionScope selected(source, picture);
+        memory.BitBlt(0, 0, width, height, &source, 0, 0, SRCAND);
+      } else {
+        SelectionScope selected(source, picture);
+        memory.BitBlt(0, 0, width, height, &source, 0, 0, SRCCOPY);
       }
-      CRgn clip;
-      if (clip.CreateRectRgn(0, 0, 0, 0) && ::GetWindowRgn(m_hWnd, clip.GetHandle()) != ERROR) dc.SelectClipRgn(&clip);
-      // A monochrome mask takes the DC's colours: black text and white background keep it as
-      // drawn.
-      dc.SetTextColor(RGB(0, 0, 0));
-      dc.SetBkColor(RGB(255, 255, 255));
-      {
-        SelectionScope selected(source, m_mask);
-        dc.BitBlt(0, 0, width, height, &source, 0, 0, MERGEPAINT);
-      }
-      SelectionScope selected(source, picture);
-      dc.BitBlt(0, 0, width, height, &source, 0, 0, SRCAND);
-    } else {
-      SelectionScope selected(source, picture);
-      dc.BitBlt(0, 0, width, height, &source, 0, 0, SRCCOPY);
     }
   }
   dc.RestoreDC(saved);

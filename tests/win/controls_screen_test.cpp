@@ -46,23 +46,35 @@ class ScreenTest : public ::testing::Test {
     ::UpdateWindow(panel);
   }
   void Repaint(CWnd& wnd) { wnd.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW); }
-  // Real mouse input, so that the cursor position reaches the messages posted afterwards.
-  static void SendMouse(CPoint screen, DWORD buttons) {
+  // A real click: the display's pointer and Wine's own cursor are both put on the point first
+  // (the display reports pointer moves back later, and would otherwise undo the input's move).
+  static void Click(CPoint screen) {
+    ::SetCursorPos(screen.x, screen.y);
     const int width = ::GetSystemMetrics(SM_CXSCREEN), height = ::GetSystemMetrics(SM_CYSCREEN);
     INPUT inputs[3] = {};
     for (INPUT& in : inputs) in.type = INPUT_MOUSE;
-    inputs[0].mi.dx = (screen.x * 65536 + width / 2) / width;
-    inputs[0].mi.dy = (screen.y * 65536 + height / 2) / height;
+    // Rounded up: the input's 1/65536 units are truncated back to pixels.
+    inputs[0].mi.dx = (screen.x * 65536 + width - 1) / width;
+    inputs[0].mi.dy = (screen.y * 65536 + height - 1) / height;
     inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
     inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
     inputs[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    ::SendInput(buttons != 0 ? 3 : 1, inputs, sizeof(INPUT));
+    ::SendInput(3, inputs, sizeof(INPUT));
     // Until the input has reached the windows: the button is up again and the queue is empty.
-    fwtest::PumpUntil([] { return (::GetAsyncKeyState(VK_LBUTTON) & 0x8000) == 0 && !::GetQueueStatus(QS_INPUT); });
+    for (int i = 0; i < 5000 && ((::GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0 || ::GetQueueStatus(QS_INPUT) != 0); ++i) {
+      fwtest::PumpPending();
+      ::Sleep(1);
+    }
     fwtest::PumpPending();
   }
-  static void MoveMouse(CPoint screen) { SendMouse(screen, 0); }
-  static void Click(CPoint screen) { SendMouse(screen, MOUSEEVENTF_LEFTDOWN); }
+  // Where the cursor is for the messages posted now.
+  static CPoint PostedCursor() {
+    ::PostThreadMessageW(::GetCurrentThreadId(), WM_NULL, 0, 0);
+    MSG msg;
+    while (!::PeekMessageW(&msg, reinterpret_cast<HWND>(-1), WM_NULL, WM_NULL, PM_REMOVE)) fwtest::PumpPending();
+    const DWORD pos = ::GetMessagePos();
+    return CPoint(static_cast<short>(LOWORD(pos)), static_cast<short>(HIWORD(pos)));
+  }
   CPoint OnScreen(CWnd& wnd, int x, int y) {
     CPoint point(x, y);
     wnd.ClientToScreen(&point);
@@ -252,13 +264,16 @@ TEST_F(ScreenTest, StatusLineLeavesItsHoverColoursWhenTheCursorLeaves) {
     status.PostMessage(WM_TIMER, 1);
     fwtest::PumpPending();
   };
-  MoveMouse(OnScreen(status, 10, 10));
-  status.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+  // The cursor stays where it is; the status line moves under it and away from it.
+  CPoint cursor = PostedCursor();
+  panel.ScreenToClient(&cursor);
+  status.MoveWindow(cursor.x - 40, cursor.y - 10, 80, 20);
+  status.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(40, 10));
   ASSERT_TRUE(status.IsHovered());
   tick();
   EXPECT_TRUE(status.IsHovered()) << "the cursor is still over it";
   EXPECT_TRUE(kills.empty());
-  MoveMouse(OnScreen(status, 200, 150));
+  status.MoveWindow(cursor.x + 60, cursor.y + 60, 80, 20);
   tick();
   EXPECT_FALSE(status.IsHovered());
   ASSERT_EQ(kills.size(), 1u);
