@@ -6,7 +6,6 @@
 #include "app/control_ids.h"
 #include "app/mic.h"
 #include "app/view_text.h"
-#include "device/link_state.h"
 #include "framework/win_app.h"
 #include "res/resource.h"
 

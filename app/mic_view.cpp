@@ -4,7 +4,6 @@
 #include "app/control_ids.h"
 #include "app/mic.h"
 #include "app/view_text.h"
-#include "device/link_state.h"
 #include "res/resource.h"
 
 std::uint8_t g_delayUnit = DELAY_UNIT_CM;
