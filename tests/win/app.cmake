@@ -2,6 +2,7 @@
 quarn_add_test(console_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/console_dialog_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/console_face_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/console_link_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/console_timers_test.cpp
   LIBS quarn_app quarn_resources quarn_emulator_win comctl32)
@@ -19,3 +20,8 @@ quarn_add_test(console_scenes_tests
 quarn_add_test(console_start_tests SERIAL
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/console_start_test.cpp
   LIBS quarn_app quarn_resources)
+
+# Whole-dialog repaints counted for GDI objects; heavy enough to run alone.
+quarn_add_test(console_gdi_tests SERIAL
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/console_gdi_test.cpp
+  LIBS quarn_app quarn_resources quarn_emulator_win comctl32)

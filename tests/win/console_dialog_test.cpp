@@ -30,12 +30,34 @@ struct TemplateControl {
   const wchar_t* text;
 };
 
+INT_PTR CALLBACK TemplateOnly(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+// The main dialog's template as a plain modeless dialog, hidden, destroyed with the object.
+class TemplateDialog {
+ public:
+  TemplateDialog()
+      : m_handle(CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MAIN),
+                                    nullptr, &TemplateOnly, 0)) {}
+  ~TemplateDialog() {
+    if (m_handle != nullptr) DestroyWindow(m_handle);
+  }
+  TemplateDialog(const TemplateDialog&) = delete;
+  TemplateDialog& operator=(const TemplateDialog&) = delete;
+  HWND Handle() const { return m_handle; }
+
+ private:
+  HWND m_handle;
+};
+
 }  // namespace
 
 using ConsoleDialog = ConsoleFixture;
 
 TEST_F(ConsoleDialog, TheTemplateHoldsEveryControlWhereAndAsItShould) {
-  StartConsole();
+  // The template itself, made into a dialog that nothing lays out or skins: the console moves
+  // and restyles its controls when it builds its face.
+  const TemplateDialog dialog;
+  ASSERT_NE(dialog.Handle(), nullptr);
   const TemplateControl controls[] = {
       {IDC_BAND_FREQ_0, L"edit", {62, 177, 22, 12}, ES_CENTER | ES_READONLY | ES_NUMBER | ES_AUTOHSCROLL | WS_TABSTOP, true, L""},
       {IDC_BAND_FREQ_1, L"edit", {106, 177, 22, 12}, ES_CENTER | ES_READONLY | ES_AUTOHSCROLL | WS_TABSTOP, true, L""},
@@ -149,16 +171,16 @@ TEST_F(ConsoleDialog, TheTemplateHoldsEveryControlWhereAndAsItShould) {
       {IDC_BUTTON3, L"button", {751, 361, 38, 13}, WS_TABSTOP, false, L"Button3"},
   };
   for (const TemplateControl& c : controls) {
-    const HWND control = GetDlgItem(Console().m_hWnd, c.id);
+    const HWND control = GetDlgItem(dialog.Handle(), c.id);
     ASSERT_NE(control, nullptr) << "control " << c.id;
     EXPECT_EQ(ClassOf(control), c.kind) << "control " << c.id;
 
     // Mapped as the dialog manager maps them: position and size each on their own.
     RECT expected = c.units;
-    Console().MapDialogRect(&expected);
+    MapDialogRect(dialog.Handle(), &expected);
     RECT actual{};
     GetWindowRect(control, &actual);
-    MapWindowPoints(nullptr, Console().m_hWnd, reinterpret_cast<POINT*>(&actual), 2);
+    MapWindowPoints(nullptr, dialog.Handle(), reinterpret_cast<POINT*>(&actual), 2);
     EXPECT_EQ(actual.left, expected.left) << "control " << c.id;
     EXPECT_EQ(actual.top, expected.top) << "control " << c.id;
     EXPECT_EQ(actual.right - actual.left, expected.right) << "control " << c.id;
@@ -206,7 +228,7 @@ class SetTextRecorder {
   HHOOK hook_;
 };
 
-TEST_F(ConsoleDialog, TheDialogHasItsTemplateSizeAndTitle) {
+TEST_F(ConsoleDialog, TheDialogHasTheBackgroundsSizeAndItsTitle) {
   {
     SetTextRecorder recorder;
     StartConsole();
@@ -215,11 +237,9 @@ TEST_F(ConsoleDialog, TheDialogHasItsTemplateSizeAndTitle) {
               texts.end())
         << "the console sets its title itself";
   }
-  RECT expected{0, 0, 803, 418};
-  MapDialogRect(Console().m_hWnd, &expected);
   RECT client{};
   GetClientRect(Console().m_hWnd, &client);
-  EXPECT_EQ(client.right, expected.right);
-  EXPECT_EQ(client.bottom, expected.bottom);
+  EXPECT_EQ(client.right, 1204);
+  EXPECT_EQ(client.bottom, 700);
   EXPECT_EQ(Console().GetWindowText(), L"KSV52B调音软件");
 }
