@@ -18,10 +18,20 @@ std::wstring TempPath(const wchar_t* name) {
   return std::wstring(dir) + name;
 }
 
+// A file of this test's own, named for the test and the process, so that tests run side by side
+// (ctest -j, repeated runs) never share one. The Chinese part keeps the wide paths honest.
+std::wstring OwnTempPath() {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::wstring name = L"framework_file_test_场景_";
+  for (const char* c = test->name(); *c != '\0'; ++c) name.push_back(static_cast<wchar_t>(*c));
+  name += L"_" + std::to_wstring(::GetCurrentProcessId()) + L".bin";
+  return TempPath(name.c_str());
+}
+
 class FileTest : public ::testing::Test {
  protected:
   void TearDown() override { ::DeleteFileW(path.c_str()); }
-  const std::wstring path = TempPath(L"framework_file_test_场景.bin");
+  const std::wstring path = OwnTempPath();
 };
 
 TEST_F(FileTest, WrittenBytesReadBackWhole) {
