@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static CodecState* const state = CodecCreate();
   if (state == nullptr || size == 0) return 0;
   // The first byte picks the capacity; the rest is the stream.
-  const std::size_t capacity = static_cast<std::size_t>(data[0]) * 37;
+  const std::size_t capacity = static_cast<std::size_t>(data[0]) * 5;
   const std::vector<std::uint8_t> stream(data + 1, data + size);
   std::vector<std::uint8_t> out(capacity);
   const std::uint32_t count = CodecStreamLength(stream.data(), stream.size());
