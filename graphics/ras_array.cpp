@@ -1,6 +1,7 @@
 #include "graphics/ras_array.h"
 
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -41,6 +42,8 @@ std::uint8_t Outcode(const LVec2f& v, const LRect& rt) {
   }
   return code;
 }
+
+bool IsNaN(const LVec2f& v) { return std::isnan(v.x) || std::isnan(v.y); }
 
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
@@ -141,6 +144,21 @@ void AddVertexArray(LRasArrayContext* ctx, int x1, int y1, int x2, int y2, const
     }
     p = out;
   }
+  // A vertex that is not a number is left out and the polygon closes over the
+  // vertices that remain, as in LRasEdgeFlag.
+  int kept = 0;
+  while (kept < count && !IsNaN(p[kept])) ++kept;
+  if (kept < count) {
+    LVec2f* out = ctx->m_vertices;
+    for (int i = 0; i < kept; ++i) out[i] = p[i];
+    for (int i = kept + 1; i < count; ++i) {
+      if (!IsNaN(p[i])) out[kept++] = p[i];
+    }
+    p = out;
+    count = kept;
+    if (count < 3) return;
+  }
+
   std::uint8_t* codes = ctx->m_outcodes;
   for (int i = 0; i < count; ++i) codes[i] = Outcode(p[i], rt);
 
