@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "graphics/fatal.h"
+#include "graphics/font_aa.h"
 #include "graphics/render_buffer.h"
 
 const std::uint8_t* const* g_fontAAGlyphs = nullptr;
@@ -85,6 +86,8 @@ void DrawAA(const LRenderBuffer& buffer, unsigned char ch, std::int64_t x, std::
   }
 }
 }  // namespace
+
+LAuxSmText::LAuxSmText() : m_mode(1), m_lprbuf(nullptr) { LoadFontAA(); }
 
 void LAuxSmText::Printf(int x, int y, LArgb colour, const char* format, ...) {
   if (format == nullptr) return;

@@ -18,7 +18,8 @@ extern const std::uint8_t* const* g_fontAAGlyphs;
 class LAuxSmText {
  public:
   explicit LAuxSmText(LRenderBuffer* buffer) : m_mode(1), m_lprbuf(buffer) {}
-  LAuxSmText() : m_mode(1), m_lprbuf(nullptr) {}
+  // Without a buffer; loads the anti-aliased font the first time.
+  LAuxSmText();
   ~LAuxSmText() = default;
 
   // 1 = 1-bit font, 0 = anti-aliased font.

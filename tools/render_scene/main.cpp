@@ -1,6 +1,6 @@
 // render_scene [file.png]: draws a sample scene with the graphics library (an
 // EQ panel frame, then filled and stroked shapes at every sample count and
-// fill rule, and text) and writes it as a PNG for looking at.
+// fill rule, and text in both fonts) and writes it as a PNG for looking at.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -18,7 +18,7 @@
 namespace {
 constexpr int kWidth = 972;
 constexpr int kPanelHeight = 233;
-constexpr int kDemoHeight = 320;
+constexpr int kDemoHeight = 372;
 constexpr int kGap = 4;
 constexpr int kHeight = kPanelHeight + kGap + kDemoHeight;
 constexpr double kPi = 3.141592653589793;
@@ -50,6 +50,20 @@ std::vector<LVec2f> Star(float cx, float cy, float r) {
     star.emplace_back(static_cast<float>(cx + r * std::cos(a)), static_cast<float>(cy + r * std::sin(a)));
   }
   return star;
+}
+
+// Every character of the two fonts, the anti-aliased one in two colours.
+void DrawFonts(LRenderBuffer& buffer, int y) {
+  LAuxSmText loader;  // the default constructor unpacks the anti-aliased font
+  LAuxSmText text(&buffer);
+  std::string all;
+  for (int ch = 33; ch < 127; ++ch) all += static_cast<char>(ch);
+  text.Printf(20, y, kLabel, "1-bit font:");
+  text.Printf(110, y, 0xFFFFFFFFu, "%s", all.c_str());
+  text.SetMode(0);
+  text.Printf(20, y + 14, kLabel, "Anti-aliased:");
+  text.Printf(110, y + 14, 0xFFFFFFFFu, "%s", all.c_str());
+  text.Printf(110, y + 28, 0xFFFFB74Du, "The quick brown fox jumps over the lazy dog: 0123456789 -12.5dB @ 1.2kHz, Q 0.71");
 }
 
 // Filled and stroked shapes under every mode, with captions.
@@ -113,6 +127,7 @@ void DrawDemo(LRenderBuffer& buffer) {
     text.Printf(940, 146 + 38 * k, kLabel, "%.1f", static_cast<double>(widths[k]));
   }
   text.Printf(20, 300, kLabel, "Edge-flag rasterizer: 4, 8, 16 and 32 samples, even-odd and non-zero rules.");
+  DrawFonts(buffer, 322);
 }
 }  // namespace
 

@@ -1,0 +1,1 @@
+quarn_add_fuzzer(graphics_codec_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/graphics_codec_fuzz.cpp LIBS quarn_graphics_core)
