@@ -152,7 +152,6 @@ LRESULT CMic::OnDeviceImage(WPARAM wParam, LPARAM) {
   ShowMixStates();
   ShowChannel(g_curChannel);
   FocusBand(static_cast<std::uint8_t>(m_curBand));
-  SendChannelToPanel();
   g_deviceOk = 1;
   g_imageSynced = 1;
   g_linkPaused = 0;

@@ -90,8 +90,6 @@ class CMic : public CDialogEx {
 
   // --- The EQ response panel -----------------------------------------------------------------
   CEqPanel m_eqPanel;
-  // Hands the 12 slots of the current channel to the panel.
-  void SendChannelToPanel();
   // --- Menus, scenes, scene files and closing ----------------------------------------------
   // Makes menu 136 the dialog's menu bar (a step of building the interface).
   void AttachMenuBar();

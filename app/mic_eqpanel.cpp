@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "app/console_state.h"
+#include "app/control_ids.h"
 #include "app/mic.h"
 #include "eqpanel/band_slot.h"
 
@@ -24,9 +25,15 @@ constexpr int kPanelBottom = 244;
 constexpr UINT_PTR kPanelTimer = 1;
 constexpr UINT kPanelPeriodMs = 50;
 
-// The two words of a FilterRecord as they lie in memory.
-int LowHigh(std::uint16_t low, std::uint16_t high) {
-  return static_cast<int>(static_cast<std::uint32_t>(low) | static_cast<std::uint32_t>(high) << 16);
+// The edit that belongs to a panel slot 0-11 takes the keyboard focus: a band's gain edit with
+// its text selected, a crossover's frequency edit. The panel's own selection stays as the press
+// made it (going through FocusBand would restart the fill's fade-in).
+void FocusSlotEdit(CWnd& dialog, int slot) {
+  const int id = slot < kBandSlots ? g_idGain[slot] : g_idItemCtrl[slot];
+  CWnd* edit = dialog.GetDlgItem(id);
+  if (edit == nullptr) return;
+  ::SetFocus(edit->m_hWnd);
+  if (slot < kBandSlots) edit->SendMessage(EM_SETSEL, 0, -1);
 }
 
 }  // namespace
@@ -39,15 +46,6 @@ void CMic::CreateEqPanel() {
   m_eqPanel.Create(this, rect);
   m_eqPanel.Redraw();
   m_eqPanel.SetTimer(kPanelTimer, kPanelPeriodMs);
-}
-
-void CMic::SendChannelToPanel() {
-  const ChannelRecord& channel = g_params.ch[g_curChannel];
-  for (int slot = 0; slot < FILTER_SLOT_COUNT; ++slot) {
-    const FilterRecord& f = channel.filter[slot];
-    m_eqPanel.SetBand(slot, channel.eqBypass, LowHigh(f.kind, f.freq), LowHigh(f.q, static_cast<std::uint16_t>(f.gain)),
-                      g_curChannel);
-  }
 }
 
 LRESULT CMic::OnEqBandChanged(WPARAM wParam, LPARAM lParam) {
@@ -72,6 +70,15 @@ LRESULT CMic::OnEqBandChanged(WPARAM wParam, LPARAM lParam) {
     if (index == SLOT_HIGH_PASS && filter.freq == kPanelLowestHz) filter.freq = kHighPassLowestHz;
   }
   if (m_linkLR != 0) g_params.ch[g_curChannel ^ 1].filter[index] = filter;
+  if (index < kBandSlots) {
+    const auto band = static_cast<std::uint8_t>(index);
+    ShowBandFreq(band);
+    SetSliderPos(band);
+    ShowGainText(band);
+    ShowBandQ(band);
+  } else {
+    ShowCrossoverFreqs();
+  }
   QueueBandFrameLinked(index);
   return 0;
 }
@@ -87,6 +94,11 @@ LRESULT CMic::OnEqBandSelected(WPARAM wParam, LPARAM) {
   if (selected == nullptr) return 0;
   g_selBand = m_curBand = *selected;
   if (*selected == -1) return 0;
-  if (*selected < 0 || *selected > SLOT_LOW_PASS) m_curBand = 0;
+  if (*selected < 0 || *selected > SLOT_LOW_PASS) {
+    m_curBand = 0;
+    return 0;
+  }
+  FocusSlotEdit(*this, *selected);
+  SelectByControl(g_idItemCtrl[*selected], 0);
   return 0;
 }

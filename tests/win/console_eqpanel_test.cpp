@@ -1,8 +1,11 @@
 // The EQ panel's notices reaching the console: a drag step lands in the parameter image, in the
 // linked partner and in the amplifier; selections only change what is selected.
 #include <cstring>
+#include <string>
 
 #include "tests/win/console_fixture.h"
+
+#include "app/control_ids.h"
 
 #include "eqpanel/band_slot.h"
 #include "eqpanel/eqpanel_messages.h"
@@ -14,6 +17,14 @@ class ConsoleEqPanel : public ConsoleFixture {
   void Send(UINT message, const void* wParam, const void* lParam = nullptr) {
     Console().SendMessage(message, reinterpret_cast<WPARAM>(wParam), reinterpret_cast<LPARAM>(lParam));
   }
+
+  std::wstring Text(int id) {
+    wchar_t text[64] = {};
+    GetDlgItemTextW(Console(), id, text, 64);
+    return text;
+  }
+
+  HWND Item(int id) { return GetDlgItem(Console(), id); }
 };
 
 TEST_F(ConsoleEqPanel, PanelIsCreatedOverTheUpperPartWithItsTimerAndShowsTheChannel) {
@@ -78,6 +89,8 @@ TEST_F(ConsoleEqPanel, DraggingInThePanelReachesTheAmplifierAndTheLinkedPartner)
   EXPECT_GT(moved.gain, 0);
   EXPECT_EQ(moved.gain % 2, 0) << "0.2 dB steps";
   EXPECT_EQ(std::memcmp(&g_params.ch[1].filter[5], &moved, sizeof moved), 0);
+  EXPECT_EQ(Text(g_idFreq[5]), std::to_wstring(moved.freq)) << "the dialog follows the drag";
+  EXPECT_EQ(Console().m_eqSlider[5].GetPos(), 120 - moved.gain);
 
   // After the left drag the handle has moved: a right press where the panel draws it now.
   panel.Redraw();
@@ -154,6 +167,117 @@ TEST_F(ConsoleEqPanel, CrossoverDragKeepsItsCodeAndGainZero) {
   Send(WM_EQPANEL_BANDCHANGED, &slot, &lowPass);
   EXPECT_EQ(g_params.ch[0].filter[SLOT_LOW_PASS].freq, 19) << "only the high-pass is moved to 20 Hz";
   EXPECT_EQ(g_params.ch[0].filter[SLOT_LOW_PASS].kind, FILTER_LOW_PASS);
+}
+
+TEST_F(ConsoleEqPanel, SwitchingChannelShowsThatChannelsSlotsInThePanel) {
+  Attach();
+  StartConsoleAndSync();
+  CEqPanel& panel = Console().m_eqPanel;
+  for (int slot = 0; slot < EQ_BAND_COUNT; ++slot) {
+    g_params.ch[0].filter[slot] = FilterRecord{FILTER_PEAKING, 500, 10, 0};
+    g_params.ch[3].filter[slot] = FilterRecord{FILTER_PEAKING, static_cast<std::uint16_t>(100 + 400 * slot),
+                                               static_cast<std::uint16_t>(10 + 3 * slot), static_cast<std::int16_t>(-60 + 13 * slot)};
+  }
+  g_params.ch[0].eqBypass = 0;
+  g_params.ch[3].eqBypass = 1;
+  g_params.ch[3].filter[SLOT_HIGH_PASS] = FilterRecord{FILTER_HIGH_PASS, 63, 7, 0};
+  g_params.ch[3].filter[SLOT_LOW_PASS] = FilterRecord{FILTER_LOW_PASS, 8000, 2, 0};
+
+  for (int channel : {3, 0}) {
+    g_curChannel = channel;
+    Console().ShowChannel(channel);
+    const ChannelRecord& shown = g_params.ch[channel];
+    EXPECT_EQ(panel.m_eqInvalid, shown.eqBypass) << channel;
+    for (int slot = 0; slot < FILTER_SLOT_COUNT; ++slot) {
+      const FilterRecord& f = shown.filter[slot];
+      EXPECT_EQ(panel.m_bands[slot].type, f.kind) << channel << " slot " << slot;
+      EXPECT_EQ(panel.m_bands[slot].freq, static_cast<float>(f.freq)) << channel << " slot " << slot;
+      if (slot < EQ_BAND_COUNT) {
+        EXPECT_FLOAT_EQ(panel.m_bands[slot].gain, f.gain / 10.0f) << channel << " slot " << slot;
+        EXPECT_FLOAT_EQ(panel.m_bands[slot].q, f.q / 10.0f) << channel << " slot " << slot;
+      } else {
+        EXPECT_EQ(panel.m_bands[slot].slope, f.q) << channel << " slot " << slot << ": the type code";
+      }
+    }
+  }
+}
+
+TEST_F(ConsoleEqPanel, PanelDragRefreshesTheDialogsTextsAndSlider) {
+  Attach();
+  StartConsoleAndSync();
+  g_curChannel = 0;
+  Console().m_linkLR = 0;
+
+  EqBandSlot band;
+  band.index = 4;
+  band.type = EQ_TYPE_PEAKING;
+  band.gain = 0.2f * 91 - 24.0f;  // -5.8 dB
+  band.q = 2.5f;
+  const EqPeqRecord bandRecord{0, 2187, 25, 91};
+  Send(WM_EQPANEL_BANDCHANGED, &band, &bandRecord);
+  EXPECT_EQ(Text(g_idFreq[4]), L"2187");
+  EXPECT_EQ(Text(g_idGain[4]), L"-5.8");
+  EXPECT_EQ(Text(g_idQ[4]), L"2.5");
+  EXPECT_EQ(Console().m_eqSlider[4].GetPos(), 178) << "120 - (-58)";
+  EXPECT_NE(Text(g_idGain[3]), L"-5.8") << "only the dragged band";
+
+  const struct {
+    int slot;
+    std::uint16_t freq;
+    int edit;
+    const wchar_t* text;
+  } crossovers[] = {
+      {SLOT_HIGH_PASS, 19, IDC_XOVER_HP_FREQ, L"20Hz"},
+      {SLOT_HIGH_PASS, 315, IDC_XOVER_HP_FREQ, L"315Hz"},
+      {SLOT_LOW_PASS, 19, IDC_XOVER_LP_FREQ, L"19Hz"},
+      {SLOT_LOW_PASS, 12500, IDC_XOVER_LP_FREQ, L"12500Hz"},
+  };
+  for (const auto& c : crossovers) {
+    EqBandSlot slot;
+    slot.index = c.slot;
+    slot.type = c.slot == SLOT_HIGH_PASS ? EQ_TYPE_HIGH_PASS : EQ_TYPE_LOW_PASS;
+    const EqPeqRecord record{0, c.freq, 0, 120};
+    Send(WM_EQPANEL_BANDCHANGED, &slot, &record);
+    EXPECT_EQ(Text(c.edit), c.text) << c.slot << " at " << c.freq;
+  }
+}
+
+TEST_F(ConsoleEqPanel, SelectionInThePanelFocusesTheDialogAndBack) {
+  Attach();
+  StartConsoleAndSync();
+  Console().ShowWindow(SW_SHOW);
+  CEqPanel& panel = Console().m_eqPanel;
+
+  // From the panel: the slot's edit takes the focus, a band's gain text selected.
+  const struct {
+    int slot;
+    int focused;
+  } fromPanel[] = {{3, g_idGain[3]}, {SLOT_HIGH_PASS, IDC_XOVER_HP_FREQ}, {9, g_idGain[9]}, {SLOT_LOW_PASS, IDC_XOVER_LP_FREQ}};
+  for (const auto& c : fromPanel) {
+    Send(WM_EQPANEL_BANDSELECTED, &c.slot);
+    EXPECT_EQ(GetFocus(), Item(c.focused)) << c.slot;
+  }
+  const int band = 6;
+  Send(WM_EQPANEL_BANDSELECTED, &band);
+  DWORD start = 1, end = 0;
+  SendMessageW(Item(g_idGain[6]), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(start, 0u);
+  EXPECT_EQ(end, Text(g_idGain[6]).size());
+  EXPECT_EQ(Console().m_focusItem, 6);
+
+  // From the dialog: the panel selects the item, pulses it and fades its fill in.
+  for (std::uint8_t item : {std::uint8_t{7}, ITEM_LOW_PASS}) {
+    panel.m_bands[item].pulseOn = panel.m_bands[item].pulseState = 0;
+    panel.m_bands[item].fadeState = EQ_FADE_HIDDEN;
+    Console().FocusBand(item);
+    EXPECT_EQ(panel.m_selected, item);
+    EXPECT_EQ(panel.m_bands[item].pulseOn, 1) << int{item};
+    EXPECT_EQ(panel.m_bands[item].pulseState, 1) << int{item};
+    EXPECT_EQ(panel.m_bands[item].fadeState, EQ_FADE_IN_REQUESTED) << int{item};
+  }
+  EXPECT_EQ(GetFocus(), Item(g_idGain[7])) << "a crossover takes no focus from the dialog's side";
+  Console().FocusBand(12);
+  EXPECT_EQ(panel.m_selected, ITEM_LOW_PASS) << "not an item";
 }
 
 TEST_F(ConsoleEqPanel, SelectionNoticesChangeOnlyTheSelection) {
