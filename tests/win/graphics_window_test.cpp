@@ -367,8 +367,9 @@ TEST_F(LWindowTest, FullscreenSavesTheRectangleOnceAndGivesItBack) {
   EXPECT_NE(GetWindowLongW(Hwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
 
   m_window->SetFullscreen(1);   // already fullscreen: the saved rectangle stays
-  m_window->CenterOnScreen();   // nothing while fullscreen
+  m_window->CenterOnScreen();   // nothing while fullscreen: still topmost
   EXPECT_TRUE(SameRect(WindowRect(Hwnd()), screen));
+  EXPECT_NE(GetWindowLongW(Hwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
 
   m_window->SetFullscreen(0);
   EXPECT_EQ(m_window->IsFullscreen(), 0);
@@ -415,12 +416,18 @@ TEST(LWindowFailureTest, AWindowThatRefusesCreationUnregistersItsClass) {
   EXPECT_FALSE(ClassRegistered(CLASS_NAME));
 }
 
-TEST(LWindowFailureTest, AClassNameTooLongToRegisterMakesNoWindow) {
-  const std::wstring name(300, L'n');
+TEST(LWindowDestroyTest, TheWindowKeepsItsOwnCopyOfTheClassName) {
+  std::wstring name(255, L'n');  // the longest name the atom table takes
+  name[0] = L'K';
+  const std::wstring registered = name;
   Recorder handler;
-  const int windows = ThreadWindowCount();
-  EXPECT_EQ(LCreateWindow(0, WS_OVERLAPPEDWINDOW, &handler, L"t", name.c_str(), 50, 50), nullptr);
-  EXPECT_EQ(ThreadWindowCount(), windows);
+  LWindowPtr window(LCreateWindow(0, WS_OVERLAPPEDWINDOW, &handler, L"t", name.c_str(), 50, 50));
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(ClassRegistered(registered.c_str()));
+
+  std::fill(name.begin(), name.end(), L'x');  // the caller's text has changed
+  EXPECT_EQ(LDestroyWindow(window.get()), 1);
+  EXPECT_FALSE(ClassRegistered(registered.c_str()));
 }
 
 // A caller's own procedure behind LCreatePlainWindow.
