@@ -21,7 +21,15 @@ std::wstring TempPath(const wchar_t* name) {
 class FileTest : public ::testing::Test {
  protected:
   void TearDown() override { ::DeleteFileW(path.c_str()); }
-  const std::wstring path = TempPath(L"framework_file_test_场景.bin");
+  // One file per test: ctest runs the tests of this fixture side by side, and one of them holds
+  // its file open exclusively.
+  const std::wstring path = TempPath((L"framework_file_test_" + TestName() + L"_场景.bin").c_str());
+
+ private:
+  static std::wstring TestName() {
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    return std::wstring(name.begin(), name.end());
+  }
 };
 
 TEST_F(FileTest, WrittenBytesReadBackWhole) {
