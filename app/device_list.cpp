@@ -4,7 +4,6 @@ std::array<DeviceSlot, MAX_LISTED_DEVICES> g_deviceSlots;
 int g_deviceCount = 0;
 int g_selDevice = 0;
 std::string g_lastDevicePath;
-HANDLE g_hDevice = INVALID_HANDLE_VALUE;
 std::uint8_t g_secondInstance = 0;
 
 std::wstring DeviceLabel(int index, const std::string& id) {

@@ -25,5 +25,4 @@ extern std::array<DeviceSlot, MAX_LISTED_DEVICES> g_deviceSlots;
 extern int g_deviceCount;          // entries listed
 extern int g_selDevice;            // the entry to open
 extern std::string g_lastDevicePath;  // the path of the last matching device listed
-extern HANDLE g_hDevice;           // copy of the dialog's device handle, for the firmware update
 extern std::uint8_t g_secondInstance;  // another copy of the console was running at start

@@ -4,12 +4,9 @@
 #include "app/device_list.h"
 #include "device/hid_transport.h"
 #include "graphics/init.h"
-#include "device/link_state.h"
 #include "framework/message_entries.h"
 #include "app/console_messages.h"
 #include "res/resource.h"
-
-int g_curChannel = 0;
 
 namespace {
 constexpr wchar_t kWindowTitle[] = L"KSV52B调音软件";
@@ -23,7 +20,6 @@ CMic::CMic(CWnd* parent) : CDialogEx(IDD_MAIN, parent), m_parser(g_rxLog) {
   g_deviceFound = 0;
   g_deviceOk = 0;
   HidInit();
-  m_txLen = 0;
   g_tickCount = 0;
   g_navSettings[1] = kNavSettingsWord1AtStart;
   g_navSettings[0] = 0;
@@ -53,7 +49,7 @@ CMic::CMic(CWnd* parent) : CDialogEx(IDD_MAIN, parent), m_parser(g_rxLog) {
 CMic::~CMic() {
   // The receive thread reports to this object: it must end before the object does.
   StopReceiveThread();
-  CloseHandleAfterStop();
+  CloseDeviceAfterStop();
 }
 
 const MessageMap& CMic::GetThisMessageMap() {
@@ -74,8 +70,6 @@ const MessageMap& CMic::GetMessageMap() const { return GetThisMessageMap(); }
 BOOL CMic::OnInitDialog() {
   CDialogEx::OnInitDialog();
 
-  m_hDevice = INVALID_HANDLE_VALUE;
-  g_hDevice = INVALID_HANDLE_VALUE;
   RegisterHidNotification();
   EnumerateDevices();
   OpenDeviceAtStart();
@@ -127,6 +121,8 @@ LRESULT CMic::OnDeviceStatus(WPARAM wParam, LPARAM) {
 }
 
 LRESULT CMic::OnDeviceWantsImage(WPARAM, LPARAM) {
+  // The request was posted; an image that came in meanwhile makes it moot.
+  if (g_imageReceived != 0) return 0;
   QueueImageRequest();
   return 0;
 }

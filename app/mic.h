@@ -1,5 +1,5 @@
-// The console's main dialog: it owns the device link (handle, receive thread, the one-frame send
-// buffer) and every control, and runs the link's timers.
+// The console's main dialog: it owns the device link (the open device, the receive thread, the
+// send queue) and every control, and runs the link's timers.
 #pragma once
 
 #include <windows.h>
@@ -7,14 +7,16 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
-#include "framework/dialog.h"
 #include "device/frames.h"
-#include "device/hid_transport.h"
+#include "device/hid_device.h"
 #include "device/param_image.h"
 #include "device/reply_parser.h"
+#include "device/send_queue.h"
+#include "framework/dialog.h"
 #include "framework/win_thread.h"
 
 // What the receive thread hands to the dialog with WM_DEVICE_STATUS.
@@ -76,14 +78,15 @@ class CMic : public CDialogEx {
   int m_focusItem = -1;
   std::atomic<std::uint8_t> m_dspOff{0};  // the amplifier reports its processor off
   MixOnRows m_mixOn{};
-  HANDLE m_hDevice = INVALID_HANDLE_VALUE;
-  char m_devicePath[HID_OPEN_PATH_SIZE] = {};  // the path of the open device
-  std::atomic<int> m_stopRx{0};
   std::uint8_t m_linkLR = 0;  // the left/right link is on
-  int m_txLen = 0;            // bytes waiting in m_txBuf; 0 = nothing waits
-  TxBuffer m_txBuf{};
   int m_sliderZero = 120;
   int m_sliderMax = 360;
+
+  // The open device (closed: no amplifier is linked) and the frames waiting for the next tick.
+  HidDevice& Device() { return m_device; }
+  const HidDevice& Device() const { return m_device; }
+  const SendQueue& WaitingFrames() const { return m_sendQueue; }
+  void DropWaitingFrames() { m_sendQueue.Clear(); }
 
   // The receive side: parser state lives here so that it outlives each receive thread.
   ReplyParser& Parser() { return m_parser; }
@@ -93,16 +96,26 @@ class CMic : public CDialogEx {
   const MessageMap& GetMessageMap() const override;
 
  private:
-  // Queues a frame built by build into the send buffer, setting the heartbeat period first
-  // when heartbeatMs is not 0.
+  // Queues the frame that build writes into the scratch buffer, setting the heartbeat period
+  // first when heartbeatMs is not 0.
   template <class Build>
   void QueueFrame(UINT heartbeatMs, Build&& build);
+  // Sends one waiting frame, report by report; false after the first failed report, when the
+  // rest of the frame is abandoned.
+  bool SendFrame(const SendQueue::Frame& frame);
   void StartReceiveThread();
-  // Stops the receive thread and waits for it; the handle stays open.
+  // Stops the receive thread and waits for it; the device stays open.
   void StopReceiveThread();
-  void CloseHandleAfterStop();
+  void CloseDeviceAfterStop();
+  // The one opening sequence, for the start and for a reopening: opens path, checks that the
+  // device is there, sets the time-outs, configures the bridge and starts the receive thread.
+  // At start its failures are told with the start's texts; a reopening tells the user that the
+  // device is configured when report is 1. False when the link did not come up.
   bool OpenListedDevice(const std::string& path, bool atStart, int report);
 
+  HidDevice m_device;
+  TxBuffer m_txBuf{};  // where the builders write a frame before it joins the queue
+  SendQueue m_sendQueue;
   ReplyParser m_parser;
   std::unique_ptr<CWinThread> m_rxThread;
 };
@@ -110,4 +123,8 @@ class CMic : public CDialogEx {
 // The receive thread: reads input reports until told to stop, parses the replies and reports
 // to the dialog by SendMessage.
 UINT ReceiveThreadProc(LPVOID param);
+
+// Test hook: runs on the receive thread between its test for a stop and the start of each read,
+// the moment a stop must not be lost in. Null: none. Set it while no receive thread runs.
+void SetReceiveGapHook(std::function<void()> hook);
 

@@ -8,7 +8,7 @@
 
 #include "app/device_list.h"
 #include "device/hid_transport.h"
-#include "device/link_state.h"
+#include "app/console_state.h"
 #include "framework/message_box.h"
 #include "app/console_messages.h"
 #include "app/mic.h"
@@ -26,14 +26,10 @@ constexpr wchar_t kGoneAtStart[] = L"关闭!";
 constexpr wchar_t kConfigFailedAtStart[] = L"设置失败!";
 constexpr wchar_t kConfigFailed[] = L"设置不成功!";
 constexpr wchar_t kConfigDone[] = L"设置成功!";
+constexpr wchar_t kOutOfMemory[] = L"内存不足!";
 
 void UpperCase(std::string& text) {
   if (!text.empty()) CharUpperBuffA(text.data(), static_cast<DWORD>(text.size()));
-}
-
-bool DevicePresent(HANDLE device) {
-  std::uint16_t vendor = 0, product = 0;
-  return HidGetAttributes(device, vendor, product) != 0;
 }
 
 void ClearLinkFlags() {
@@ -46,7 +42,6 @@ void ClearLinkFlags() {
 }  // namespace
 
 BOOL CMic::RegisterHidNotification() {
-  m_hDevice = INVALID_HANDLE_VALUE;
   return HidRegisterNotification(m_hWnd) != 0 ? TRUE : FALSE;
 }
 
@@ -57,7 +52,13 @@ void CMic::EnumerateDevices() {
   for (DWORD index = 0; index < kMaxInterfaceIndex; ++index) {
     char buffer[HID_PATH_SIZE] = {};
     if (HidGetDevicePath(index, buffer) == 0) {
-      if (GetLastError() == ERROR_NO_MORE_ITEMS) break;
+      const DWORD error = GetLastError();
+      if (error == ERROR_NO_MORE_ITEMS) break;
+      if (error == ERROR_NOT_ENOUGH_MEMORY) {
+        // Told once: the rest of the list would fail the same way.
+        AfxMessageBox(kOutOfMemory, MB_OK);
+        break;
+      }
       continue;
     }
     const HANDLE probe = HidOpen(buffer);
@@ -74,7 +75,6 @@ void CMic::EnumerateDevices() {
       g_deviceFound = 1;
       g_lastDevicePath = path;
       ++g_deviceCount;
-      g_hDevice = m_hDevice;
     }
     HidClose(probe);
   }
@@ -88,63 +88,46 @@ void CMic::OpenDeviceAtStart() {
   if (g_selDevice >= g_deviceCount) return;
 
   char path[HID_PATH_SIZE] = {};
-  if (HidGetDevicePath(g_deviceSlots[static_cast<std::size_t>(g_selDevice)].member, path) != 0) {
-    m_hDevice = HidOpen(path);
-  }
-  if (m_hDevice == INVALID_HANDLE_VALUE) {
+  if (HidGetDevicePath(g_deviceSlots[static_cast<std::size_t>(g_selDevice)].member, path) == 0) {
     AfxMessageBox(kOpenFailed, MB_OK);
     return;
   }
-  if (!DevicePresent(m_hDevice)) {
-    HidClose(m_hDevice);
-    m_hDevice = INVALID_HANDLE_VALUE;
-    AfxMessageBox(kGoneAtStart, MB_OK);
-    return;
-  }
-  int inputLength = 0, outputLength = 0;
-  HidGetReportLength(m_hDevice, inputLength, outputLength);
-  HidSetTimeouts(m_hDevice, kLinkTimeoutMs, kLinkTimeoutMs);
-  CopyDevicePath(m_devicePath, path);
-  g_hDevice = m_hDevice;
-  if (HidSetBridgeConfig(m_hDevice) == 0) {
-    AfxMessageBox(kConfigFailedAtStart, MB_OK);
-    return;
-  }
-  StartReceiveThread();
+  if (!OpenListedDevice(path, true, 0)) return;
   SetTimer(TIMER_HEARTBEAT, HEARTBEAT_SLOW_PERIOD_MS);
   QueueSummedCmd(CMD_READ_IMAGE);
 }
 
 void CMic::OpenSelectedDevice(int report) {
   if (g_selDevice >= g_deviceCount) g_selDevice = std::max(g_deviceCount - 1, 0);
-  // A handle still open (an amplifier that never identified itself) is closed first, so that
-  // one receive thread at most reads one handle.
+  // A device still open (an amplifier that never identified itself) is closed first, so that
+  // one receive thread at most reads one device.
   StopReceiveThread();
-  CloseHandleAfterStop();
+  CloseDeviceAfterStop();
+  OpenListedDevice(g_deviceSlots[static_cast<std::size_t>(g_selDevice)].path, false, report);
+}
 
-  const std::string& path = g_deviceSlots[static_cast<std::size_t>(g_selDevice)].path;
-  m_hDevice = HidOpen(path.c_str());
-  if (m_hDevice == INVALID_HANDLE_VALUE) {
+bool CMic::OpenListedDevice(const std::string& path, bool atStart, int report) {
+  if (!m_device.Open(path.c_str())) {
     AfxMessageBox(kOpenFailed, MB_OK);
-    return;
+    return false;
   }
-  g_hDevice = m_hDevice;
-  if (!DevicePresent(m_hDevice)) {
-    HidClose(m_hDevice);
-    m_hDevice = INVALID_HANDLE_VALUE;
-    g_hDevice = INVALID_HANDLE_VALUE;
-    return;
+  if (!m_device.Present()) {
+    m_device.Close();
+    if (atStart) AfxMessageBox(kGoneAtStart, MB_OK);
+    return false;
   }
   int inputLength = 0, outputLength = 0;
-  HidGetReportLength(m_hDevice, inputLength, outputLength);
-  HidSetTimeouts(m_hDevice, kLinkTimeoutMs, kLinkTimeoutMs);
-  CopyDevicePath(m_devicePath, path.c_str());
-  if (HidSetBridgeConfig(m_hDevice) == 0) {
-    AfxMessageBox(kConfigFailed, MB_OK);
-    return;
+  m_device.ReportLengths(inputLength, outputLength);
+  m_device.SetTimeouts(kLinkTimeoutMs, kLinkTimeoutMs);
+  // A bridge that refuses its configuration stays open without a receive thread: the hot-plug
+  // path and a reopening deal with it.
+  if (!m_device.ConfigureBridge()) {
+    AfxMessageBox(atStart ? kConfigFailedAtStart : kConfigFailed, MB_OK);
+    return false;
   }
-  if (report == 1) AfxMessageBox(kConfigDone, MB_OK);
+  if (!atStart && report == 1) AfxMessageBox(kConfigDone, MB_OK);
   StartReceiveThread();
+  return true;
 }
 
 void CMic::ReconnectDevice(int report) {
@@ -162,7 +145,7 @@ void CMic::ReconnectDevice(int report) {
 void CMic::CloseDevice() {
   ClearLinkFlags();
   StopReceiveThread();
-  CloseHandleAfterStop();
+  CloseDeviceAfterStop();
   g_lastDevicePath.clear();
   for (DeviceSlot& slot : g_deviceSlots) slot.path.clear();
   g_deviceCount = 0;
@@ -184,7 +167,7 @@ BOOL CMic::OnDeviceChange(UINT event, DWORD_PTR data) {
   std::string name;
   for (const wchar_t* c = iface->dbcc_name; *c != 0; ++c) name.push_back(*c < 0x80 ? static_cast<char>(*c) : '?');
   UpperCase(name);
-  std::string open(m_devicePath);
+  std::string open(m_device.Path());
   UpperCase(open);
   PostMessage(WM_HID_DEVICE_CHANGE, kind, name == open ? 1 : 0);
   return FALSE;
@@ -200,33 +183,28 @@ LRESULT CMic::OnHidDeviceChange(WPARAM kind, LPARAM) {
     return 0;
   }
   // A removal: nothing to do while the open device still answers.
-  if (m_hDevice != INVALID_HANDLE_VALUE && DevicePresent(m_hDevice)) return 0;
+  if (m_device.Present()) return 0;
   ClearLinkFlags();
   StopReceiveThread();
   g_selDevice = 0;
   g_deviceCount = 0;
-  CloseHandleAfterStop();
+  CloseDeviceAfterStop();
   g_lastDevicePath.clear();
   return 0;
 }
 
 void CMic::StartReceiveThread() {
-  m_stopRx = 0;
+  m_device.ClearStop();
   m_rxThread = AfxBeginThread(ReceiveThreadProc, this);
 }
 
 void CMic::StopReceiveThread() {
   if (!m_rxThread) return;
-  m_stopRx = 1;
-  HidCancelIo(m_hDevice);  // a blocked read returns at once
-  m_rxThread->Wait();      // meanwhile the thread's SendMessage calls are served
+  // The stop stays requested until the next start, so the thread sees it wherever it is: in a
+  // read, or about to start one.
+  m_device.RequestStop();
+  m_rxThread->Wait();  // meanwhile the thread's SendMessage calls are served
   m_rxThread.reset();
 }
 
-void CMic::CloseHandleAfterStop() {
-  if (m_hDevice == INVALID_HANDLE_VALUE) return;
-  HidClose(m_hDevice);
-  HidRelease(m_hDevice);
-  m_hDevice = INVALID_HANDLE_VALUE;
-  g_hDevice = INVALID_HANDLE_VALUE;
-}
+void CMic::CloseDeviceAfterStop() { m_device.Close(); }

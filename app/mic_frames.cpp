@@ -1,20 +1,15 @@
 // The dialog's frame builders and its transmitter. A builder reads its values from g_params at
-// the moment it runs (callers store a new value first) and replaces whatever frame still waits:
-// within one transmit tick only the last change goes out, which is what a slider drag produces.
-#include "app/console_state.h"
-#include "device/hid_transport.h"
-#include "device/link_state.h"
+// the moment it runs (callers store a new value first) and queues the frame for the next tick,
+// replacing the frame still waiting for the same target: within one tick a slider drag sends
+// only its last value, and edits of other values all go out, in order.
 #include "app/console_messages.h"
+#include "app/console_state.h"
 #include "app/mic.h"
-#include "framework/unique_handle.h"
 
 namespace {
 
 std::uint8_t Byte(int value) { return static_cast<std::uint8_t>(value & 0xFF); }
 std::uint16_t Word(int value) { return static_cast<std::uint16_t>(value & 0xFFFF); }
-
-// A manual-reset event, initially signalled, for one transmitter's overlapped writes.
-UniqueHandle NewWriteEvent() { return UniqueHandle(CreateEventW(nullptr, TRUE, TRUE, nullptr)); }
 
 }  // namespace
 
@@ -24,7 +19,8 @@ void CMic::QueueFrame(UINT heartbeatMs, Build&& build) {
     SetTimer(TIMER_HEARTBEAT, heartbeatMs);
   }
   g_txBusy = 1;
-  m_txLen = static_cast<int>(build(m_txBuf));
+  const std::size_t length = build(m_txBuf);
+  m_sendQueue.Put(m_txBuf.data(), length);
   g_txBusy = 0;
 }
 
@@ -114,16 +110,16 @@ void CMic::ArmRefreshTimers() {
 }
 
 void CMic::SendHeartbeat() {
-  if (m_txLen != 0 || g_linkPaused != 0) {
+  if (!m_sendQueue.Empty() || g_linkPaused != 0) {
     return;
   }
-  m_txLen = static_cast<int>(BuildHeartbeatFrame(m_txBuf));
+  m_sendQueue.Put(m_txBuf.data(), BuildHeartbeatFrame(m_txBuf));
   TransmitQueue();
 }
 
 void CMic::SendLevelQuery() {
   g_txBusy = 1;
-  m_txLen = static_cast<int>(BuildShortFrame(m_txBuf, CMD_READ_LEVEL));
+  m_sendQueue.Put(m_txBuf.data(), BuildShortFrame(m_txBuf, CMD_READ_LEVEL));
   TransmitQueue();
   g_txBusy = 0;
 }
@@ -143,23 +139,31 @@ void CMic::SendButton3Cmd() {
 }
 
 void CMic::TransmitQueue() {
-  const UniqueHandle event = NewWriteEvent();
-  if (m_hDevice == INVALID_HANDLE_VALUE) {
-    g_deviceFound = 0;  // the frame keeps waiting for a device
+  if (!m_device.IsOpen()) {
+    g_deviceFound = 0;  // the frames keep waiting for a device
     return;
   }
   g_deviceFound = 1;
-  if (m_txLen <= 0) {
-    return;
+  while (!m_sendQueue.Empty()) {
+    if (!SendFrame(m_sendQueue.TakeFront())) {
+      // The device stalls or has gone: every further report would wait out its own write
+      // time-out. The frames still waiting are dropped with the failed one; the hot-plug path
+      // and the image request of a reconnection bring the two sides together again.
+      g_deviceOk = 0;
+      m_sendQueue.Clear();
+      return;
+    }
   }
-  const auto length = static_cast<std::size_t>(m_txLen);
-  m_txLen = 0;
-  ForEachReportChunk(m_txBuf.data(), length, [&](const std::uint8_t* chunk, std::size_t n) {
+}
+
+bool CMic::SendFrame(const SendQueue::Frame& frame) {
+  bool sent = true;
+  ForEachReportChunk(frame.data(), frame.size(), [&](const std::uint8_t* chunk, std::size_t n) {
     // The amplifier's answer is collected from its first byte. Asked for before the write, so
     // that an answer arriving while the write returns is not cut off.
     m_parser.RequestRestart();
-    if (HidWriteReport(m_hDevice, chunk, n, event.Get()) == 0) {
-      g_deviceOk = 0;
-    }
+    sent = m_device.Write(chunk, n) != 0;
+    return sent;
   });
+  return sent;
 }

@@ -1,5 +1,5 @@
 // The link has no thread of its own on the console side: the dialog's timers drive it.
-#include "device/link_state.h"
+#include "app/console_state.h"
 #include "app/console_messages.h"
 #include "app/mic.h"
 

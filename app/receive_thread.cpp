@@ -2,12 +2,12 @@
 // state. It never touches the parameter image or the send buffer: a dump and an image request
 // go to the user-interface thread by message.
 #include <array>
+#include <functional>
+#include <utility>
 
-#include "device/hid_transport.h"
-#include "device/link_state.h"
 #include "app/console_messages.h"
+#include "app/console_state.h"
 #include "app/mic.h"
-#include "framework/unique_handle.h"
 
 namespace {
 
@@ -87,31 +87,39 @@ class DialogReplySink : public ReplySink {
   CMic& dialog_;
 };
 
+std::function<void()>& GapHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
 }  // namespace
+
+void SetReceiveGapHook(std::function<void()> hook) { GapHook() = std::move(hook); }
 
 UINT ReceiveThreadProc(LPVOID param) {
   CMic& dialog = *static_cast<CMic*>(param);
-  const UniqueHandle event(CreateEventW(nullptr, TRUE, TRUE, nullptr));
-  // The dialog closes its handle only after this thread has ended.
-  const HANDLE device = dialog.m_hDevice;
-  if (device == INVALID_HANDLE_VALUE) {
+  // The dialog closes its device only after this thread has ended.
+  HidDevice& device = dialog.Device();
+  if (!device.IsOpen()) {
     g_deviceOk = 0;
     return 0;
   }
   DialogReplySink sink(dialog);
   dialog.Parser().ClearFrame();
+  const std::function<void()> gapHook = GapHook();
 
   std::array<std::uint8_t, kPayloadCapacity> payload{};
-  while (dialog.m_stopRx == 0) {
+  while (!device.StopRequested()) {
+    if (gapHook) gapHook();
     int length = 0;
-    if (HidReadReport(device, payload.data(), payload.size(), length, event.Get()) == 0) {
-      if (dialog.m_stopRx == 0) Sleep(kRetryAfterFailedReadMs);
+    // A stop requested from here on is seen by the read itself.
+    if (device.Read(payload.data(), payload.size(), length) == 0) {
+      device.WaitForStop(kRetryAfterFailedReadMs);
       continue;
     }
     if (length > 0) {
       dialog.Parser().Feed(payload.data(), static_cast<std::size_t>(length), sink);
     }
   }
-  HidRelease(device);
   return 0;
 }

@@ -16,6 +16,12 @@ function(quarn_module name)
   endif()
   add_library(${name}_core STATIC ${core_sources})
   target_link_libraries(${name}_core PUBLIC ${M_CORE_DEPS} PRIVATE quarn_warnings)
+  if(QUARN_FUZZ)
+    # The fuzzers test this code: its coverage guides them, not only their harnesses'. Whatever
+    # links it gets the coverage callbacks from the fuzzer runtime without its main.
+    target_compile_options(${name}_core PRIVATE -fsanitize=fuzzer-no-link)
+    target_link_options(${name}_core INTERFACE -fsanitize=fuzzer-no-link)
+  endif()
 
   if(QUARN_WINDOWS AND win_sources)
     add_library(${name}_win STATIC ${win_sources})

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "device/param_image.h"
 #include "device/protocol.h"
@@ -50,14 +51,19 @@ std::uint8_t ChannelPair(int channel);
 std::uint8_t BandCommand(int channel, bool linked);
 
 // Cuts len bytes into report payloads of HID_MAX_PAYLOAD bytes, the last one carrying the rest,
-// and calls write(const std::uint8_t* chunk, std::size_t n) for each in order. A failed write
-// does not stop the rest: the caller's writer records failures itself.
+// and calls write(const std::uint8_t* chunk, std::size_t n) for each in order. A writer that
+// returns bool ends the cut at its first false: the rest of a frame whose report failed is
+// worth nothing to the amplifier. A writer returning nothing sees every chunk.
 template <typename Writer>
 void ForEachReportChunk(const std::uint8_t* data, std::size_t len, Writer&& write) {
   std::size_t offset = 0;
   while (offset < len) {
     const std::size_t n = len - offset < HID_MAX_PAYLOAD ? len - offset : HID_MAX_PAYLOAD;
-    write(data + offset, n);
+    if constexpr (std::is_same_v<decltype(write(data + offset, n)), bool>) {
+      if (!write(data + offset, n)) return;
+    } else {
+      write(data + offset, n);
+    }
     offset += n;
   }
 }

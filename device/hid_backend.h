@@ -38,9 +38,12 @@ class HidBackend {
   // One output report sent as a feature of the bridge, outside the report stream.
   virtual bool SetOutputReport(HANDLE device, const std::uint8_t* report, std::size_t length) = 0;
 
-  // Reads one input report into report (HID_REPORT_SIZE bytes). Blocks until a report arrives
-  // or the I/O on the handle is cancelled; event is the caller's, used for the overlapped I/O.
-  virtual bool ReadReport(HANDLE device, std::uint8_t* report, HANDLE event) = 0;
+  // Reads one input report into report (HID_REPORT_SIZE bytes). Blocks until a report arrives,
+  // the I/O on the handle is cancelled, or stop (a manual-reset event; null: none) is set; a stop
+  // set before the read starts is seen by it, so a reader can never miss its owner's stop. A
+  // stopped read fails with ERROR_OPERATION_ABORTED. event is the caller's, used for the
+  // overlapped I/O.
+  virtual bool ReadReport(HANDLE device, std::uint8_t* report, HANDLE event, HANDLE stop) = 0;
   // Writes one output report (HID_REPORT_SIZE bytes) and returns the number of bytes written,
   // 0 on failure. A write not completed within timeoutMs is cancelled and counts as failed;
   // INFINITE waits without limit.
@@ -51,6 +54,10 @@ class HidBackend {
   // leaving. The registration lasts as long as the process.
   virtual bool RegisterNotification(HWND window) = 0;
 };
+
+// The device interface class of HID devices: every backend lists its devices and announces their
+// arrival and removal under it.
+GUID HidInterfaceGuid();
 
 // The backend of the operating system's HID stack (SetupAPI, HID class driver).
 HidBackend& SystemHidBackend();

@@ -41,8 +41,7 @@ class DeviceInfoSet {
 class SystemBackend final : public HidBackend {
  public:
   bool DevicePath(DWORD memberIndex, std::string& path) override {
-    GUID guid;
-    HidD_GetHidGuid(&guid);
+    GUID guid = HidInterfaceGuid();
     DeviceInfoSet set(
         SetupDiGetClassDevsA(&guid, nullptr, nullptr, DIGCF_DEVICEINTERFACE | DIGCF_PRESENT));
     if (!set.Valid()) return false;
@@ -108,13 +107,23 @@ class SystemBackend final : public HidBackend {
     return HidD_SetOutputReport(device, copy.data(), static_cast<ULONG>(copy.size())) != FALSE;
   }
 
-  bool ReadReport(HANDLE device, std::uint8_t* report, HANDLE event) override {
+  bool ReadReport(HANDLE device, std::uint8_t* report, HANDLE event, HANDLE stop) override {
+    if (Stopped(stop)) return false;
     OVERLAPPED overlapped{};
     overlapped.hEvent = event;
     DWORD received = 0;
     if (ReadFile(device, report, HID_REPORT_SIZE, &received, &overlapped)) return true;
     if (!Pending(GetLastError())) return false;
-    // No time-out: a read ends when a report arrives or when closing the handle cancels it.
+    // No time-out: a read ends when a report arrives, when its I/O is cancelled, or at the stop.
+    // The stop event stays set, so a stop that came after the check above is seen here.
+    if (stop != nullptr) {
+      const HANDLE waits[2] = {event != nullptr ? event : device, stop};
+      if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
+        // The buffer and the OVERLAPPED are this call's locals: the cancellation must be
+        // complete before returning.
+        CancelIoEx(device, &overlapped);
+      }
+    }
     return GetOverlappedResult(device, &overlapped, &received, TRUE) != FALSE;
   }
 
@@ -140,7 +149,7 @@ class SystemBackend final : public HidBackend {
     DEV_BROADCAST_DEVICEINTERFACE_W filter{};
     filter.dbcc_size = sizeof(filter);
     filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
-    HidD_GetHidGuid(&filter.dbcc_classguid);
+    filter.dbcc_classguid = HidInterfaceGuid();
     return RegisterDeviceNotificationW(window, &filter, DEVICE_NOTIFY_WINDOW_HANDLE) != nullptr;
   }
 
@@ -148,9 +157,21 @@ class SystemBackend final : public HidBackend {
   // The I/O goes on in the driver. A failure that sets no error is waited for the same way, and
   // GetOverlappedResult then tells how it ended.
   static bool Pending(DWORD error) { return error == ERROR_IO_PENDING || error == 0; }
+
+  static bool Stopped(HANDLE stop) {
+    if (stop == nullptr || WaitForSingleObject(stop, 0) != WAIT_OBJECT_0) return false;
+    SetLastError(ERROR_OPERATION_ABORTED);
+    return true;
+  }
 };
 
 }  // namespace
+
+GUID HidInterfaceGuid() {
+  GUID guid;
+  HidD_GetHidGuid(&guid);
+  return guid;
+}
 
 HidBackend& SystemHidBackend() {
   static SystemBackend backend;

@@ -35,7 +35,8 @@ void HidGetGuid(GUID& guid);
 // Copies the path of the memberIndex-th present HID interface, with its terminating zero.
 // Returns 0 when there is none, leaving the Win32 last error as the failing call set it:
 // ERROR_NO_MORE_ITEMS once memberIndex is past the last interface. A path that does not fit
-// the buffer is not listed (ERROR_INSUFFICIENT_BUFFER).
+// the buffer is not listed (ERROR_INSUFFICIENT_BUFFER); ERROR_NOT_ENOUGH_MEMORY when the
+// interface's details could not be held (the caller tells the user).
 int HidGetDevicePath(DWORD memberIndex, char (&path)[HID_PATH_SIZE]);
 
 HANDLE HidOpen(const char* path);
@@ -56,10 +57,11 @@ int HidSetBridgeConfig(HANDLE device);
 
 // Reads one input report and copies as many payload bytes as its byte 1 states into payload,
 // setting payloadLength. A stated length above the payload the report carries delivers zeros
-// beyond it. Fails, leaving payloadLength as it was, when the read fails or is cancelled, or
-// when the stated length exceeds capacity.
+// beyond it. Fails, leaving payloadLength as it was, when the read fails or is cancelled, when
+// stop (a manual-reset event, optional) is set, before or while the read waits, or when the
+// stated length exceeds capacity.
 int HidReadReport(HANDLE device, std::uint8_t* payload, std::size_t capacity, int& payloadLength,
-                  HANDLE event);
+                  HANDLE event, HANDLE stop = nullptr);
 // Writes one report: report id 0, the length, the payload (0..HID_MAX_PAYLOAD bytes), zeros.
 // Returns the bytes written (HID_REPORT_SIZE), 0 on failure, on a longer payload, and when the
 // driver does not complete the write within g_writeTimeout.

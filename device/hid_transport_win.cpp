@@ -11,10 +11,6 @@
 #include "device/hid_backend.h"
 #include "device/protocol.h"
 
-extern "C" {
-#include <hidsdi.h>
-}
-
 int g_readTimeout = 0;
 int g_writeTimeout = 0;
 
@@ -43,7 +39,7 @@ void HidInit() {}
 
 void HidRelease(HANDLE) {}
 
-void HidGetGuid(GUID& guid) { HidD_GetHidGuid(&guid); }
+void HidGetGuid(GUID& guid) { guid = HidInterfaceGuid(); }
 
 int HidGetDevicePath(DWORD memberIndex, char (&path)[HID_PATH_SIZE]) {
   try {
@@ -56,7 +52,6 @@ int HidGetDevicePath(DWORD memberIndex, char (&path)[HID_PATH_SIZE]) {
     std::memcpy(path, found.c_str(), found.size() + 1);
     return 1;
   } catch (const std::bad_alloc&) {
-    MessageBoxW(nullptr, L"内存不足!", L"提示", MB_OK);
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return 0;
   }
@@ -100,9 +95,9 @@ int HidSetBridgeConfig(HANDLE device) {
 }
 
 int HidReadReport(HANDLE device, std::uint8_t* payload, std::size_t capacity, int& payloadLength,
-                  HANDLE event) {
+                  HANDLE event, HANDLE stop) {
   IoBuffer buffer{};
-  if (!CurrentBackend().ReadReport(device, buffer.data(), event)) return 0;
+  if (!CurrentBackend().ReadReport(device, buffer.data(), event, stop)) return 0;
   // The device states the length; bytes past the received report come from the zeroed buffer.
   const std::size_t length = buffer[1];
   if (length > capacity || (length > 0 && payload == nullptr)) return 0;

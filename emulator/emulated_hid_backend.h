@@ -71,6 +71,12 @@ class EmulatedHidBackend final : public HidBackend {
   // stalled, so that a test acts on them only once they wait.
   void WaitForPendingReads(std::size_t index, std::size_t count);
   void WaitForStalledWrites(std::size_t index, std::size_t count);
+  // CancelIo calls on the amplifier's handles so far, and a wait until there are count of them,
+  // so that a test can hold a reader until a stop has been issued.
+  std::size_t Cancels(std::size_t index) const;
+  void WaitForCancels(std::size_t index, std::size_t count);
+  // Report writes tried on the amplifier's handles, completed or not.
+  std::size_t WritesTried(std::size_t index) const;
 
   // --- HidBackend -----------------------------------------------------------------------------
   bool DevicePath(DWORD memberIndex, std::string& path) override;
@@ -80,7 +86,7 @@ class EmulatedHidBackend final : public HidBackend {
   bool Attributes(HANDLE device, std::uint16_t& vendorId, std::uint16_t& productId) override;
   bool NumInputBuffers(HANDLE device, ULONG& count) override;
   bool SetOutputReport(HANDLE device, const std::uint8_t* report, std::size_t length) override;
-  bool ReadReport(HANDLE device, std::uint8_t* report, HANDLE event) override;
+  bool ReadReport(HANDLE device, std::uint8_t* report, HANDLE event, HANDLE stop) override;
   DWORD WriteReport(HANDLE device, const std::uint8_t* report, HANDLE event,
                     DWORD timeoutMs) override;
   bool RegisterNotification(HWND window) override;

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "device/hid_transport.h"
 #include "device/protocol.h"
 
 namespace {
@@ -35,8 +34,7 @@ bool SamePath(const std::string& a, const char* b) {
 // "\\?\hid#vid_xxxx&pid_xxxx#<instance>#{class guid}", in lower case.
 std::string InterfacePath(std::uint16_t vendorId, std::uint16_t productId,
                           const std::string& instance) {
-  GUID guid;
-  HidGetGuid(guid);
+  const GUID guid = HidInterfaceGuid();
   std::array<char, 128> text{};
   std::snprintf(text.data(), text.size(),
                 "\\\\?\\hid#vid_%04x&pid_%04x#%s#{%08lx-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x}",
@@ -58,6 +56,8 @@ struct EmulatedHidBackend::Device {
   std::uint32_t plugCount = 1;
   bool writesStall = false;
   std::size_t pendingReads = 0;
+  std::size_t cancels = 0;      // CancelIo calls on any of its handles
+  std::size_t writesTried = 0;  // WriteReport calls on any of its handles
   std::size_t stalledWrites = 0;
 };
 
@@ -171,6 +171,22 @@ void EmulatedHidBackend::WaitForStalledWrites(std::size_t index, std::size_t cou
   changed_.wait(lock, [&] { return device.stalledWrites >= count; });
 }
 
+void EmulatedHidBackend::WaitForCancels(std::size_t index, std::size_t count) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  const Device& device = AmplifierDeviceLocked(index);
+  changed_.wait(lock, [&] { return device.cancels >= count; });
+}
+
+std::size_t EmulatedHidBackend::Cancels(std::size_t index) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return AmplifierDeviceLocked(index).cancels;
+}
+
+std::size_t EmulatedHidBackend::WritesTried(std::size_t index) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return AmplifierDeviceLocked(index).writesTried;
+}
+
 bool EmulatedHidBackend::DevicePath(DWORD memberIndex, std::string& path) {
   std::lock_guard<std::mutex> lock(mutex_);
   DWORD present = 0;
@@ -227,6 +243,7 @@ void EmulatedHidBackend::CancelIo(HANDLE device) {
   const auto it = handles_.find(device);
   if (it == handles_.end()) return;
   ++it->second->cancelCount;
+  ++it->second->device->cancels;
   changed_.notify_all();
 }
 
@@ -261,14 +278,18 @@ bool EmulatedHidBackend::SetOutputReport(HANDLE device, const std::uint8_t* repo
   return true;
 }
 
-bool EmulatedHidBackend::ReadReport(HANDLE device, std::uint8_t* report, HANDLE event) {
+bool EmulatedHidBackend::ReadReport(HANDLE device, std::uint8_t* report, HANDLE event,
+                                    HANDLE stop) {
   std::unique_lock<std::mutex> lock(mutex_);
   const auto open = FindLocked(device);
   if (!open) return false;
   if (event != nullptr) ResetEvent(event);
   Device& target = *open->device;
   const std::uint32_t cancelCount = open->cancelCount;
-  const auto cancelled = [&] { return open->cancelCount != cancelCount; };
+  // The stop is an event, not a condition of this lock: whoever sets it wakes the waiters with
+  // CancelIo afterwards, which takes the lock, so a stop set at any moment is seen here.
+  const auto stopped = [stop] { return stop != nullptr && WaitForSingleObject(stop, 0) == WAIT_OBJECT_0; };
+  const auto cancelled = [&] { return open->cancelCount != cancelCount || stopped(); };
   ++target.pendingReads;
   changed_.notify_all();
   changed_.wait(lock, [&] {
@@ -297,6 +318,7 @@ DWORD EmulatedHidBackend::WriteReport(HANDLE device, const std::uint8_t* report,
   const auto open = FindLiveLocked(device);
   if (!open) return 0;
   Device& target = *open->device;
+  ++target.writesTried;
   if (!target.amplifier) {  // the unrelated device takes no reports of this size
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
@@ -373,8 +395,7 @@ void EmulatedHidBackend::Announce(const std::string& path, WPARAM event) {
     std::lock_guard<std::mutex> lock(mutex_);
     windows = windows_;
   }
-  GUID guid;
-  HidGetGuid(guid);
+  const GUID guid = HidInterfaceGuid();
   const std::size_t nameOffset = offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name);
   const std::size_t bytes = nameOffset + (path.size() + 1) * sizeof(wchar_t);
   for (const HWND window : windows) {

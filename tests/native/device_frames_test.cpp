@@ -168,3 +168,18 @@ TEST(ReportChunks, CutFramesIntoPayloadsOfAtMost31Bytes) {
     EXPECT_EQ(joined, Head(data, c.len)) << c.len;
   }
 }
+
+namespace {
+
+TEST(ReportChunks, AWriterThatFailsEndsTheCutAtItsFailedChunk) {
+  TxBuffer data{};
+  for (const std::size_t failAt : {std::size_t{0}, std::size_t{1}, std::size_t{22}}) {
+    std::size_t calls = 0;
+    ForEachReportChunk(data.data(), IMAGE_FRAME_LEN, [&](const std::uint8_t*, std::size_t) {
+      return calls++ != failAt;
+    });
+    EXPECT_EQ(calls, failAt + 1) << "no chunk after the one that failed";
+  }
+}
+
+}  // namespace

@@ -17,7 +17,6 @@
 #include "app/device_list.h"
 #include "emulator/emulated_hid_backend.h"
 #include "device/hid_backend.h"
-#include "device/link_state.h"
 #include "framework/message_box.h"
 #include "app/console_messages.h"
 #include "app/mic.h"
@@ -45,6 +44,7 @@ class ConsoleFixture : public ::testing::Test {
   void TearDown() override {
     TestApp().m_pMainWnd = nullptr;
     dialog_.reset();
+    SetReceiveGapHook({});
     SetTimerObserver({});
     SetMessageBoxHook({});
     HidSetBackend(nullptr);

@@ -1,6 +1,8 @@
 // The device link end to end: the console against emulated amplifiers over the HID transport.
 #include "tests/win/console_fixture.h"
 
+#include <atomic>
+
 #include "device/frames.h"
 #include "device/freq_code.h"
 #include "app/hid_select.h"
@@ -54,13 +56,13 @@ TEST_F(ConsoleLink, OpeningAtStartPullsTheAmplifiersImage) {
   EXPECT_EQ(timers_[TIMER_CONNECT], 0u) << "the connect timer ends once an image is in";
 }
 
-TEST_F(ConsoleLink, AnEditReachesTheAmplifierAtTheNextTickAndOnlyTheLastOfOneTick) {
+TEST_F(ConsoleLink, AnEditReachesTheAmplifierAtTheNextTickAndOnlyTheLastOfOneTargetInOneTick) {
   Attach();
   StartConsoleAndSync();
   ClearFrames(0);
 
-  g_params.ch[2].level = -125;
-  Console().QueueLevel(2);
+  g_params.ch[3].level = -125;
+  Console().QueueLevel(3);
   g_params.ch[3].level = -40;
   Console().QueueLevel(3);
   EXPECT_TRUE(Frames(0).empty());
@@ -68,11 +70,38 @@ TEST_F(ConsoleLink, AnEditReachesTheAmplifierAtTheNextTickAndOnlyTheLastOfOneTic
   Tick(TIMER_TRANSMIT);
   ASSERT_TRUE(PumpUntil([&] { return !Frames(0).empty(); }));
   const std::vector<ConsoleFrame> frames = Frames(0);
-  ASSERT_EQ(frames.size(), 1u);
+  ASSERT_EQ(frames.size(), 1u) << "the first edit was replaced before it went out";
   EXPECT_EQ(frames[0].command, CMD_SET_LEVEL);
   EXPECT_EQ(AmplifierImage(0).ch[3].level, -40);
-  EXPECT_EQ(AmplifierImage(0).ch[2].level, 0) << "the first edit was replaced before it went out";
-  EXPECT_EQ(Console().m_txLen, 0);
+  EXPECT_TRUE(Console().WaitingFrames().Empty());
+}
+
+TEST_F(ConsoleLink, EditsOfTwoTargetsInOneTickBothReachTheAmplifierInOrder) {
+  Attach();
+  StartConsoleAndSync();
+  ClearFrames(0);
+
+  g_params.ch[2].level = -125;
+  Console().QueueLevel(2);
+  g_curChannel = 1;
+  g_params.ch[1].filter[4].gain = -35;
+  Console().QueueBandFrame(4);
+  g_params.ch[3].level = -40;
+  Console().QueueLevel(3);
+
+  Tick(TIMER_TRANSMIT);
+  ASSERT_TRUE(PumpUntil([&] { return Frames(0).size() == 3; }));
+  const std::vector<ConsoleFrame> frames = Frames(0);
+  EXPECT_EQ(frames[0].command, CMD_SET_LEVEL);
+  EXPECT_EQ(frames[0].bytes[5], 2);
+  EXPECT_EQ(frames[1].command, CMD_SET_BAND);
+  EXPECT_EQ(frames[2].command, CMD_SET_LEVEL);
+  EXPECT_EQ(frames[2].bytes[5], 3);
+  EXPECT_EQ(AmplifierImage(0).ch[2].level, -125);
+  EXPECT_EQ(AmplifierImage(0).ch[1].filter[4].gain, -35);
+  EXPECT_EQ(AmplifierImage(0).ch[3].level, -40);
+  EXPECT_TRUE(Console().WaitingFrames().Empty());
+  g_curChannel = 0;
 }
 
 TEST_F(ConsoleLink, BandFramesCarryThePairCommandWhileLinkedAndCodesInCodeMode) {
@@ -119,7 +148,7 @@ TEST_F(ConsoleLink, ASilentAmplifierIsAskedForItsImageEveryThirteenthHeartbeat) 
   std::vector<int> requestTicks;
   for (int tick = 1; tick <= 26; ++tick) {
     Tick(TIMER_HEARTBEAT);
-    if (Console().m_txLen != 0) {
+    if (!Console().WaitingFrames().Empty()) {
       requestTicks.push_back(tick);
       EXPECT_EQ(timers_[TIMER_HEARTBEAT], HEARTBEAT_SLOW_PERIOD_MS);
       Tick(TIMER_TRANSMIT);
@@ -168,7 +197,7 @@ TEST_F(ConsoleLink, UnpluggingClearsTheLinkAndPluggingBackReconnects) {
   ASSERT_NE(Console().ReceiveThread(), nullptr);
 
   backend_.Unplug(0);  // Windows' removal notice arrives while the console runs
-  ASSERT_TRUE(PumpUntil([&] { return Console().m_hDevice == INVALID_HANDLE_VALUE; }));
+  ASSERT_TRUE(PumpUntil([&] { return !Console().Device().IsOpen(); }));
   EXPECT_EQ(Console().ReceiveThread(), nullptr) << "the receive thread was stopped and waited for";
   EXPECT_EQ(g_deviceOk, 0);
   EXPECT_EQ(g_linkAlive, 0);
@@ -177,13 +206,13 @@ TEST_F(ConsoleLink, UnpluggingClearsTheLinkAndPluggingBackReconnects) {
 
   ClearFrames(0);
   backend_.Plug(0);
-  ASSERT_TRUE(PumpUntil([&] { return Console().m_hDevice != INVALID_HANDLE_VALUE; }));
+  ASSERT_TRUE(PumpUntil([&] { return Console().Device().IsOpen(); }));
   EXPECT_TRUE(messages_.empty());
   EXPECT_EQ(timers_[TIMER_CONNECT], CONNECT_PERIOD_MS);
 
   // The connect timer asks for the image only once heartbeats show the link alive.
   Tick(TIMER_CONNECT);
-  EXPECT_EQ(Console().m_txLen, 0);
+  EXPECT_TRUE(Console().WaitingFrames().Empty());
   FetchImageThroughConnectTimer();
   EXPECT_EQ(FramesReceived(0, CMD_READ_IMAGE), 1u);
 }
@@ -192,10 +221,10 @@ TEST_F(ConsoleLink, RemovingAnotherDeviceChangesNothing) {
   Attach();
   Attach();
   StartConsoleAndSync();
-  const HANDLE open = Console().m_hDevice;
+  const HANDLE open = Console().Device().Handle();
   backend_.Unplug(1);
   Pump();
-  EXPECT_EQ(Console().m_hDevice, open);
+  EXPECT_EQ(Console().Device().Handle(), open);
   EXPECT_EQ(g_deviceOk, 1);
   EXPECT_NE(Console().ReceiveThread(), nullptr);
 }
@@ -214,7 +243,7 @@ TEST_F(ConsoleLink, ASecondCopyWithOneAmplifierLeavesItToTheFirst) {
   Attach();
   g_secondInstance = 1;
   StartConsole();
-  EXPECT_EQ(Console().m_hDevice, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(Console().Device().IsOpen());
   EXPECT_TRUE(messages_.empty());
 }
 
@@ -223,7 +252,7 @@ TEST_F(ConsoleLink, WithoutAnAmplifierTheConsoleStartsWithTheFactoryImage) {
   ParamImage factory{};
   LoadFactoryImage(factory, 0);
   EXPECT_TRUE(SameImage(g_params, factory));
-  EXPECT_EQ(Console().m_hDevice, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(Console().Device().IsOpen());
   EXPECT_TRUE(messages_.empty());
   Tick(TIMER_TRANSMIT);
   EXPECT_EQ(g_deviceFound, 0);
@@ -236,15 +265,16 @@ TEST_F(ConsoleLink, AVersionReplyBeforeAnyImageAsksForTheImage) {
     return 0;
   });
   StartConsole();
-  Console().m_txLen = 0;  // drop the opening's own request to see the version reply's
+  Console().DropWaitingFrames();  // drop the opening's own request to see the version reply's
   backend_.WithAmplifier(0, [](EmulatedAmplifier& a) {
     a.SendVersionReply();
     return 0;
   });
-  ASSERT_TRUE(PumpUntil([&] { return Console().m_txLen != 0; }));
+  ASSERT_TRUE(PumpUntil([&] { return !Console().WaitingFrames().Empty(); }));
   EXPECT_EQ(g_threeSlope, 0);
   EXPECT_EQ(g_deviceOk, 1);
-  EXPECT_EQ(Console().m_txBuf[3], CMD_READ_IMAGE);
+  ASSERT_EQ(Console().WaitingFrames().Size(), 1u);
+  EXPECT_EQ(Console().WaitingFrames().At(0)[3], CMD_READ_IMAGE);
 }
 
 TEST_F(ConsoleLink, TheSelectionDialogListsTheAmplifiersAndReopensTheChosenOne) {
@@ -266,7 +296,7 @@ TEST_F(ConsoleLink, TheSelectionDialogListsTheAmplifiersAndReopensTheChosenOne) 
   EXPECT_EQ(listed[0].rfind(L"设备1:  1A86&PID_E010", 0), 0u) << "label " << listed.size();
   EXPECT_EQ(listed[1].rfind(L"设备2:  1A86&PID_E010", 0), 0u);
   EXPECT_EQ(messages_, (std::vector<std::wstring>{L"设置成功!"}));
-  std::string open(Console().m_devicePath);
+  std::string open(Console().Device().Path());
   std::string expected = backend_.AmplifierPath(1);
   for (char& c : expected) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
   EXPECT_EQ(open, expected);
@@ -302,12 +332,12 @@ TEST_F(ConsoleLink, AFailedBridgeConfigurationIsReported) {
 TEST_F(ConsoleLink, AStalledWriteDoesNotHangTheConsole) {
   Attach();
   StartConsoleAndSync();
-  HidSetTimeouts(Console().m_hDevice, 3000, 1);  // keeps the test short; the console uses 3 s
+  Console().Device().SetTimeouts(3000, 1);  // keeps the test short; the console uses 3 s
   backend_.SetWritesStall(0, true);
   Console().QueueLevel(1);
   Tick(TIMER_TRANSMIT);
   EXPECT_EQ(g_deviceOk, 0) << "the abandoned write counts as failed";
-  EXPECT_EQ(Console().m_txLen, 0);
+  EXPECT_TRUE(Console().WaitingFrames().Empty());
 }
 
 TEST_F(ConsoleLink, AnAmplifierThatCountsInCodesIsTalkedToInCodes) {
@@ -326,4 +356,78 @@ TEST_F(ConsoleLink, AnAmplifierThatCountsInCodesIsTalkedToInCodes) {
   Console().QueueBandFrame(5);
   Tick(TIMER_TRANSMIT);
   EXPECT_EQ(AmplifierImage(0).ch[0].filter[5].freq, static_cast<std::uint16_t>(HzToCode(2000)));
+}
+
+TEST_F(ConsoleLink, AStopThatComesJustBeforeAReadStartsStillEndsTheReceiveThread) {
+  Attach();
+  // Holds the receive thread between its test for a stop and its next read until the stop has
+  // cancelled the I/O on the device: a read that started only then would wait for good.
+  std::atomic<bool> armed{false};
+  std::atomic<bool> held{false};
+  std::size_t cancelsBefore = 0;
+  SetReceiveGapHook([&] {
+    if (!armed.exchange(false)) return;
+    held = true;
+    backend_.WaitForCancels(0, cancelsBefore + 1);
+  });
+  StartConsoleAndSync();
+  backend_.WaitForPendingReads(0, 1);  // the thread is done with the image and reads again
+  cancelsBefore = backend_.Cancels(0);
+  armed = true;
+  Tick(TIMER_HEARTBEAT);  // the reply ends the read in progress; the next one is held
+  ASSERT_TRUE(PumpUntil([&] { return held.load(); }));
+
+  Console().CloseDevice();  // returns only once the receive thread has ended
+  EXPECT_EQ(Console().ReceiveThread(), nullptr);
+  EXPECT_FALSE(Console().Device().IsOpen());
+}
+
+TEST_F(ConsoleLink, AStalledDeviceCostsOneWriteTimeOutPerTickNotOnePerReport) {
+  Attach();
+  StartConsoleAndSync();
+  Console().Device().SetTimeouts(3000, 1);
+  backend_.SetWritesStall(0, true);
+  const std::size_t writesBefore = backend_.WritesTried(0);
+  Console().QueueImageUpload();  // 23 reports
+  Console().QueueLevel(1);
+  Tick(TIMER_TRANSMIT);
+  EXPECT_EQ(backend_.WritesTried(0) - writesBefore, 1u)
+      << "the rest of the frame, and the frames behind it, are abandoned";
+  EXPECT_EQ(g_deviceOk, 0);
+  EXPECT_TRUE(Console().WaitingFrames().Empty());
+}
+
+TEST_F(ConsoleLink, AnImageRequestPostedBeforeTheImageArrivedDoesNotGoOut) {
+  Attach();
+  StartConsole();
+  Console().DropWaitingFrames();  // the opening's own request
+  // The version reply makes the receive thread post its request; the dump right behind it
+  // arrives before the dialog gets to the posted message.
+  backend_.WithAmplifier(0, [](EmulatedAmplifier& a) {
+    a.SendVersionReply();
+    a.SendImageDump();
+    return 0;
+  });
+  // Waits without pumping, so the posted request stays queued; the limit only keeps a broken
+  // build from hanging the run.
+  for (int round = 0; round < 10000 && g_imageReceived == 0; ++round) Sleep(1);
+  ASSERT_EQ(g_imageReceived, 1);
+  ASSERT_TRUE(PumpUntil([] { return g_imageSynced == 1; }));
+  Pump();
+  EXPECT_TRUE(Console().WaitingFrames().Empty());
+}
+
+TEST_F(ConsoleLink, AVersionReplyAfterTheImageAsksForNothing) {
+  Attach();
+  StartConsoleAndSync();
+  Console().DropWaitingFrames();
+  ASSERT_EQ(g_threeSlope, 1);
+  backend_.WithAmplifier(0, [](EmulatedAmplifier& a) {
+    a.SetModelCode("TQ2561");  // a model with two slopes, so that the reply shows when it is in
+    a.SendVersionReply();
+    return 0;
+  });
+  ASSERT_TRUE(PumpUntil([] { return g_threeSlope == 0; }));
+  Pump();
+  EXPECT_TRUE(Console().WaitingFrames().Empty());
 }

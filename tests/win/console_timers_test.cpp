@@ -45,12 +45,15 @@ TEST_F(ConsoleTimers, NothingGoesOutWhileTheLinkIsPaused) {
   Console().SendGateQuery();
   Console().SendButton3Cmd();
   EXPECT_TRUE(Frames(0).empty());
-  EXPECT_NE(Console().m_txLen, 0) << "the last frame waits for the link to resume";
+  EXPECT_EQ(Console().WaitingFrames().Size(), 3u) << "the frames wait for the link to resume";
 
   g_linkPaused = 0;
   Tick(TIMER_TRANSMIT);
-  ASSERT_EQ(Frames(0).size(), 1u);
-  EXPECT_EQ(Frames(0)[0].command, CMD_BUTTON3);
+  const std::vector<ConsoleFrame> frames = Frames(0);
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(frames[0].command, CMD_SET_LEVEL);
+  EXPECT_EQ(frames[1].command, CMD_READ_GATE);
+  EXPECT_EQ(frames[2].command, CMD_BUTTON3);
 }
 
 TEST_F(ConsoleTimers, TheHeartbeatTickWaitsWhileABuilderFillsTheBuffer) {
@@ -123,9 +126,9 @@ TEST_F(ConsoleTimers, BuildersSetTheHeartbeatPeriodOfTheirCommand) {
 TEST_F(ConsoleTimers, OnlyTheSubChannelsFirstTwoMixerInputsCanBeQueued) {
   StartConsole();
   for (auto [channel, input] : {std::pair{3, 0}, std::pair{4, 2}, std::pair{6, 0}, std::pair{5, -1}}) {
-    Console().m_txLen = 0;
+    Console().DropWaitingFrames();
     Console().QueueMixInput(channel, input);
-    EXPECT_EQ(Console().m_txLen, 0) << channel << "/" << input;
+    EXPECT_TRUE(Console().WaitingFrames().Empty()) << channel << "/" << input;
   }
 }
 

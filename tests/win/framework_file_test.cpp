@@ -18,18 +18,20 @@ std::wstring TempPath(const wchar_t* name) {
   return std::wstring(dir) + name;
 }
 
+// A file of this test's own, named for the test and the process, so that tests run side by side
+// (ctest -j, repeated runs) never share one. The Chinese part keeps the wide paths honest.
+std::wstring OwnTempPath() {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::wstring name = L"framework_file_test_场景_";
+  for (const char* c = test->name(); *c != '\0'; ++c) name.push_back(static_cast<wchar_t>(*c));
+  name += L"_" + std::to_wstring(::GetCurrentProcessId()) + L".bin";
+  return TempPath(name.c_str());
+}
+
 class FileTest : public ::testing::Test {
  protected:
   void TearDown() override { ::DeleteFileW(path.c_str()); }
-  // One file per test: ctest runs the tests of this fixture side by side, and one of them holds
-  // its file open exclusively.
-  const std::wstring path = TempPath((L"framework_file_test_" + TestName() + L"_场景.bin").c_str());
-
- private:
-  static std::wstring TestName() {
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    return std::wstring(name.begin(), name.end());
-  }
+  const std::wstring path = OwnTempPath();
 };
 
 TEST_F(FileTest, WrittenBytesReadBackWhole) {

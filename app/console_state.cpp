@@ -1,4 +1,6 @@
-#include "device/link_state.h"
+#include "app/console_state.h"
+
+int g_curChannel = 0;
 
 std::atomic<std::uint8_t> g_deviceFound{0};
 std::atomic<std::uint8_t> g_deviceOk{0};
@@ -8,7 +10,6 @@ std::atomic<std::uint8_t> g_imageSynced{0};
 std::atomic<std::uint8_t> g_linkPaused{0};
 std::atomic<std::uint8_t> g_txBusy{0};
 std::atomic<std::uint8_t> g_statusSeen{0};
-std::atomic<std::uint8_t> g_rxThreadRunning{0};
 std::atomic<std::uint8_t> g_threeSlope{1};
 std::atomic<std::uint16_t> g_missCount{0};
 std::atomic<int> g_tickCount{0};

@@ -1,0 +1,48 @@
+// The frames waiting for the next transmit tick, keyed by what they address. A frame replaces
+// the one still waiting for the same target (the same command, and the same channel, band or
+// pair), so a slider drag sends only its latest value; frames for other targets wait beside it
+// and go out in the order they were queued, the replacing frame counting as queued last. There
+// is one entry per target at most, so nothing ever needs to be dropped.
+// Plain computation: no platform calls.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+// What a frame addresses: its form (by length), its command, and for command and band frames
+// the two bytes that name the channel, band, pair or input.
+struct FrameTarget {
+  std::size_t length = 0;
+  std::uint8_t command = 0;
+  std::uint8_t first = 0;
+  std::uint8_t second = 0;
+
+  friend bool operator==(const FrameTarget& a, const FrameTarget& b) {
+    return a.length == b.length && a.command == b.command && a.first == b.first &&
+           a.second == b.second;
+  }
+  friend bool operator!=(const FrameTarget& a, const FrameTarget& b) { return !(a == b); }
+};
+
+// The target of a built frame of length bytes. Every image frame has one target, the image.
+FrameTarget TargetOf(const std::uint8_t* frame, std::size_t length);
+
+class SendQueue {
+ public:
+  using Frame = std::vector<std::uint8_t>;
+
+  // Queues a copy of the frame; an empty frame is ignored.
+  void Put(const std::uint8_t* frame, std::size_t length);
+  bool Empty() const { return m_frames.empty(); }
+  std::size_t Size() const { return m_frames.size(); }
+  // The i-th waiting frame, in sending order.
+  const Frame& At(std::size_t i) const { return m_frames.at(i); }
+  // Removes and returns the frame that goes out first; the queue must not be empty.
+  Frame TakeFront();
+  void Clear() { m_frames.clear(); }
+
+ private:
+  std::deque<Frame> m_frames;
+};
