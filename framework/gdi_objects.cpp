@@ -1,5 +1,7 @@
 #include "framework/gdi_objects.h"
 
+#include <utility>
+
 #include "framework/dc.h"
 #include "framework/win_app.h"
 
@@ -24,7 +26,19 @@ BOOL CGdiObject::DeleteObject() {
 
 int CGdiObject::GetObject(int size, void* out) const { return ::GetObjectW(m_hObject, size, out); }
 
+namespace {
+
+BitmapResourceHook& BitmapResourceHookSlot() {
+  static BitmapResourceHook hook;
+  return hook;
+}
+
+}  // namespace
+
+void SetBitmapResourceHook(BitmapResourceHook hook) { BitmapResourceHookSlot() = std::move(hook); }
+
 BOOL CBitmap::LoadBitmap(UINT resourceId) {
+  if (const BitmapResourceHook& hook = BitmapResourceHookSlot()) return Attach(hook(resourceId));
   return Attach(::LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(resourceId)));
 }
 

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <functional>
+
 #include "framework/geometry.h"
 
 class CDC;
@@ -33,6 +35,12 @@ class CGdiObject {
   BOOL DeleteObject();
   int GetObject(int size, void* out) const;
 };
+
+// Where CBitmap::LoadBitmap takes its pictures from while installed: the hook answers every
+// resource id (null for none). Tests draw their own pictures this way; an empty function
+// brings the program's resources back.
+using BitmapResourceHook = std::function<HBITMAP(UINT resourceId)>;
+void SetBitmapResourceHook(BitmapResourceHook hook);
 
 class CBitmap : public CGdiObject {
  public:

@@ -104,24 +104,17 @@ void LAuxLine::DrawLine(float x1, float y1, float x2, float y2, LArgb colour) {
     return;
   }
 
-  // Shallow: one pixel per column, the ends first moved onto the clip's top or bottom.
+  // Shallow: one pixel per column, the ends first moved along the line onto the
+  // clip's top or bottom side. They stay on the line, so the columns walked
+  // take the rows the unclipped line gives them; a column whose centre lies
+  // beyond the side falls outside the clip and is skipped.
   if (code1 & (kAbove | kBelow)) {
-    if (code1 & kAbove) {
-      y1 = cy1;
-      x1 = x2 + (cy1 + 0.5f - y2) * ik;
-    } else {
-      y1 = cy2 - 1.0f;
-      x1 = x2 + (cy2 - 1.0f - 0.5f - y2) * ik;
-    }
+    y1 = (code1 & kAbove) ? cy1 : cy2;
+    x1 = x2 + (y1 - y2) * ik;
   }
   if (code2 & (kAbove | kBelow)) {
-    if (code2 & kAbove) {
-      y2 = cy1;
-      x2 = x1 + (cy1 + 0.5f - y1) * ik;
-    } else {
-      y2 = cy2 - 1.0f;
-      x2 = x1 + (cy2 - 1.0f - 0.5f - y1) * ik;
-    }
+    y2 = (code2 & kAbove) ? cy1 : cy2;
+    x2 = x1 + (y2 - y1) * ik;
   }
   std::int32_t ca = RoundCoord(x1 < x2 ? x1 : x2);
   std::int32_t cb = RoundCoord(x1 < x2 ? x2 : x1);

@@ -1,5 +1,6 @@
 #include "graphics/rasedgeflag.h"
 
+#include <cmath>
 #include <cstddef>
 #include <limits>
 
@@ -39,6 +40,8 @@ std::uint8_t Outcode(const LVec2f& v, const LRect& rt) {
   }
   return code;
 }
+
+bool IsNaN(const LVec2f& v) { return std::isnan(v.x) || std::isnan(v.y); }
 
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
@@ -152,6 +155,22 @@ void LRasEdgeFlag::AddPolygonN(const LVec2f* vertices, int n, const LAffine* tra
       out[i] = LVec2f(m.m0 * x + m.m2 * y + m.m4, m.m1 * x + m.m3 * y + m.m5);
     }
     p = out;
+  }
+
+  // A vertex that is not a number has no place in the picture (it would land
+  // on some clip side and smear the fill from there): the polygon closes over
+  // the vertices that remain.
+  int kept = 0;
+  while (kept < n && !IsNaN(p[kept])) ++kept;
+  if (kept < n) {
+    LVec2f* out = m_vertices.get();
+    for (int i = 0; i < kept; ++i) out[i] = p[i];
+    for (int i = kept + 1; i < n; ++i) {
+      if (!IsNaN(p[i])) out[kept++] = p[i];
+    }
+    p = out;
+    n = kept;
+    if (n < 3) return;
   }
 
   std::uint8_t* codes = m_outcodes.get();

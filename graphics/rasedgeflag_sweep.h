@@ -171,8 +171,16 @@ class BlendRun {
   std::uint32_t m_ag;
 };
 
+// Number of set bits of a coverage mask, through the library's tables.
+template <int N>
+inline std::uint32_t MaskCount(std::uint32_t mask) {
+  if (N <= 8) return g_popcount8[mask];
+  if (N == 16) return g_popcount16[mask];
+  return static_cast<std::uint32_t>(g_popcount16[mask & 0xFFFFu]) + g_popcount16[mask >> 16];
+}
+
 // Colour rules. Full() draws a run of fully covered pixels, Partial() one pixel
-// with n of its N samples covered.
+// whose covered samples are the set bits of a mask of N bits.
 
 // Full coverage stores the colour, alpha byte included; partial coverage lerps by n of N.
 template <int S>
@@ -180,7 +188,7 @@ class StoreLerpPainter {
  public:
   explicit StoreLerpPainter(LArgb colour) : m_colour(colour), m_lerp(colour) {}
   void Full(LArgb* p, int count) const { std::fill(p, p + count, m_colour); }
-  void Partial(LArgb& p, std::uint32_t n) const { p = m_lerp(p, n); }
+  void Partial(LArgb& p, std::uint32_t mask) const { p = m_lerp(p, MaskCount<1 << S>(mask)); }
 
  private:
   LArgb m_colour;
@@ -194,7 +202,9 @@ class BlendLerpPainter {
  public:
   explicit BlendLerpPainter(LArgb colour) : m_alpha(colour >> 24), m_blend(colour), m_lerp(colour) {}
   void Full(LArgb* p, int count) const { m_blend(p, count); }
-  void Partial(LArgb& p, std::uint32_t n) const { p = m_lerp(p, ((n + 1) * m_alpha) >> 8); }
+  void Partial(LArgb& p, std::uint32_t mask) const {
+    p = m_lerp(p, ((MaskCount<1 << S>(mask) + 1) * m_alpha) >> 8);
+  }
 
  private:
   std::uint32_t m_alpha;
@@ -202,15 +212,14 @@ class BlendLerpPainter {
   LerpColour<S> m_lerp;
 };
 
-// Full coverage blends by the colour's alpha a; partial coverage blends by
-// floor(t a / 255) with t the 16-sample coverage byte (16 n - 1).
+// Sixteen samples only. Full coverage blends by the colour's alpha a; partial
+// coverage blends by floor(t a / 255) with t the mask's coverage byte (16 n - 1).
 class BlendCoverPainter {
  public:
   explicit BlendCoverPainter(LArgb colour) : m_colour(colour), m_alpha(colour >> 24), m_blend(colour) {}
   void Full(LArgb* p, int count) const { m_blend(p, count); }
-  void Partial(LArgb& p, std::uint32_t n) const {
-    const std::uint32_t t = n == 0 ? 0 : n * 16 - 1;
-    p = LBlendCover(p, m_colour, t * m_alpha / 255);
+  void Partial(LArgb& p, std::uint32_t mask) const {
+    p = LBlendCover(p, m_colour, g_alpha16[mask] * m_alpha / 255);
   }
 
  private:
@@ -218,14 +227,6 @@ class BlendCoverPainter {
   std::uint32_t m_alpha;
   BlendRun m_blend;
 };
-
-// Number of set bits of an even-odd mask, through the library's tables.
-template <int N>
-inline std::uint32_t MaskCount(std::uint32_t mask) {
-  if (N <= 8) return g_popcount8[mask];
-  if (N == 16) return g_popcount16[mask];
-  return static_cast<std::uint32_t>(g_popcount16[mask & 0xFFFFu]) + g_popcount16[mask >> 16];
-}
 
 template <int N>
 struct EvenOddCell {
@@ -264,7 +265,7 @@ void WalkEvenOdd(typename EvenOddCell<N>::Type* cells, LArgb* row, int minx, int
       mask ^= cells[c];
       cells[c] = 0;
     } else {
-      paint.Partial(row[c], MaskCount<N>(mask));
+      paint.Partial(row[c], mask);
       ++c;
       mask ^= cells[c];
       cells[c] = 0;
@@ -352,7 +353,7 @@ void WalkNonZero(std::uint32_t* cells, LArgb* row, int minx, int maxx, int x2, c
       if (c > last) break;
       run.Add(cell(c));
     } else {
-      paint.Partial(row[c], MaskCount<N>(mask));
+      paint.Partial(row[c], mask);
       ++c;
       if (cell(c)[0] != 0) run.Add(cell(c));
     }

@@ -126,10 +126,25 @@ void LStroker::SetWidth(float w) {
   if (w >= 0.0f && w < 1024.0f) m_width = w;
 }
 
-void LStroker::Stroke(const LVec2f* p, int n) {
-  if (p == nullptr || n == 0) return;
+void LStroker::Stroke(const LVec2f* points, int n) {
+  if (points == nullptr || n == 0) return;
   m_count = 0;
   if (n < 3) return;  // the caps come with the first join of each side
+
+  // A point repeating the one before it makes a segment with no length and so
+  // no direction: it is left out, or the outline would be built from 0 / 0.
+  LVec2f* const p = m_points.Reserve(static_cast<std::uint64_t>(n) * kVertexBytes);
+  if (p == nullptr) return;
+  int kept = 0;
+  for (int i = 0; i < n; ++i) {
+    if (kept > 0) {
+      const LVec2f d = points[i] - p[kept - 1];
+      if (d.Dot(d) == 0.0f) continue;
+    }
+    p[kept++] = points[i];
+  }
+  n = kept;
+  if (n < 3) return;
 
   const float w = m_width;
   const float h = w / 2.0f;
@@ -137,9 +152,9 @@ void LStroker::Stroke(const LVec2f* p, int n) {
   const int steps = static_cast<int>(kPiShort / c);  // width 0 gives 0: no caps
   const float stepAngle = 180.0f / static_cast<float>(steps);
 
-  const std::uint64_t points = static_cast<std::uint64_t>(n) + 1;
-  LVec2f* normal = m_normals.Reserve(points * kVertexBytes);
-  LVec2f* dir = m_directions.Reserve(points * kVertexBytes);
+  const std::uint64_t slots = static_cast<std::uint64_t>(n) + 1;
+  LVec2f* normal = m_normals.Reserve(slots * kVertexBytes);
+  LVec2f* dir = m_directions.Reserve(slots * kVertexBytes);
   LVec2f* out = m_outline.Reserve(16 * static_cast<std::uint64_t>(steps) +
                                   32 * static_cast<std::uint64_t>(n));
   if (normal == nullptr || dir == nullptr || out == nullptr) return;

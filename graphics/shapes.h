@@ -65,7 +65,8 @@ class LStroker {
 
   // Taken only when 0 <= w < 1024.
   void SetWidth(float w);
-  // Outlines points[0..n-1]; fewer than three points give an empty outline.
+  // Outlines points[0..n-1]; a point equal to the one before it is skipped, and
+  // fewer than three points left give an empty outline.
   void Stroke(const LVec2f* points, int n);
   const LVec2f* GetVertices(int& num_verts);
 
@@ -73,6 +74,7 @@ class LStroker {
   float m_width = 1.0f;
   int m_count = 0;
   LVertexBuffer m_outline;
+  LVertexBuffer m_points;  // the polyline without repeated points
   LVertexBuffer m_normals;
   LVertexBuffer m_directions;
 };

@@ -3,6 +3,7 @@
 // edge-flag rasterizer. Nothing may be written outside the buffers, and the
 // rasterizer must come out of every input clean enough to draw a square exactly.
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -196,6 +197,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::vector<LVec2f> v = ReadPolygon(in);
         stroker.SetWidth(static_cast<float>(in.Byte()) / 16);
         stroker.Stroke(v.empty() ? nullptr : v.data(), static_cast<int>(v.size()));
+        // A polyline of ordinary coordinates, repeated points included, gives
+        // an outline of numbers. (An empty one keeps the last outline.)
+        const bool ordinary = !v.empty() && std::all_of(v.begin(), v.end(), [](const LVec2f& p) {
+          return std::fabs(p.x) < 4096.0f && std::fabs(p.y) < 4096.0f;
+        });
+        int count = 0;
+        const LVec2f* outline = stroker.GetVertices(count);
+        for (int i = 0; ordinary && i < count; ++i) {
+          if (!std::isfinite(outline[i].x) || !std::isfinite(outline[i].y)) std::abort();
+        }
         ras.AddShape(stroker, nullptr);
         break;
       }

@@ -87,12 +87,21 @@ TEST(LRoundTest, RoundsToNearestWithTiesToEven) {
   for (const auto& c : cases) EXPECT_EQ(LRound(c.x), c.expected) << c.x;
 }
 
-TEST(LRoundTest, NonFiniteAndHugeValuesStayDefined) {
-  // Meaningless results, but no undefined behaviour to trip the sanitizer.
-  (void)LRound(std::nan(""));
-  (void)LRound(INFINITY);
-  (void)LRound(-INFINITY);
-  (void)LRound(1e300);
+// Beyond 32 bits the result is the low word of the biased sum: values wrap
+// modulo 2^32 rather than saturate, and the non-finite ones, whose low word is
+// empty, give 0. All of it is defined arithmetic for the sanitizers.
+TEST(LRoundTest, OutOfRangeValuesKeepTheLowWordOfTheSum) {
+  const struct {
+    double x;
+    std::int32_t expected;
+  } cases[] = {{4294967296.0 + 7.4, 7},
+               {2147483648.0, -2147483647 - 1},
+               {-2147483649.0, 2147483647},
+               {-4294967296.0 * 3 - 2.6, -3},
+               {std::nan(""), 0},
+               {INFINITY, 0},
+               {-INFINITY, 0}};
+  for (const auto& c : cases) EXPECT_EQ(LRound(c.x), c.expected) << c.x;
 }
 
 TEST(LRectTest, IntersectClampsIntoThisRectangle) {

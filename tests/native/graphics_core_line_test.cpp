@@ -135,3 +135,64 @@ TEST(DrawLineTest, NonFiniteEndsDrawNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Slanted lines that leave a small buffer, drawn there and drawn unclipped into
+// a larger buffer in which the small one is a window: the window's pixels must
+// be the same. Ends lie on 1/16 pixel, so the shift into the larger buffer is
+// exact, and they are kept off the rounding ties of the column and row centres.
+struct ClipWindow {
+  static constexpr int kOffX = 40;
+  static constexpr int kOffY = 32;
+  static constexpr int kW = 24;
+  static constexpr int kH = 18;
+  static constexpr int kBigW = kW + 2 * kOffX;
+  static constexpr int kBigH = kH + 2 * kOffY;
+};
+
+struct ClipLine {
+  const char* name;
+  float x1, y1, x2, y2;  // in the small buffer's coordinates
+};
+
+const ClipLine kClipLines[] = {
+    {"shallow through both sides", -7.3125f, 3.1875f, 30.6875f, 13.5625f},
+    {"shallow through top and right", 4.1875f, -5.4375f, 35.8125f, 9.0625f},
+    {"shallow through bottom and left", -9.0625f, 22.3125f, 15.6875f, 11.1875f},
+    {"shallow, both ends above and below", 3.0625f, -3.3125f, 21.9375f, 20.8125f},
+    {"shallow rising through the bottom", 6.4375f, 25.6875f, 31.3125f, 10.0625f},
+    {"shallow falling out through the bottom", -3.3125f, 6.1875f, 33.6875f, 21.4375f},
+    {"shallow rising out through the top", -2.1875f, 12.3125f, 29.5625f, -4.9375f},
+    {"steep through top and bottom", 8.1875f, -6.3125f, 15.0625f, 24.4375f},
+    {"steep through the left side", -3.3125f, 2.1875f, 5.6875f, 26.9375f},
+    {"steep through the right side", 20.6875f, -4.0625f, 27.3125f, 13.8125f},
+    {"steep, both ends beyond the sides", -2.1875f, -9.3125f, 26.0625f, 27.1875f},
+};
+
+class ClippedLineTest : public ::testing::TestWithParam<ClipLine> {};
+
+TEST_P(ClippedLineTest, MatchesTheUnclippedLineInsideTheBuffer) {
+  const ClipLine& l = GetParam();
+  Canvas small(ClipWindow::kW, ClipWindow::kH, 0);
+  LAuxLine(&small.Buffer()).DrawLine(l.x1, l.y1, l.x2, l.y2, kInk);
+  Canvas big(ClipWindow::kBigW, ClipWindow::kBigH, 0);
+  LAuxLine(&big.Buffer())
+      .DrawLine(l.x1 + ClipWindow::kOffX, l.y1 + ClipWindow::kOffY, l.x2 + ClipWindow::kOffX,
+                l.y2 + ClipWindow::kOffY, kInk);
+  std::vector<std::string> expected;
+  for (int y = 0; y < ClipWindow::kH; ++y) {
+    for (int x = 0; x < ClipWindow::kW; ++x) {
+      if (big.At(x + ClipWindow::kOffX, y + ClipWindow::kOffY) != 0) {
+        expected.push_back(std::to_string(x) + "," + std::to_string(y));
+      }
+    }
+  }
+  ASSERT_GT(expected.size(), 3u) << l.name;  // the line does cross the window
+  EXPECT_THAT(small.Changed(0), ElementsAreArray(expected)) << l.name;
+  EXPECT_EQ(small.BrokenGuards(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ClippedLineTest, ::testing::ValuesIn(kClipLines));
+
+}  // namespace

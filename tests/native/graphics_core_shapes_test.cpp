@@ -204,6 +204,43 @@ TEST(LStrokerTest, WidthLimitsAndCapSteps) {
   }
 }
 
+// A point repeated in a polyline (a curve sampled twice at the same place)
+// adds a segment of no length: the outline is that of the polyline without the
+// repeat, every vertex a finite number.
+TEST(LStrokerTest, RepeatedPointsAreSkipped) {
+  const LVec2f a{2, 3}, b{12, 5}, c{20, 14}, d{31, 12};
+  const struct {
+    const char* name;
+    std::vector<LVec2f> polyline;
+    std::vector<LVec2f> without;
+  } cases[] = {
+      {"repeat at the start", {a, a, b, c, d}, {a, b, c, d}},
+      {"repeat in the middle", {a, b, b, c, d}, {a, b, c, d}},
+      {"repeat at the end", {a, b, c, d, d}, {a, b, c, d}},
+      {"several repeats", {a, a, b, b, b, c, d, d}, {a, b, c, d}},
+      {"three points, one repeated", {a, b, b}, {a, b}},
+      {"one point only", {c, c, c}, {c}},
+  };
+  for (const auto& k : cases) {
+    LStroker withRepeats;
+    LStroker reference;
+    withRepeats.SetWidth(3);
+    reference.SetWidth(3);
+    withRepeats.Stroke(k.polyline.data(), static_cast<int>(k.polyline.size()));
+    reference.Stroke(k.without.data(), static_cast<int>(k.without.size()));
+    int n = -1;
+    int expectedCount = -1;
+    const LVec2f* v = withRepeats.GetVertices(n);
+    const LVec2f* expected = reference.GetVertices(expectedCount);
+    ASSERT_EQ(n, expectedCount) << k.name;
+    for (int i = 0; i < n; ++i) {
+      ASSERT_TRUE(std::isfinite(v[i].x) && std::isfinite(v[i].y)) << k.name << " vertex " << i;
+      EXPECT_EQ(v[i].x, expected[i].x) << k.name << " vertex " << i;
+      EXPECT_EQ(v[i].y, expected[i].y) << k.name << " vertex " << i;
+    }
+  }
+}
+
 TEST(LStrokerTest, LongPolylineFitsItsBuffer) {
   std::vector<LVec2f> pts;
   for (int i = 0; i < 512; ++i) pts.emplace_back(static_cast<float>(i), 20 * std::sin(i * 0.3f));

@@ -209,6 +209,47 @@ TEST_P(RasClipTest, UnusableCoordinatesAreContained) {
   }
 }
 
+// A vertex that is not a number is dropped: the polygon closes over the
+// others and draws exactly what it draws without that vertex, wherever the
+// vertex sits in the list and whether it comes in or out of the transform.
+TEST_P(RasClipTest, NaNVerticesAreDropped) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::vector<LVec2f> pentagon{{16.25f, 3.5f}, {28.5f, 12.75f}, {23.5f, 27.25f}, {8.75f, 26.5f}, {4.5f, 12.25f}};
+  // x' = x - y, y' = y, moved right: (inf, inf) becomes (NaN, inf).
+  const LAffine shear{1, 0, -1, 1, 20, 0};
+  const struct {
+    const char* name;
+    std::size_t at;
+    LVec2f bad;
+    const LAffine* transform;
+  } cases[] = {
+      {"x first", 0, {nan, 10}, nullptr},
+      {"y in the middle", 2, {12, nan}, nullptr},
+      {"both last", 5, {nan, nan}, nullptr},
+      {"made by the transform", 3, {inf, inf}, &shear},
+  };
+  for (const auto& c : cases) {
+    Canvas expected(32, 32, kBack);
+    Canvas actual(32, 32, kBack);
+    std::vector<LVec2f> withBad = pentagon;
+    withBad.insert(withBad.begin() + static_cast<std::ptrdiff_t>(c.at), c.bad);
+    for (Canvas* canvas : {&expected, &actual}) {
+      LRasEdgeFlag ras;
+      ras.Attach(canvas->Buffer());
+      ras.SetMode(GetParam().mode);
+      Add(ras, canvas == &actual ? withBad : pentagon, c.transform);
+      ras.Render(kInk);
+    }
+    ASSERT_GT(expected.CountNot(kBack), 100) << c.name;
+    EXPECT_EQ(actual.Pixels(), expected.Pixels()) << c.name;
+  }
+  // Fewer than three usable vertices draw nothing.
+  Canvas canvas(32, 32, kBack);
+  Draw(canvas, {{2, 2}, {nan, 30}, {30, 30}, {30, nan}});
+  EXPECT_EQ(canvas.CountNot(kBack), 0);
+}
+
 // A bottom-up buffer (negative stride) is drawn through its row table: row 0
 // is the top row of the picture, whatever the memory order.
 TEST_P(RasClipTest, BottomUpBufferKeepsRowZeroOnTop) {

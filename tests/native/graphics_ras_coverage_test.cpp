@@ -64,6 +64,11 @@ const EdgeFraction kEdgeFractions[] = {
     {32, {2, 4, 8, 16}},   // half a pixel: half of every table
     {45, {1, 2, 5, 9}},
     {60, {0, 0, 1, 2}},
+    // Where the 8-sample table parts from an even grid (4, 12, ... 60 would
+    // give 7, 5 and 1 here) and the others show their outermost offsets.
+    {5, {4, 8, 15, 29}},
+    {25, {2, 4, 10, 19}},
+    {59, {0, 0, 1, 2}},
 };
 
 int SampleIndex(int samples) { return samples == 4 ? 0 : samples == 8 ? 1 : samples == 16 ? 2 : 3; }
@@ -103,6 +108,59 @@ TEST_P(RasModeTest, RightEdgeCoversTheSamplesLeftOfIt) {
         LerpChannels(kWhite, kBlack, static_cast<unsigned>(n), static_cast<unsigned>(mode.samples));
     for (int y = 2; y < 12; ++y) ASSERT_EQ(canvas.At(12, y), expected) << "fraction " << e.fraction;
   }
+}
+
+// The sample of sub-scanline j sits at off[j] / 64 of the pixel's width, in
+// this order. A slanted edge crosses every sub-scanline at another place, so
+// the covered count of its pixels depends on which offset belongs to which
+// sub-scanline: the picture pins the order of each table, not just its set.
+const std::vector<int> kOffsets4{40, 8, 56, 24};
+const std::vector<int> kOffsets8{44, 6, 24, 50, 14, 40, 58, 20};
+const std::vector<int> kOffsets16{6, 34, 18, 62, 46, 10, 26, 58, 42, 14, 30, 50, 2, 38, 22, 54};
+const std::vector<int> kOffsets32{57, 27, 13, 47, 1,  35, 21, 55, 9,  43, 29, 63, 17, 51, 37, 7,
+                                  25, 59, 45, 15, 33, 3,  53, 23, 41, 11, 61, 31, 49, 19, 5,  39};
+
+const std::vector<int>& Offsets(int samples) {
+  return samples == 4 ? kOffsets4 : samples == 8 ? kOffsets8 : samples == 16 ? kOffsets16 : kOffsets32;
+}
+
+TEST_P(RasModeTest, SlantedEdgesCoverTheSamplesOfTheirOffsets) {
+  const ModeCase mode = GetParam();
+  const std::vector<int>& off = Offsets(mode.samples);
+  // A trapezoid over rows 1 to 6 whose left and right sides lean opposite ways.
+  constexpr double kTop = 1, kBottom = 7;
+  constexpr float kLeftTop = 3.37f, kLeftBottom = 9.13f, kRightTop = 22.59f, kRightBottom = 15.77f;
+  const auto along = [](double y, double top, double bottom) {
+    return top + (y - kTop) * (bottom - top) / (kBottom - kTop);
+  };
+  Canvas canvas(26, 9, kBlack);
+  LRasEdgeFlag ras;
+  ras.Attach(canvas.Buffer());
+  ras.SetMode(mode.mode);
+  Add(ras, {{kLeftTop, 1}, {kRightTop, 1}, {kRightBottom, 7}, {kLeftBottom, 7}});
+  ras.Render(kWhite);
+
+  int partial = 0;
+  for (int y = 0; y < canvas.Height(); ++y) {
+    for (int x = 0; x < canvas.Width(); ++x) {
+      unsigned covered = 0;
+      for (int j = 0; j < mode.samples; ++j) {
+        const double sy = y + (j + 0.5) / mode.samples;
+        if (sy < kTop || sy >= kBottom) continue;
+        const double sx = x + off[static_cast<std::size_t>(j)] / 64.0;
+        const double left = along(sy, kLeftTop, kLeftBottom);
+        const double right = along(sy, kRightTop, kRightBottom);
+        // The corners are chosen so that no sample lies within rounding of an edge.
+        ASSERT_GT(std::fabs(sx - left), 0.001) << x << "," << y << " sample " << j;
+        ASSERT_GT(std::fabs(sx - right), 0.001) << x << "," << y << " sample " << j;
+        if (sx > left && sx < right) ++covered;
+      }
+      if (covered > 0 && covered < static_cast<unsigned>(mode.samples)) ++partial;
+      ASSERT_EQ(canvas.At(x, y), LerpChannels(kWhite, kBlack, covered, static_cast<unsigned>(mode.samples)))
+          << x << "," << y;
+    }
+  }
+  EXPECT_GE(partial, 10);
 }
 
 // Sub-scanline j of a row has its sample line at (j + 0.5) / N; a line exactly

@@ -49,17 +49,8 @@ std::vector<LVec2f> Pentagram(float cx, float cy, float radius) {
   return star;
 }
 
-TEST_P(RasRuleTest, PentagramCentreIsFilledOnlyUnderNonZero) {
-  Add(ras, Pentagram(32, 34, 28));
-  ras.Render(kInk);
-  EXPECT_EQ(canvas.At(32, 34), NonZero() ? kInk : kBack);  // centre
-  EXPECT_EQ(canvas.At(32, 10), kInk);                      // top point
-  EXPECT_EQ(canvas.At(10, 27), kInk);                      // left point
-  EXPECT_EQ(canvas.At(2, 60), kBack);                      // outside
-}
-
 // The two rules differ exactly on the centre pentagon: every pixel inside it
-// differs, and no pixel that does not touch it.
+// differs, and no pixel that does not touch it; both fill the star's points.
 TEST(RasRuleStar, RulesDifferExactlyOnTheCentrePentagon) {
   LInit();
   constexpr float kCx = 32;
@@ -100,6 +91,11 @@ TEST(RasRuleStar, RulesDifferExactlyOnTheCentrePentagon) {
       }
     }
     EXPECT_GT(inside, 150);
+    for (const Canvas* c : {&evenOdd, &nonZero}) {
+      EXPECT_EQ(c->At(32, 10), kInk) << samples;  // top point
+      EXPECT_EQ(c->At(10, 27), kInk) << samples;  // left point
+      EXPECT_EQ(c->At(2, 60), kBack) << samples;  // outside
+    }
   }
 }
 

@@ -2,7 +2,10 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 #include "agg_arc.h"
 #include "agg_conv_stroke.h"
@@ -17,6 +20,7 @@
 #include "agg_scanline_p.h"
 #include "graphics/color.h"
 #include "graphics/render_buffer.h"
+#include "tools/bench/tiny_skia/qts.h"
 #include "tools/render_scene/scene_painter.h"
 
 namespace {
@@ -55,20 +59,33 @@ double SectorSweep(const eqscene::Shape& s) { return s.sweepDeg * kPi / 180; }
 
 class OursBackend : public Backend {
  public:
-  OursBackend(const Pixels& pixels, std::string name, unsigned areaMode, unsigned fineMode)
-      : m_name(std::move(name)), m_areaMode(areaMode), m_fineMode(fineMode), m_painter(&m_buffer) {
+  OursBackend(const Pixels& pixels, std::string name, unsigned areaMode, unsigned fineMode, float shiftX)
+      : m_name(std::move(name)), m_areaMode(areaMode), m_fineMode(fineMode), m_shiftX(shiftX), m_painter(&m_buffer) {
     m_buffer.Attach(pixels.data, pixels.width, pixels.height, pixels.stride);
     m_buffer.SetLinear(1);
   }
   std::string Name() const override { return m_name; }
   void Clear(LArgb colour) override { m_buffer.Clear(colour); }
   void Lines(const std::vector<eqscene::Line>& lines) override { m_painter.DrawLines(lines); }
-  void Fill(const eqscene::Fill& fill) override { m_painter.DrawFill(fill, fill.fine ? m_fineMode : m_areaMode); }
+  void Fill(const eqscene::Fill& fill) override {
+    const unsigned mode = fill.fine ? m_fineMode : m_areaMode;
+    if (m_shiftX == 0) {
+      m_painter.DrawFill(fill, mode);
+      return;
+    }
+    eqscene::Fill shifted = fill;
+    for (eqscene::Shape& shape : shifted.shapes) {
+      shape.cx += m_shiftX;
+      for (LVec2f& p : shape.points) p.x += m_shiftX;
+    }
+    m_painter.DrawFill(shifted, mode);
+  }
 
  private:
   std::string m_name;
   unsigned m_areaMode;
   unsigned m_fineMode;
+  float m_shiftX;
   LRenderBuffer m_buffer;
   ScenePainter m_painter;
 };
@@ -97,8 +114,9 @@ class AggBackend : public Backend {
   using PixFmt = agg::pixfmt_bgra32;
   using RendererBase = agg::renderer_base<PixFmt>;
 
-  explicit AggBackend(const Pixels& pixels)
-      : m_rbuf(reinterpret_cast<agg::int8u*>(pixels.data), static_cast<unsigned>(pixels.width),
+  AggBackend(const Pixels& pixels, bool nonZero)
+      : m_nonZero(nonZero),
+        m_rbuf(reinterpret_cast<agg::int8u*>(pixels.data), static_cast<unsigned>(pixels.width),
                static_cast<unsigned>(pixels.height), pixels.stride),
         m_pixf(m_rbuf),
         m_base(m_pixf),
@@ -107,7 +125,7 @@ class AggBackend : public Backend {
     m_ras.gamma(agg::gamma_none());
     m_ras.clip_box(0, 0, pixels.width, pixels.height);
   }
-  std::string Name() const override { return "agg"; }
+  std::string Name() const override { return m_nonZero ? "agg_nonzero" : "agg"; }
   void Clear(LArgb colour) override { m_base.clear(Colour(colour)); }
   void Lines(const std::vector<eqscene::Line>& lines) override {
     for (const eqscene::Line& l : lines) {
@@ -158,7 +176,7 @@ class AggBackend : public Backend {
         }
       }
     }
-    m_ras.filling_rule(ownStroke ? agg::fill_non_zero : agg::fill_even_odd);
+    m_ras.filling_rule(ownStroke || m_nonZero ? agg::fill_non_zero : agg::fill_even_odd);
     agg::render_scanlines_aa_solid(m_ras, m_sl, m_base, Colour(fill.colour));
   }
 
@@ -173,6 +191,7 @@ class AggBackend : public Backend {
     m_ras.close_polygon();
   }
 
+  bool m_nonZero;
   agg::rendering_buffer m_rbuf;
   PixFmt m_pixf;
   RendererBase m_base;
@@ -291,14 +310,151 @@ class CairoBackend : public Backend {
   std::unique_ptr<cairo_surface_t, CairoDeleter> m_surface;
   std::unique_ptr<cairo_t, CairoDeleter> m_cr;
 };
+// ---------------------------------------------------------------------------
+
+// Paths for tiny-skia as verb and coordinate arrays, kept between fills.
+class TinySkiaBackend : public Backend {
+ public:
+  explicit TinySkiaBackend(const Pixels& pixels)
+      : m_shared(pixels), m_rgba(static_cast<std::size_t>(pixels.width) * pixels.height * 4) {}
+  std::string Name() const override { return "tiny_skia"; }
+  // The shared straight BGRA pixels into tiny-skia's premultiplied RGBA, and back.
+  void Begin() override {
+    for (int y = 0; y < m_shared.height; ++y) {
+      const LArgb* row = Row(y);
+      std::uint8_t* out = &m_rgba[static_cast<std::size_t>(y) * m_shared.width * 4];
+      for (int x = 0; x < m_shared.width; ++x, out += 4) {
+        const LArgb c = row[x];
+        const std::uint32_t a = c >> 24;
+        out[0] = static_cast<std::uint8_t>((((c >> 16) & 0xFFu) * a + 127) / 255);
+        out[1] = static_cast<std::uint8_t>((((c >> 8) & 0xFFu) * a + 127) / 255);
+        out[2] = static_cast<std::uint8_t>(((c & 0xFFu) * a + 127) / 255);
+        out[3] = static_cast<std::uint8_t>(a);
+      }
+    }
+  }
+  void End() override {
+    for (int y = 0; y < m_shared.height; ++y) {
+      LArgb* row = Row(y);
+      const std::uint8_t* in = &m_rgba[static_cast<std::size_t>(y) * m_shared.width * 4];
+      for (int x = 0; x < m_shared.width; ++x, in += 4) {
+        const std::uint32_t a = in[3];
+        const auto straight = [a](std::uint32_t v) { return a == 0 ? 0u : std::min(255u, (v * 255 + a / 2) / a); };
+        row[x] = a << 24 | straight(in[0]) << 16 | straight(in[1]) << 8 | straight(in[2]);
+      }
+    }
+  }
+  void Clear(LArgb colour) override { qts_clear(m_rgba.data(), Width(), Height(), colour); }
+  void Lines(const std::vector<eqscene::Line>& lines) override {
+    for (const eqscene::Line& l : lines) {
+      Span s;
+      if (!LineSpan(l, m_shared.width, m_shared.height, s)) continue;
+      const float along = static_cast<float>(s.from);
+      const float length = static_cast<float>(s.to - s.from);
+      const float across = static_cast<float>(s.fixed);
+      if (s.vertical) {
+        qts_copy_rect(m_rgba.data(), Width(), Height(), across, along, 1, length, l.colour);
+      } else {
+        qts_copy_rect(m_rgba.data(), Width(), Height(), along, across, length, 1, l.colour);
+      }
+    }
+  }
+  void Fill(const eqscene::Fill& fill) override {
+    m_verbs.clear();
+    m_coords.clear();
+    m_strokeVerbs.clear();
+    m_strokeCoords.clear();
+    float strokeWidth = 0;
+    for (const eqscene::Shape& shape : fill.shapes) {
+      switch (shape.kind) {
+        case Kind::kPolygon:
+          if (shape.points.size() < 3) break;
+          Polyline(shape.points, m_verbs, m_coords);
+          m_verbs.push_back(QTS_CLOSE);
+          break;
+        case Kind::kEllipse:
+          m_verbs.push_back(QTS_CIRCLE);
+          m_coords.insert(m_coords.end(), {shape.cx, shape.cy, shape.radius});
+          break;
+        case Kind::kRingSector: {
+          const double a1 = SectorStart(shape);
+          const double a2 = a1 + SectorSweep(shape);
+          Arc(shape.cx, shape.cy, shape.radius, a1, a2, true);
+          Arc(shape.cx, shape.cy, shape.radius2, a2, a1, false);
+          m_verbs.push_back(QTS_CLOSE);
+          break;
+        }
+        case Kind::kStroke:
+          if (shape.points.size() < 2) break;
+          Polyline(shape.points, m_strokeVerbs, m_strokeCoords);
+          strokeWidth = shape.width;
+          break;
+      }
+    }
+    if (!m_verbs.empty()) {
+      qts_draw_path(m_rgba.data(), Width(), Height(), m_verbs.data(), m_verbs.size(), m_coords.data(),
+                    m_coords.size(), fill.colour, QTS_EVEN_ODD | QTS_ANTI_ALIAS, 0);
+    }
+    if (!m_strokeVerbs.empty()) {
+      qts_draw_path(m_rgba.data(), Width(), Height(), m_strokeVerbs.data(), m_strokeVerbs.size(),
+                    m_strokeCoords.data(), m_strokeCoords.size(), fill.colour, QTS_ANTI_ALIAS, strokeWidth);
+    }
+  }
+
+ private:
+  std::uint32_t Width() const { return static_cast<std::uint32_t>(m_shared.width); }
+  std::uint32_t Height() const { return static_cast<std::uint32_t>(m_shared.height); }
+  LArgb* Row(int y) const {
+    return reinterpret_cast<LArgb*>(reinterpret_cast<std::uint8_t*>(m_shared.data) +
+                                    static_cast<std::ptrdiff_t>(y) * m_shared.stride);
+  }
+  static void Polyline(const std::vector<LVec2f>& points, std::vector<std::uint8_t>& verbs,
+                       std::vector<float>& coords) {
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      verbs.push_back(i == 0 ? QTS_MOVE : QTS_LINE);
+      coords.push_back(points[i].x);
+      coords.push_back(points[i].y);
+    }
+  }
+  // A circular arc from angle a1 to a2 as cubic curves of at most 90 degrees
+  // each; the first point starts a new contour or continues the current one.
+  void Arc(float cx, float cy, float r, double a1, double a2, bool start) {
+    const int pieces = std::max(1, static_cast<int>(std::ceil(std::fabs(a2 - a1) / (kPi / 2) - 1e-9)));
+    const double step = (a2 - a1) / pieces;
+    const double k = 4.0 / 3.0 * std::tan(step / 4);
+    m_verbs.push_back(start ? QTS_MOVE : QTS_LINE);
+    m_coords.push_back(static_cast<float>(cx + r * std::cos(a1)));
+    m_coords.push_back(static_cast<float>(cy + r * std::sin(a1)));
+    for (int i = 0; i < pieces; ++i) {
+      const double t0 = a1 + step * i;
+      const double t1 = t0 + step;
+      const double c0 = std::cos(t0), s0 = std::sin(t0), c1 = std::cos(t1), s1 = std::sin(t1);
+      m_verbs.push_back(QTS_CUBIC);
+      m_coords.insert(m_coords.end(), {static_cast<float>(cx + r * (c0 - k * s0)), static_cast<float>(cy + r * (s0 + k * c0)),
+                                       static_cast<float>(cx + r * (c1 + k * s1)), static_cast<float>(cy + r * (s1 - k * c1)),
+                                       static_cast<float>(cx + r * c1), static_cast<float>(cy + r * s1)});
+    }
+  }
+
+  Pixels m_shared;
+  std::vector<std::uint8_t> m_rgba;
+  std::vector<std::uint8_t> m_verbs;
+  std::vector<float> m_coords;
+  std::vector<std::uint8_t> m_strokeVerbs;
+  std::vector<float> m_strokeCoords;
+};
 }  // namespace
 
 std::unique_ptr<Backend> MakeOurs(const Pixels& pixels, const std::string& name, unsigned areaMode,
-                                  unsigned fineMode) {
-  return std::make_unique<OursBackend>(pixels, name, areaMode, fineMode);
+                                  unsigned fineMode, float shiftX) {
+  return std::make_unique<OursBackend>(pixels, name, areaMode, fineMode, shiftX);
 }
 
-std::unique_ptr<Backend> MakeAgg(const Pixels& pixels) { return std::make_unique<AggBackend>(pixels); }
+std::unique_ptr<Backend> MakeAgg(const Pixels& pixels, bool nonZero) {
+  return std::make_unique<AggBackend>(pixels, nonZero);
+}
+
+std::unique_ptr<Backend> MakeTinySkia(const Pixels& pixels) { return std::make_unique<TinySkiaBackend>(pixels); }
 
 std::unique_ptr<Backend> MakeCairo(const Pixels& pixels, bool fast) {
   return std::make_unique<CairoBackend>(pixels, fast);

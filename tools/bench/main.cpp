@@ -1,13 +1,21 @@
-// graphics_bench: the edge-flag rasterizer against Anti-Grain Geometry and
-// cairo on the same workloads, in the same run, into the same pixel buffer.
+// graphics_bench: the edge-flag rasterizer against Anti-Grain Geometry, cairo
+// and tiny-skia on the same workloads, in the same run, into the same pixels.
 //
-// First a correctness gate draws every workload once with every library and
-// compares the picture with AGG's; a library that draws something else fails
-// the gate and the program exits with status 1 before timing anything
-// (--gate-only stops after the gate; --gate-dump=DIR writes every gate
-// picture there as a PNG). Then Google Benchmark times every
-// workload and library, and the median times are printed as ratios:
-// our time divided by theirs, below 1 meaning ours is faster.
+// Every workload runs as given (translucent colours) and with its colours made
+// opaque. Our 4- and 32-sample modes store a colour whatever its alpha (the
+// library's rule), so they run the opaque variant only.
+//
+// First a correctness gate draws every workload once with every library, our
+// non-zero modes included, and measures each picture against a reference of
+// exact area coverage (tools/bench/exact_coverage.h); a picture whose edge
+// error or largest difference passes its library's bound fails the gate, and
+// the program exits with status 1 before timing anything. --gate-only stops
+// after the gate; --gate-dump=DIR writes every gate picture there as a PNG;
+// --gate-shift=PIXELS moves our fills right by that much, a picture the gate
+// must refuse (its own test). Then Google Benchmark times every workload and
+// library in CPU time, and a table prints per workload each library's median
+// time, its spread, its edge error, and our time against each reference's,
+// using the fastest of our modes whose edge error is no larger than theirs.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -16,15 +24,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "tools/bench/backends.h"
 #include "graphics/init.h"
-#include "tools/render_scene/png_writer.h"
+#include "tools/bench/backends.h"
+#include "tools/bench/exact_coverage.h"
 #include "tools/bench/workloads.h"
+#include "tools/render_scene/png_writer.h"
 
 #ifndef QUARN_BENCH_COMPILER
 #define QUARN_BENCH_COMPILER "unknown compiler"
@@ -32,69 +42,77 @@
 #ifndef QUARN_BENCH_FLAGS
 #define QUARN_BENCH_FLAGS ""
 #endif
+#ifndef QUARN_BENCH_RUSTC
+#define QUARN_BENCH_RUSTC "unknown rustc"
+#endif
+#ifndef QUARN_BENCH_TINY_SKIA
+#define QUARN_BENCH_TINY_SKIA "?"
+#endif
 
 namespace {
 constexpr int kWidth = 972;
 constexpr int kHeight = 233;
 constexpr LArgb kBackground = 0xFF141414u;
 
-// Who is compared with whom: our sample counts against the references of
-// comparable quality.
-struct Pairing {
-  const char* ours;
-  const char* theirs;
+// The libraries. Ours: sample count and rule as the mode word says; the
+// panel's own pairing (8 samples for areas, 16 for strokes and handles) on the
+// frames. Gate-only entries are checked but not timed.
+struct Entry {
+  const char* name;
+  bool ours;
+  bool opaqueOnly;  // the mode ignores the colour's alpha
+  bool framesOnly;
+  bool nonZero;
+  bool gateOnly;
 };
-constexpr Pairing kPairings[] = {
-    {"ours4", "cairo_fast"}, {"ours8", "agg"},     {"ours8", "cairo"},    {"ours16", "agg"},
-    {"ours16", "cairo"},     {"ours8_16", "agg"},  {"ours8_16", "cairo"},
+constexpr Entry kEntries[] = {
+    {"ours4", true, true, false, false, false},
+    {"ours8", true, false, false, false, false},
+    {"ours16", true, false, false, false, false},
+    {"ours32", true, true, false, false, false},
+    {"ours8_16", true, false, true, false, false},
+    {"ours4_nz", true, true, false, true, true},
+    {"ours8_nz", true, true, false, true, true},
+    {"ours16_nz", true, false, false, true, true},
+    {"ours32_nz", true, true, false, true, true},
+    {"agg", false, false, false, false, false},
+    {"agg_nonzero", false, false, false, true, true},
+    {"cairo", false, false, false, false, false},
+    {"cairo_fast", false, false, false, false, false},
+    {"tiny_skia", false, false, false, false, false},
 };
+const char* const kReferences[] = {"agg", "cairo", "cairo_fast", "tiny_skia"};
 
-// How far a picture may stray from AGG's: the mean absolute difference per
-// colour channel over the whole picture, the largest single difference, and
-// the share of pixels off by more than kFarOff in some channel. Only red,
-// green and blue count: they are what the panel shows (its DIB ignores alpha),
-// and the rasterizer's partial-coverage lerp mixes the alpha byte as well.
-// Edge pixels differ by the sampling pattern; a wrong shape, colour or blend
-// moves the mean and the share by far more.
+// What the gate accepts, in colour levels and pixels: the mean absolute error
+// over the reference's edge pixels, the largest difference anywhere, and how
+// far the picture's edges lie from the reference's along x and along y. N
+// samples place an edge to within about 1/N of a pixel, so the error bound
+// grows as N falls; the edge position of a correct picture stays within a few
+// hundredths of a pixel (the sampling error has no direction), and an edge
+// moved by an eighth of a pixel fails the position bound in every mode.
 struct Tolerance {
   double mean;
-  int max;
-  double farShare;
+  double max;
+  double shift;
 };
-constexpr int kFarOff = 48;
-Tolerance ToleranceFor(const std::string& backend) {
-  if (backend == "ours4" || backend == "cairo_fast") return {1.5, 160, 0.015};
-  return {1.0, 96, 0.001};
+Tolerance ToleranceFor(const std::string& name, bool own) {
+  // The other libraries' own generators flatten curves and join strokes
+  // differently from ours, which the reference uses.
+  const double generator = own ? 2.0 : 1.0;
+  const double farthest = own ? 255.0 : 60.0;
+  if (name.rfind("ours4", 0) == 0) return {20.0, 120.0, 1.0 / 16};
+  if (name.rfind("ours8", 0) == 0) return {12.0, 120.0, 1.0 / 16};
+  if (name.rfind("ours16", 0) == 0) return {8.0, 120.0, 1.0 / 16};
+  if (name.rfind("ours32", 0) == 0) return {5.0, 120.0, 1.0 / 16};
+  // cairo's fast antialiasing places edges about a quarter of a pixel right
+  // of where they are (measured here); the bound takes it as it is.
+  if (name == "cairo_fast") return {25.0, 200.0, 0.35};
+  // tiny-skia samples 4 lines per row: coarse on flat edges.
+  if (name == "tiny_skia") return {18.0, own ? 255.0 : 160.0, 1.0 / 16};
+  return {2.5 * generator, farthest, 1.0 / 16};
 }
 
-struct Difference {
-  double mean = 0;
-  int max = 0;
-  double farShare = 0;
-};
-
-Difference Compare(const std::vector<LArgb>& a, const std::vector<LArgb>& b) {
-  Difference d;
-  double sum = 0;
-  std::size_t far = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    int pixelMax = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-      const int diff = std::abs(static_cast<int>((a[i] >> shift) & 0xFFu) - static_cast<int>((b[i] >> shift) & 0xFFu));
-      sum += diff;
-      pixelMax = std::max(pixelMax, diff);
-    }
-    d.max = std::max(d.max, pixelMax);
-    if (pixelMax > kFarOff) ++far;
-  }
-  d.mean = sum / (3.0 * static_cast<double>(a.size()));
-  d.farShare = static_cast<double>(far) / static_cast<double>(a.size());
-  return d;
-}
-
-// The 4- and 32-sample modes store a colour whatever its alpha, so the 4-sample
-// pairing (ours4 against cairo's fast mode) draws the workloads with opaque colours.
-bool OpaqueOnly(const std::string& backend) { return backend == "ours4" || backend == "cairo_fast"; }
+bool IsOwn(const Workload& w) { return w.name.find("own") != std::string::npos; }
 
 std::vector<LArgb> Draw(Backend& backend, const Workload& w, std::vector<LArgb>& pixels) {
   std::fill(pixels.begin(), pixels.end(), kBackground);
@@ -105,38 +123,56 @@ std::vector<LArgb> Draw(Backend& backend, const Workload& w, std::vector<LArgb>&
 }
 
 // With a dump folder, every gate picture is written there as a PNG.
-void Dump(const std::string& folder, const Workload& w, const std::string& backend, const std::vector<LArgb>& picture) {
+void Dump(const std::string& folder, const std::string& name, const std::vector<LArgb>& picture) {
   if (folder.empty()) return;
   std::string error;
-  if (!WritePng(folder + "/" + w.name + "_" + backend + ".png", picture.data(), kWidth, kHeight, kWidth, error)) {
+  if (!WritePng(folder + "/" + name + ".png", picture.data(), kWidth, kHeight, kWidth, error)) {
     std::fprintf(stderr, "graphics_bench: %s\n", error.c_str());
   }
 }
 
-bool RunGate(const std::vector<Workload>& workloads, const std::vector<Workload>& opaqueWorkloads,
-             const std::vector<std::unique_ptr<Backend>>& backends, Backend& reference, std::vector<LArgb>& pixels,
-             const std::string& dumpFolder) {
-  std::printf("Correctness gate: every picture against AGG's (mean |diff| per channel, max |diff|, "
-              "share of pixels off by more than %d)\n",
-              kFarOff);
+// One variant of one workload: as given, or opaque.
+struct Variant {
+  Workload work;
+  bool opaque;
+  std::string Label() const { return work.name + (opaque ? "/opaque" : ""); }
+};
+
+struct Library {
+  const Entry* entry;
+  std::unique_ptr<Backend> backend;
+};
+
+bool Runs(const Entry& e, const Variant& v) {
+  if (e.opaqueOnly && !v.opaque) return false;
+  if (e.framesOnly && !v.work.frame) return false;
+  return true;
+}
+
+// Edge error of every library on every variant, from the gate.
+using ErrorTable = std::map<std::string, EdgeError>;  // "variant label|library"
+
+bool RunGate(const std::vector<Variant>& variants, const std::vector<Library>& libraries,
+             std::vector<LArgb>& pixels, const std::string& dumpFolder, bool oursOnly, ErrorTable& errors) {
+  std::printf("Correctness gate: every picture against exact area coverage. In colour levels: mean |error| over\n"
+              "edge pixels, mean signed error there (bias), largest difference anywhere; in pixels: where the\n"
+              "edges lie against the reference's along x and y. Bounds in brackets.\n");
   bool ok = true;
-  for (std::size_t i = 0; i < workloads.size(); ++i) {
-    const Workload& w = workloads[i];
-    const std::vector<LArgb> expected = Draw(reference, w, pixels);
-    const std::vector<LArgb> expectedOpaque = Draw(reference, opaqueWorkloads[i], pixels);
-    Dump(dumpFolder, w, reference.Name(), expected);
-    for (const auto& backend : backends) {
-      if (backend.get() == &reference) continue;
-      if (backend->Name() == "ours8_16" && !w.frame) continue;
-      const bool opaque = OpaqueOnly(backend->Name());
-      const std::vector<LArgb> picture = Draw(*backend, opaque ? opaqueWorkloads[i] : w, pixels);
-      Dump(dumpFolder, w, backend->Name(), picture);
-      const Difference d = Compare(picture, opaque ? expectedOpaque : expected);
-      const Tolerance t = ToleranceFor(backend->Name());
-      const bool pass = d.mean <= t.mean && d.max <= t.max && d.farShare <= t.farShare;
+  for (const Variant& v : variants) {
+    const ExactPicture evenOdd = DrawExact(v.work, kBackground, kWidth, kHeight, false);
+    const ExactPicture nonZero = DrawExact(v.work, kBackground, kWidth, kHeight, true);
+    for (const Library& lib : libraries) {
+      if (!Runs(*lib.entry, v) || (oursOnly && !lib.entry->ours)) continue;
+      const std::vector<LArgb> picture = Draw(*lib.backend, v.work, pixels);
+      Dump(dumpFolder, v.work.name + (v.opaque ? "_opaque_" : "_") + lib.entry->name, picture);
+      const EdgeError e = MeasureError(picture, lib.entry->nonZero ? nonZero : evenOdd);
+      errors[v.Label() + "|" + lib.entry->name] = e;
+      const Tolerance t = ToleranceFor(lib.entry->name, IsOwn(v.work));
+      const bool pass = e.mean <= t.mean && e.max <= t.max && std::fabs(e.shiftX) <= t.shift &&
+                        std::fabs(e.shiftY) <= t.shift;
       ok = ok && pass;
-      std::printf("  %-16s %-11s mean %5.3f (<= %.1f)  max %3d (<= %d)  far %6.3f%% (<= %.1f%%)  %s\n", w.name.c_str(),
-                  backend->Name().c_str(), d.mean, t.mean, d.max, t.max, 100 * d.farShare, 100 * t.farShare,
+      std::printf("  %-22s %-11s mean %5.2f [%4.1f]  bias %+6.2f  max %3.0f [%3.0f]  edges at x %+6.3f y %+6.3f [%.3f]  %s\n",
+                  v.Label().c_str(), lib.entry->name, e.mean, t.mean, e.bias, e.max, t.max, e.shiftX, e.shiftY, t.shift,
                   pass ? "ok" : "FAILED");
     }
   }
@@ -144,78 +180,116 @@ bool RunGate(const std::vector<Workload>& workloads, const std::vector<Workload>
   return ok;
 }
 
-// Keeps the median of every benchmark as the console reports it.
-class MedianReporter : public benchmark::ConsoleReporter {
+// Keeps the median CPU time and the coefficient of variation of every benchmark.
+class StatsReporter : public benchmark::ConsoleReporter {
  public:
+  struct Stats {
+    double median = 0;  // microseconds of CPU time
+    double mean = 0;
+    double stddev = 0;
+    double cv = 0;  // standard deviation / mean
+  };
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        m_median[run.run_name.function_name] = run.GetAdjustedRealTime();
-      }
+      if (run.run_type != Run::RT_Aggregate) continue;
+      Stats& s = m_stats[run.run_name.function_name];
+      if (run.aggregate_name == "median") s.median = run.GetAdjustedCPUTime();
+      if (run.aggregate_name == "mean") s.mean = run.GetAdjustedCPUTime();
+      if (run.aggregate_name == "stddev") s.stddev = run.GetAdjustedCPUTime();
+      if (s.mean > 0) s.cv = s.stddev / s.mean;
     }
   }
-  const std::map<std::string, double>& Medians() const { return m_median; }
+  const std::map<std::string, Stats>& All() const { return m_stats; }
 
  private:
-  std::map<std::string, double> m_median;  // microseconds
+  std::map<std::string, Stats> m_stats;
 };
+
+std::string ProcessorModel() {
+  std::ifstream in("/proc/cpuinfo");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("model name", 0) == 0) {
+      const std::size_t colon = line.find(':');
+      if (colon != std::string::npos) return line.substr(colon + 2);
+    }
+  }
+  return "unknown processor";
+}
 
 void PrintBuild() {
   const std::string flags = QUARN_BENCH_FLAGS;
-  std::printf("Build: %s, flags \"%s\"%s; AGG %s (gamma none, scanline_p8, pixfmt_bgra32); cairo %s\n",
-              QUARN_BENCH_COMPILER, flags.c_str(),
-              flags.find("-march") == std::string::npos ? " (no -march: the x86-64 baseline, SSE2)" : "",
-              "2.6", cairo_version_string());
-  std::printf("Buffer %d x %d ARGB32, one for all libraries, allocated before timing. Fill rule even-odd "
-              "(each library's own stroker fills non-zero).\n\n",
+  std::printf("Processor: %s\n", ProcessorModel().c_str());
+  std::printf("Build: %s, flags \"%s\"%s\n", QUARN_BENCH_COMPILER, flags.c_str(),
+              flags.find("-march") == std::string::npos ? " (no -march: the x86-64 baseline, SSE2)" : "");
+  std::printf("References: AGG 2.6 (gamma none, scanline_p8, pixfmt_bgra32); cairo %s (image surface, default and "
+              "fast antialias); tiny-skia %s (%s, release, its own premultiplied RGBA pixmap)\n",
+              cairo_version_string(), QUARN_BENCH_TINY_SKIA, QUARN_BENCH_RUSTC);
+  std::printf("Buffer %d x %d ARGB32. Fill rule even-odd; our stroker's outline is filled like any polygon, the "
+              "other libraries' own strokers fill non-zero.\n\n",
               kWidth, kHeight);
 }
 
-void PrintRatios(const std::vector<Workload>& workloads, const std::map<std::string, double>& median) {
-  std::printf("\nMedian time ratios, ours / theirs (below 1: ours faster)\n");
-  std::printf("%-16s", "workload");
-  for (const Pairing& p : kPairings) std::printf(" %17s", (std::string(p.ours) + "/" + p.theirs).c_str());
-  std::printf("\n");
-  for (const Workload& w : workloads) {
-    std::printf("%-16s", w.name.c_str());
-    for (const Pairing& p : kPairings) {
-      const auto a = median.find(w.name + "/" + p.ours);
-      const auto b = median.find(w.name + "/" + p.theirs);
-      if (a == median.end() || b == median.end() || b->second <= 0) {
-        std::printf(" %17s", "-");
+void PrintTable(const std::vector<Variant>& variants, const std::vector<Library>& libraries,
+                const std::map<std::string, StatsReporter::Stats>& stats, const ErrorTable& errors) {
+  std::printf("\nPer workload: median CPU time in microseconds (coefficient of variation over the repetitions) "
+              "and mean edge error in colour levels.\n");
+  std::printf("Ratio: the fastest of our modes whose edge error is at most the reference's, its time over "
+              "the reference's (below 1: ours faster).\n");
+  for (const Variant& v : variants) {
+    std::printf("\n%s\n", v.Label().c_str());
+    for (const Library& lib : libraries) {
+      if (lib.entry->gateOnly || !Runs(*lib.entry, v)) continue;
+      const auto s = stats.find(v.Label() + "/" + lib.entry->name);
+      const auto e = errors.find(v.Label() + "|" + lib.entry->name);
+      if (s == stats.end() || e == errors.end()) continue;
+      std::printf("  %-12s %10.1f us (%4.1f%%)  error %5.2f  edges at x %+6.3f y %+6.3f\n", lib.entry->name,
+                  s->second.median, 100 * s->second.cv, e->second.mean, e->second.shiftX, e->second.shiftY);
+    }
+    for (const char* ref : kReferences) {
+      const auto rs = stats.find(v.Label() + "/" + ref);
+      const auto re = errors.find(v.Label() + "|" + ref);
+      if (rs == stats.end() || re == errors.end()) continue;
+      const Library* best = nullptr;
+      double bestTime = 0;
+      for (const Library& lib : libraries) {
+        if (!lib.entry->ours || lib.entry->gateOnly || !Runs(*lib.entry, v)) continue;
+        const auto os = stats.find(v.Label() + "/" + lib.entry->name);
+        const auto oe = errors.find(v.Label() + "|" + lib.entry->name);
+        if (os == stats.end() || oe == errors.end() || oe->second.mean > re->second.mean) continue;
+        if (best == nullptr || os->second.median < bestTime) {
+          best = &lib;
+          bestTime = os->second.median;
+        }
+      }
+      if (best == nullptr) {
+        // No mode of ours is as accurate: the most accurate one stands against it.
+        const Library* fine = nullptr;
+        for (const Library& lib : libraries) {
+          if (!lib.entry->ours || lib.entry->gateOnly || !Runs(*lib.entry, v)) continue;
+          const auto oe = errors.find(v.Label() + "|" + lib.entry->name);
+          if (oe == errors.end() || stats.count(v.Label() + "/" + lib.entry->name) == 0) continue;
+          if (fine == nullptr || oe->second.mean < errors.at(v.Label() + "|" + fine->entry->name).mean) fine = &lib;
+        }
+        if (fine == nullptr) continue;
+        std::printf("  vs %-10s no mode as accurate; %-8s %5.2f at error %.2f against %.2f\n", ref, fine->entry->name,
+                    stats.at(v.Label() + "/" + fine->entry->name).median / rs->second.median,
+                    errors.at(v.Label() + "|" + fine->entry->name).mean, re->second.mean);
       } else {
-        std::printf(" %17.2f", a->second / b->second);
+        std::printf("  vs %-10s %-8s %5.2f\n", ref, best->entry->name, bestTime / rs->second.median);
       }
     }
-    std::printf("\n");
   }
-  std::printf("\nMedian times in microseconds\n%-16s", "workload");
-  const char* names[] = {"ours4", "ours8", "ours16", "ours8_16", "agg", "cairo", "cairo_fast"};
-  for (const char* n : names) std::printf(" %11s", n);
-  std::printf("\n");
-  for (const Workload& w : workloads) {
-    std::printf("%-16s", w.name.c_str());
-    for (const char* n : names) {
-      const auto it = median.find(w.name + "/" + n);
-      if (it == median.end()) {
-        std::printf(" %11s", "-");
-      } else {
-        std::printf(" %11.1f", it->second);
-      }
-    }
-    std::printf("\n");
-  }
-  std::printf("\nWorkloads:\n");
-  for (const Workload& w : workloads) std::printf("  %-16s %s\n", w.name.c_str(), w.what.c_str());
 }
 }  // namespace
 
 int main(int argc, char** argv) {
   bool gateOnly = false;
   std::string dumpFolder;
+  float shift = 0;
   // Defaults that suit a shared, noisy machine; later arguments override them.
-  std::vector<std::string> args{argv[0], "--benchmark_repetitions=9", "--benchmark_min_time=0.05",
+  std::vector<std::string> args{argv[0], "--benchmark_repetitions=12", "--benchmark_min_time=0.05",
                                 "--benchmark_enable_random_interleaving=true",
                                 "--benchmark_report_aggregates_only=true"};
   for (int i = 1; i < argc; ++i) {
@@ -223,6 +297,8 @@ int main(int argc, char** argv) {
       gateOnly = true;
     } else if (std::strncmp(argv[i], "--gate-dump=", 12) == 0) {
       dumpFolder = argv[i] + 12;
+    } else if (std::strncmp(argv[i], "--gate-shift=", 13) == 0) {
+      shift = std::strtof(argv[i] + 13, nullptr);
     } else {
       args.emplace_back(argv[i]);
     }
@@ -233,29 +309,44 @@ int main(int argc, char** argv) {
   std::vector<LArgb> pixels(static_cast<std::size_t>(kWidth) * kHeight, kBackground);
   const Pixels target{pixels.data(), kWidth, kHeight, kWidth * static_cast<int>(sizeof(LArgb))};
 
-  std::vector<std::unique_ptr<Backend>> backends;
-  backends.push_back(MakeOurs(target, "ours4", 0x01, 0x01));
-  backends.push_back(MakeOurs(target, "ours8", 0x02, 0x02));
-  backends.push_back(MakeOurs(target, "ours16", 0x03, 0x03));
-  backends.push_back(MakeOurs(target, "ours8_16", 0x02, 0x03));  // the panel's own modes
-  backends.push_back(MakeAgg(target));
-  backends.push_back(MakeCairo(target, false));
-  backends.push_back(MakeCairo(target, true));
-  Backend& agg = *backends[4];
+  const std::map<std::string, std::pair<unsigned, unsigned>> modes{
+      {"ours4", {0x01, 0x01}},     {"ours8", {0x02, 0x02}},     {"ours16", {0x03, 0x03}},
+      {"ours32", {0x04, 0x04}},    {"ours8_16", {0x02, 0x03}},  {"ours4_nz", {0x11, 0x11}},
+      {"ours8_nz", {0x12, 0x12}},  {"ours16_nz", {0x13, 0x13}}, {"ours32_nz", {0x14, 0x14}},
+  };
+  std::vector<Library> libraries;
+  for (const Entry& e : kEntries) {
+    std::unique_ptr<Backend> backend;
+    const std::string name = e.name;
+    if (e.ours) {
+      const auto& m = modes.at(name);
+      backend = MakeOurs(target, name, m.first, m.second, shift);
+    } else if (name == "agg" || name == "agg_nonzero") {
+      backend = MakeAgg(target, e.nonZero);
+    } else if (name == "cairo" || name == "cairo_fast") {
+      backend = MakeCairo(target, name == "cairo_fast");
+    } else {
+      backend = MakeTinySkia(target);
+    }
+    libraries.push_back({&e, std::move(backend)});
+  }
 
-  const std::vector<Workload> workloads = MakeWorkloads();
-  std::vector<Workload> opaqueWorkloads;
-  for (const Workload& w : workloads) opaqueWorkloads.push_back(Opaque(w));
-  if (!RunGate(workloads, opaqueWorkloads, backends, agg, pixels, dumpFolder)) return 1;
+  std::vector<Variant> variants;
+  for (const Workload& w : MakeWorkloads()) {
+    variants.push_back({w, false});
+    variants.push_back({Opaque(w), true});
+  }
+  ErrorTable errors;
+  // A shift moves only our fills: the other libraries' pictures tell nothing then.
+  if (!RunGate(variants, libraries, pixels, dumpFolder, shift != 0, errors)) return 1;
   if (gateOnly) return 0;
 
-  for (std::size_t i = 0; i < workloads.size(); ++i) {
-    const Workload& w = workloads[i];
-    for (const auto& backend : backends) {
-      if (backend->Name() == "ours8_16" && !w.frame) continue;
-      Backend* b = backend.get();
-      const Workload* work = OpaqueOnly(b->Name()) ? &opaqueWorkloads[i] : &w;
-      benchmark::RegisterBenchmark((w.name + "/" + b->Name()).c_str(), [b, work](benchmark::State& state) {
+  for (const Variant& v : variants) {
+    for (const Library& lib : libraries) {
+      if (lib.entry->gateOnly || !Runs(*lib.entry, v)) continue;
+      Backend* b = lib.backend.get();
+      const Workload* work = &v.work;
+      benchmark::RegisterBenchmark((v.Label() + "/" + lib.entry->name).c_str(), [b, work](benchmark::State& state) {
         b->Begin();
         for (auto _ : state) RunWorkload(*b, *work);
         b->End();
@@ -268,9 +359,14 @@ int main(int argc, char** argv) {
   int cargc = static_cast<int>(cargs.size());
   benchmark::Initialize(&cargc, cargs.data());
   if (benchmark::ReportUnrecognizedArguments(cargc, cargs.data())) return 2;
-  MedianReporter reporter;
+  StatsReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  PrintRatios(workloads, reporter.Medians());
+  PrintBuild();
+  PrintTable(variants, libraries, reporter.All(), errors);
+  std::printf("\nWorkloads:\n");
+  for (const Variant& v : variants) {
+    if (!v.opaque) std::printf("  %-16s %s\n", v.work.name.c_str(), v.work.what.c_str());
+  }
   return 0;
 }

@@ -1,0 +1,55 @@
+// Standard controls with the colour schemes of CColorControl: an edit (or static) that shows
+// its hover colours while the mouse is over it, a static, and a combo box.
+#pragma once
+
+#include <windows.h>
+
+#include "controls/color_control.h"
+#include "framework/controls.h"
+#include "framework/geometry.h"
+
+class CDC;
+
+class CColorEdit : public CEdit, public CColorControl {
+ public:
+  CColorEdit();
+  ~CColorEdit() override;
+  // The reflected WM_CTLCOLOREDIT / WM_CTLCOLORSTATIC: disabled, hover or normal colours.
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+  static const MessageMap& GetThisMessageMap();
+  const MessageMap& GetMessageMap() const override;
+
+ protected:
+  void OnMouseMove(UINT flags, CPoint point);
+  void OnTimer(UINT_PTR id);
+};
+
+class CColorStatic : public CStatic, public CColorControl {
+ public:
+  CColorStatic();
+  ~CColorStatic() override;
+
+  static const MessageMap& GetThisMessageMap();
+  const MessageMap& GetMessageMap() const override;
+
+ protected:
+  HBRUSH CtlColor(CDC* dc, UINT ctlColor);
+};
+
+class CColorComboBox : public CComboBox, public CColorControl {
+ public:
+  CColorComboBox();
+  ~CColorComboBox() override;
+  // The reflected WM_CTLCOLOREDIT: hover or normal colours.
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+  static const MessageMap& GetThisMessageMap();
+  const MessageMap& GetMessageMap() const override;
+
+ protected:
+  void OnMouseMove(UINT flags, CPoint point);
+  void OnTimer(UINT_PTR id);
+  // WM_CTLCOLOR* of the combo's own edit and list.
+  HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor);
+};
