@@ -4,6 +4,7 @@
 #include "app/device_list.h"
 #include "device/hid_transport.h"
 #include "graphics/init.h"
+#include "eqpanel/eqpanel_messages.h"
 #include "framework/message_entries.h"
 #include "app/console_messages.h"
 #include "res/resource.h"
@@ -61,6 +62,9 @@ const MessageMap& CMic::GetThisMessageMap() {
       On::DeviceChange(&CMic::OnDeviceChange),
       On::Timer(&CMic::OnTimer),
       On::Command(ID_MENU_SELECT_DEVICE, &CMic::RunDeviceSelect),
+      On::Message(WM_EQPANEL_BANDCHANGED, &CMic::OnEqBandChanged),
+      On::Message(WM_EQPANEL_EMPTYCLICK, &CMic::OnEqBandCleared),
+      On::Message(WM_EQPANEL_BANDSELECTED, &CMic::OnEqBandSelected),
   });
   return map;
 }
@@ -90,6 +94,7 @@ BOOL CMic::OnInitDialog() {
   SetTimer(TIMER_TRANSMIT, TRANSMIT_PERIOD_MS);
   SetTimer(TIMER_HEARTBEAT, HEARTBEAT_PERIOD_MS);
   SetTimer(TIMER_CONNECT, CONNECT_PERIOD_MS);
+  CreateEqPanel();
   return TRUE;
 }
 
@@ -102,6 +107,7 @@ LRESULT CMic::OnDeviceImage(WPARAM wParam, LPARAM) {
   }
   g_freqCodeMode = DetectFreqCodeMode(g_params, g_freqCodeMode);
   SanitizeImage(g_params, g_imageModes, m_mixOn);
+  SendChannelToPanel();
   g_deviceOk = 1;
   g_imageSynced = 1;
   g_linkPaused = 0;

@@ -16,6 +16,7 @@
 #include "device/param_image.h"
 #include "device/reply_parser.h"
 #include "device/send_queue.h"
+#include "eqpanel/eq_panel_win.h"
 #include "framework/dialog.h"
 #include "framework/win_thread.h"
 
@@ -58,6 +59,13 @@ class CMic : public CDialogEx {
   void SendButton3Cmd();
   void TransmitQueue();
 
+  // --- Notices of the EQ panel ------------------------------------------------------------
+  // wParam: the dragged EqBandSlot, lParam: its EqPeqRecord.
+  LRESULT OnEqBandChanged(WPARAM wParam, LPARAM lParam);
+  LRESULT OnEqBandCleared(WPARAM wParam, LPARAM lParam);
+  // wParam: the panel's selected slot (an int).
+  LRESULT OnEqBandSelected(WPARAM wParam, LPARAM lParam);
+
   // --- Link timers ----------------------------------------------------------------------------
   void OnTimer(UINT_PTR id);
 
@@ -71,6 +79,11 @@ class CMic : public CDialogEx {
   BOOL OnDeviceChange(UINT event, DWORD_PTR data);
   LRESULT OnHidDeviceChange(WPARAM kind, LPARAM lParam);
   void RunDeviceSelect();
+
+  // --- The EQ response panel -----------------------------------------------------------------
+  CEqPanel m_eqPanel;
+  // Hands the 12 slots of the current channel to the panel.
+  void SendChannelToPanel();
 
   // --- State the link and the views share --------------------------------------------------
   int m_markedBand = 1;  // 1-based band whose number label is highlighted
@@ -100,6 +113,8 @@ class CMic : public CDialogEx {
   // first when heartbeatMs is not 0.
   template <class Build>
   void QueueFrame(UINT heartbeatMs, Build&& build);
+  // Creates the panel over the upper part of the dialog, draws it once and starts its timer.
+  void CreateEqPanel();
   // Sends one waiting frame, report by report; false after the first failed report, when the
   // rest of the frame is abandoned.
   bool SendFrame(const SendQueue::Frame& frame);
