@@ -37,7 +37,7 @@ std::string InterfacePath(std::uint16_t vendorId, std::uint16_t productId,
   const GUID guid = HidInterfaceGuid();
   std::array<char, 128> text{};
   std::snprintf(text.data(), text.size(),
-                "\\\\?\\hid#m_vid%04x&m_pid%04x#%s#{%08lx-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x}",
+                "\\\\?\\hid#vid_%04x&pid_%04x#%s#{%08lx-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x}",
                 vendorId, productId, instance.c_str(), static_cast<unsigned long>(guid.Data1),
                 guid.Data2, guid.Data3, guid.Data4[0], guid.Data4[1], guid.Data4[2],
                 guid.Data4[3], guid.Data4[4], guid.Data4[5], guid.Data4[6], guid.Data4[7]);
