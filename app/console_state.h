@@ -44,3 +44,6 @@ extern ParamImage g_params;     // the working image every editor changes and ev
 extern ParamImage g_paramsOut;  // the sanitised copy built for an upload
 extern std::uint8_t g_freqCodeMode;  // the amplifier works in frequency codes
 extern ImageUnitModes g_imageModes;  // what the in-place sanitizer last found in the image
+
+// How the delay edits show and read the delay: 0 milliseconds, 1 centimetres (at start).
+extern std::uint8_t g_delayUnit;

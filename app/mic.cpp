@@ -1,6 +1,7 @@
 #include "app/mic.h"
 
 #include "app/console_state.h"
+#include "app/control_ids.h"
 #include "app/device_list.h"
 #include "device/hid_transport.h"
 #include "graphics/init.h"
@@ -9,7 +10,11 @@
 #include "res/resource.h"
 
 namespace {
-constexpr wchar_t kWindowTitle[] = L"KSV52B调音软件";
+// The status line's colours while the dialog comes up: white on red (COLORREF).
+constexpr COLORREF STATUS_TEXT_AT_INIT = 0xFFFFFF;
+constexpr COLORREF STATUS_BACK_AT_INIT = 0x0000FF;
+constexpr COLORREF STATUS_HOVER_TEXT_AT_INIT = 0x000000;
+constexpr COLORREF STATUS_HOVER_BACK_AT_INIT = 0xFFFFFF;
 constexpr int kGateExitAtStart = -73;   // dB
 constexpr int kGateEntryAtStart = -75;  // dB
 constexpr std::uint16_t kNavSettingsWord1AtStart = 0x55;
@@ -61,6 +66,14 @@ const MessageMap& CMic::GetThisMessageMap() {
       On::DeviceChange(&CMic::OnDeviceChange),
       On::Timer(&CMic::OnTimer),
       On::Command(ID_MENU_SELECT_DEVICE, &CMic::RunDeviceSelect),
+      On::Size(&CMic::OnSize),
+      On::Paint(&CMic::OnPaint),
+      On::EraseBkgnd(&CMic::OnEraseBkgnd),
+      On::CtlColor(&CMic::OnCtlColor),
+      On::MouseMove(&CMic::OnMouseMove),
+      On::SetCursor(&CMic::OnSetCursor),
+      On::Notify(NM_CUSTOMDRAW, IDC_EQ_SLIDER_0, &CMic::OnNMCustomdrawSlider2000),
+      On::Notify(NM_CUSTOMDRAW, IDC_EQ_SLIDER_4, &CMic::OnNMCustomdrawSlider2004),
   });
   return map;
 }
@@ -78,11 +91,17 @@ BOOL CMic::OnInitDialog() {
   m_linkLR = 0;
   LInit();
 
+  m_status.SetHoverTracking(TRUE);
+  m_status.SetColors(STATUS_TEXT_AT_INIT, STATUS_BACK_AT_INIT, STATUS_HOVER_TEXT_AT_INIT,
+                     STATUS_HOVER_BACK_AT_INIT);
+
   SetTimer(TIMER_TRANSMIT, TRANSMIT_PERIOD_MS);
   SetTimer(TIMER_STARTUP, STARTUP_FIRST_PERIOD_MS);
   SetTimer(TIMER_HEARTBEAT, HEARTBEAT_PERIOD_MS);
 
-  SetWindowText(kWindowTitle);
+  InitTitleAndTexts();
+  BuildUi(1);
+  if (m_curBand < EQ_BAND_COUNT) SelectByControl(g_idItemCtrl[m_curBand], 0);
 
   // Setting a running timer again replaces its period: the start-up timer now runs at 500 ms
   // and ends itself at its first tick.
@@ -90,6 +109,7 @@ BOOL CMic::OnInitDialog() {
   SetTimer(TIMER_TRANSMIT, TRANSMIT_PERIOD_MS);
   SetTimer(TIMER_HEARTBEAT, HEARTBEAT_PERIOD_MS);
   SetTimer(TIMER_CONNECT, CONNECT_PERIOD_MS);
+  AttachToolTips();
   return TRUE;
 }
 
@@ -102,6 +122,10 @@ LRESULT CMic::OnDeviceImage(WPARAM wParam, LPARAM) {
   }
   g_freqCodeMode = DetectFreqCodeMode(g_params, g_freqCodeMode);
   SanitizeImage(g_params, g_imageModes, m_mixOn);
+  RefreshButtons();
+  ShowMixStates();
+  ShowChannel(g_curChannel);
+  FocusBand(static_cast<std::uint8_t>(m_curBand));
   g_deviceOk = 1;
   g_imageSynced = 1;
   g_linkPaused = 0;
@@ -117,6 +141,7 @@ LRESULT CMic::OnDeviceStatus(WPARAM wParam, LPARAM) {
     m_mixOn[5][1] = news->mixer.ch5[1];
   }
   g_statusSeen = 1;
+  ShowMixStates();
   return 0;
 }
 

@@ -18,6 +18,13 @@
 #include "device/send_queue.h"
 #include "framework/dialog.h"
 #include "framework/win_thread.h"
+// The console's face: the skinned controls and the framework's standard ones.
+#include "controls/bitmap_slider.h"
+#include "controls/color_controls.h"
+#include "controls/image_button.h"
+#include "controls/transparent_edit.h"
+#include "framework/controls.h"
+#include "framework/gdi_objects.h"
 
 // What the receive thread hands to the dialog with WM_DEVICE_STATUS.
 struct DeviceStatusNews {
@@ -82,6 +89,80 @@ class CMic : public CDialogEx {
   int m_sliderZero = 120;
   int m_sliderMax = 360;
 
+  // --- Face: control set-up, layout and painting -----------------------------------------
+  void DoDataExchange(CDataExchange* dx) override;
+  void InitTitleAndTexts();
+  void ResetDelayTextsAndTabs();
+  void BuildUi(int full);
+  void ResetChannelEq(std::uint8_t channel);
+  void ResetAllEq();
+  void AttachToolTips();
+  // Makes the control's item the focused one; true when the id names an item.
+  bool SelectByControl(int id, int select);
+  void OnSize(UINT type, int cx, int cy);
+  void ScaleControl(int id);
+  void LayoutControls();
+  void OnPaint();
+  void DrawChannelTabs(CDC* dc);
+  BOOL OnEraseBkgnd(CDC* dc);
+  HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor);
+  void OnMouseMove(UINT flags, CPoint point);
+  BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
+  void OnNMCustomdrawSlider2000(NMHDR* header, LRESULT* result);
+  void OnNMCustomdrawSlider2004(NMHDR* header, LRESULT* result);
+  // Index of id in the first count entries of table, or -1; counts above 12 give -1.
+  static int FindCtrlIndex(int id, const int* table, unsigned count);
+
+  // --- The channel view: values of g_params into the controls -----------------------------
+  void ShowChannel(int channel);
+  void RefreshChannelEq();
+  void RefreshButtons();
+  void SyncSlopeCombos();
+  void SendCrossoversToPanel();
+  void ShowCrossoverFreqs();
+  void ShowBandFreq(std::uint8_t item);
+  void ShowBandQ(std::uint8_t band);
+  void ShowGainText(std::uint8_t item);
+  void SetSliderPos(std::uint8_t item);
+  void ShowAllDelays();
+  void ShowDelay(std::uint8_t channel);
+  void UpdateStatusText();
+  void FocusBand(std::uint8_t item);
+  void ShowMixStates();
+  // The one place where the views hand a filter slot of the current channel to the EQ panel,
+  // and where they select a slot in it.
+  void HandBandToPanel(int slot);
+  void SelectPanelSlot(int slot);
+
+  // --- Face: controls and their state ---------------------------------------------------------
+  std::array<CBitmapSlider, 10> m_eqSlider;
+  std::array<CBitmapSlider, 7> m_fader;  // six channels, then the master
+  std::array<CImageButton, 6> m_chButton;
+  std::array<CImageButton, 7> m_outButton;  // six channels, then the master
+  std::array<CImageButton, 6> m_phaseButton;
+  CImageButton m_probeButton;  // checked while the status line shows a connection
+  CImageButton m_linkButton;
+  CImageButton m_eqBypassButton;
+  CImageButton m_eqResetButton;
+  CColorEdit m_status;
+  CComboBox m_delayUnitCombo;
+  std::array<CEdit, 10> m_qEdit;
+  // The delay edits 1322, 1320, 1317, 1321, 1319 and the hidden 1323; 1318 is the twin kind.
+  std::array<fEdit, 6> m_delayEdit;
+  TEdit m_delayEditTwin;
+  std::array<int, 10> m_bandNo{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  CEdit m_levelEdit;
+  std::array<CButton, 4> m_mixBox;
+  int m_hiddenNumber = 0;
+  std::array<CToolTipCtrl, 7> m_tipFader;
+  std::array<CToolTipCtrl, 3> m_tipBand;
+  std::array<CToolTipCtrl, 4> m_tipMix;
+  std::array<int, 6> m_tabState{1, 1, 1, 1, 1, 1};  // 1 normal, 2 highlighted
+  std::array<CRect, 6> m_tabRect{};
+  int m_dlgUnitX = 6;   // pixels of 4 horizontal dialog units on this screen
+  int m_dlgUnitY = 13;  // pixels of 8 vertical dialog units
+  std::uint8_t m_layoutPending = 0;
+
   // The open device (closed: no amplifier is linked) and the frames waiting for the next tick.
   HidDevice& Device() { return m_device; }
   const HidDevice& Device() const { return m_device; }
@@ -96,6 +177,11 @@ class CMic : public CDialogEx {
   const MessageMap& GetMessageMap() const override;
 
  private:
+  // The fonts of the labels and value edits, kept while the dialog lives.
+  CFont m_bandNoFont;
+  CFont m_qFreqFont;
+  CFont m_valueFont;
+
   // Queues the frame that build writes into the scratch buffer, setting the heartbeat period
   // first when heartbeatMs is not 0.
   template <class Build>

@@ -14,6 +14,7 @@ void CMic::OnTimer(UINT_PTR id) {
       if (g_tickCount < kTickCountLimit) {
         ++g_tickCount;
       }
+      UpdateStatusText();
       if (g_linkPaused == 0) {
         TransmitQueue();
       }

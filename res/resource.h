@@ -2,7 +2,49 @@
 #pragma once
 
 #define IDD_MAIN 130
+
+// Skins: the bitmaps and the icon (skins.rc). Their sizes are fixed by the layout.
+#define IDB_BUTTON_BACKGROUND 252
 #define IDB_BACKGROUND 300
+#define IDB_TAB_HIGHLIGHTED 301
+#define IDB_TAB_NORMAL 302
+#define IDI_CONSOLE 303
+#define IDB_EQ_TRACK 296
+#define IDB_EQ_TRACK_ACTIVE 297
+#define IDB_MASTER_TRACK 298
+#define IDB_FADER_TRACK 299
+#define IDB_THUMB 268
+#define IDB_THUMB_ACTIVE 269
+#define IDB_OUTPUT_REGION 207
+#define IDB_OUTPUT_OFF 288
+#define IDB_OUTPUT_ON 289
+#define IDB_PHASE_REGION 208
+#define IDB_PHASE_INVERTED 290
+#define IDB_PHASE_NORMAL 291
+#define IDB_PROBE_REGION 222
+#define IDB_PROBE_OFF 292
+#define IDB_PROBE_ON 293
+#define IDB_LINK_REGION 212
+#define IDB_LINK_ON 294
+#define IDB_LINK_OFF 295
+#define IDB_EQ_BUTTON_REGION 217
+#define IDB_EQ_BYPASSED 285
+#define IDB_EQ_ACTIVE 286
+#define IDB_EQ_RESET_DOWN 218
+#define IDB_EQ_RESET_UP 287
+#define IDB_CHANNEL_REGION 237
+#define IDB_CH6_OFF 273
+#define IDB_CH1_OFF 274
+#define IDB_CH2_OFF 275
+#define IDB_CH2_ON 276
+#define IDB_CH3_OFF 277
+#define IDB_CH3_ON 278
+#define IDB_CH4_OFF 279
+#define IDB_CH4_ON 280
+#define IDB_CH5_OFF 281
+#define IDB_CH5_ON 282
+#define IDB_CH6_ON 283
+#define IDB_CH1_ON 284
 
 #define IDC_BAND_FREQ_0 2100
 #define IDC_BAND_FREQ_1 2101

@@ -25,7 +25,7 @@ for _ in $(seq 1 120); do
   sleep 0.5
 done
 xwininfo -root -tree | grep -q "$title" || { echo "run-console: no console window after 60 s" >&2; exit 1; }
-sleep 2  # let the first paint and the first link exchanges finish
+sleep 4  # let the first paint and the first link exchanges finish
 import -window root "$shot"
 echo "screenshot saved to $shot"
 wineserver -k

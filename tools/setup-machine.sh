@@ -7,6 +7,7 @@ packages=(
   g++-mingw-w64-x86-64-posix mingw-w64-tools
   wine wine64 xvfb xauth x11-utils fonts-wqy-microhei imagemagick
   libagg-dev libcairo2-dev cargo librust-tiny-skia-dev
+  python3-pil fonts-dejavu-core
 )
 
 missing=()

@@ -63,13 +63,11 @@ TEST_F(ConsoleDialog, TheTemplateHoldsEveryControlOfItsKind) {
   EXPECT_EQ(std::wstring(status), L"检测设备中...");
 }
 
-TEST_F(ConsoleDialog, TheDialogHasItsTemplateSizeAndTitle) {
+TEST_F(ConsoleDialog, TheDialogHasTheBackgroundsSizeAndItsTitle) {
   StartConsole();
-  RECT expected{0, 0, 803, 418};
-  MapDialogRect(Console().m_hWnd, &expected);
   RECT client{};
   GetClientRect(Console().m_hWnd, &client);
-  EXPECT_EQ(client.right, expected.right);
-  EXPECT_EQ(client.bottom, expected.bottom);
+  EXPECT_EQ(client.right, 1204);
+  EXPECT_EQ(client.bottom, 700);
   EXPECT_EQ(Console().GetWindowText(), L"KSV52B调音软件");
 }

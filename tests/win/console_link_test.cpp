@@ -251,6 +251,17 @@ TEST_F(ConsoleLink, WithoutAnAmplifierTheConsoleStartsWithTheFactoryImage) {
   StartConsole();
   ParamImage factory{};
   LoadFactoryImage(factory, 0);
+  // Building the face puts the shown channel's crossovers on the second family at 12 dB and
+  // resets every channel's EQ bands and mixer words.
+  factory.ch[0].filter[SLOT_HIGH_PASS].q = 4;
+  factory.ch[0].filter[SLOT_LOW_PASS].q = 4;
+  for (int c = 0; c < CHANNEL_COUNT; ++c) {
+    for (int b = 0; b < EQ_BAND_COUNT; ++b) factory.ch[c].filter[b] = {0, BAND_DEFAULT_HZ[b], 10, 0};
+    factory.ch[c].mix = {0, c >= 4 ? std::int16_t{-100} : std::int16_t{0}, 0, 0};
+  }
+  ImageUnitModes modes;
+  MixOnRows mixOn{};
+  SanitizeImage(factory, modes, mixOn);
   EXPECT_TRUE(SameImage(g_params, factory));
   EXPECT_FALSE(Console().Device().IsOpen());
   EXPECT_TRUE(messages_.empty());
