@@ -16,6 +16,9 @@
 // The channel whose values the dialog shows (0-5) and whose band frames go out.
 extern int g_curChannel;
 
+// The dialog id of the value edit that Left/Right navigation focused last.
+extern int g_navFocusId;
+
 // --- Link flags (0 at start; the main dialog's constructor sets them) -----------------------
 extern std::atomic<std::uint8_t> g_deviceFound;     // a device was listed; at each transmit: a handle is open
 extern std::atomic<std::uint8_t> g_deviceOk;        // the amplifier identified itself

@@ -174,3 +174,8 @@
 #define IDC_HID_OPEN 1001
 #define IDC_HID_LIST 1012
 #define ID_MENU_SELECT_DEVICE 32834
+
+// The left/right link's copy-direction dialog.
+#define IDD_COPY 180
+#define IDC_COPY_LEFT_TO_RIGHT 1013
+#define IDC_COPY_RIGHT_TO_LEFT 1014
