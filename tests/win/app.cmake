@@ -1,8 +1,11 @@
 # The console end to end: the main dialog and its device link against emulated amplifiers.
 quarn_add_test(console_tests
   SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/console_buttons_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/console_dialog_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/console_edit_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/console_face_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/console_keys_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/console_link_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/console_timers_test.cpp
   LIBS quarn_app quarn_resources quarn_emulator_win comctl32)
