@@ -47,15 +47,18 @@ class EditFixture : public ConsoleFixture {
   int FocusId() { return ::GetDlgCtrlID(::GetFocus()); }
 
   void Focus(int id) {
-    ::SetFocus(Item(id));
+    focused_ = Item(id);
+    ::SetFocus(focused_);
     PumpThroughLoop();
   }
 
   // A key pressed on the control with the focus, with the given keys held.
   void Press(UINT vk, std::initializer_list<int> held = {}) {
     held_ = std::set<int>(held);
+    // The focused control; the one focused last should the window have lost the activation.
     HWND target = ::GetFocus();
-    ::PostMessageW(target != nullptr ? target : Console().m_hWnd, WM_KEYDOWN, vk, 1);
+    if (target == nullptr) target = focused_ != nullptr ? focused_ : Console().m_hWnd;
+    ::PostMessageW(target, WM_KEYDOWN, vk, 1);
     PumpThroughLoop();
     held_.clear();
   }
@@ -145,6 +148,7 @@ class EditFixture : public ConsoleFixture {
   }
 
   std::set<int> held_;
+  HWND focused_ = nullptr;
 };
 
 inline std::vector<std::uint8_t> Bytes(std::initializer_list<int> values) {
