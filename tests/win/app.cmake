@@ -21,3 +21,8 @@ quarn_add_test(console_edit_tests SERIAL
 quarn_add_test(console_start_tests SERIAL
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/console_start_test.cpp
   LIBS quarn_app quarn_resources)
+
+# Whole-dialog repaints counted for GDI objects; heavy enough to run alone.
+quarn_add_test(console_gdi_tests SERIAL
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/console_gdi_test.cpp
+  LIBS quarn_app quarn_resources quarn_emulator_win comctl32)

@@ -6,7 +6,6 @@
 #include "app/control_ids.h"
 #include "app/view_text.h"
 #include "tests/win/console_fixture.h"
-#include "tests/win/controls_test_support.h"
 
 namespace {
 
@@ -335,29 +334,6 @@ TEST_F(ConsoleFaceTest, SkinsHaveTheSizesTheLayoutNeeds) {
       LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_CONSOLE), IMAGE_ICON, 32, 32, 0));
   EXPECT_NE(icon, nullptr);
   DestroyIcon(icon);
-}
-
-TEST_F(ConsoleFaceTest, RepaintsAndChannelSwitchesReleaseTheirGdiObjects) {
-  StartConsole();
-  Console().ShowWindow(SW_SHOW);  // hidden windows do not paint
-  auto cycle = [this] {
-    for (int c = 0; c < CHANNEL_COUNT; ++c) {
-      g_curChannel = c;
-      Console().ShowChannel(c);
-      Console().RefreshButtons();
-      g_deviceOk = c % 2;  // the status line's colours flip with the link
-      g_imageSynced = 1;
-      Console().UpdateStatusText();
-      RedrawWindow(Dialog(), nullptr, nullptr,
-                   RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-      Pump();
-    }
-  };
-  cycle();
-  const int before = ctest::GdiObjectCount();
-  ASSERT_GT(before, 0);
-  for (int round = 0; round < 4; ++round) cycle();
-  EXPECT_LE(ctest::GdiObjectCount(), before);
 }
 
 }  // namespace
