@@ -5,6 +5,7 @@
 #include "app/device_list.h"
 #include "device/hid_transport.h"
 #include "graphics/init.h"
+#include "eqpanel/eqpanel_messages.h"
 #include "framework/message_entries.h"
 #include "app/console_messages.h"
 #include "controls/bitmap_slider_messages.h"
@@ -115,6 +116,31 @@ const MessageMap& CMic::GetThisMessageMap() {
       On::BnClicked(IDC_PHASE_5, &CMic::OnBnClickedPhase6),
       On::BnClicked(IDC_EQ_BYPASS, &CMic::OnBnClickedEqBypass),
       On::BnClicked(IDC_LINK, &CMic::OnBnClickedLink),
+      On::Message(WM_EQPANEL_BANDCHANGED, &CMic::OnEqBandChanged),
+      On::Message(WM_EQPANEL_EMPTYCLICK, &CMic::OnEqBandCleared),
+      On::Message(WM_EQPANEL_BANDSELECTED, &CMic::OnEqBandSelected),
+      // Menus, scenes, scene files and closing.
+      On::Command(ID_MENU_FILE_OPEN, &CMic::OpenSceneFile),
+      On::Command(ID_CMD_OPEN_SCENE, &CMic::OpenSceneFile),
+      On::Command(ID_MENU_FILE_SAVE, &CMic::SaveSceneFileCommand),
+      On::Command(ID_CMD_SAVE_SCENE, &CMic::SaveSceneFileCommand),
+      On::CommandRange(ID_MENU_SAVE_M1, ID_MENU_SAVE_M6, &CMic::OnMenuSaveScene),
+      On::CommandRange(ID_MENU_RECALL_M1, ID_MENU_RECALL_M6, &CMic::OnMenuRecallScene),
+      On::CommandRange(ID_MENU_PRESET_1, ID_MENU_PRESET_8, &CMic::OnMenuPreset),
+      On::Command(ID_MENU_FACTORY_RESET, &CMic::OnMenuFactoryReset),
+      On::Command(ID_MENU_FIRMWARE, &CMic::OnMenuFirmwareUpdate),
+      On::Command(ID_MENU_NOISE_GATE, &CMic::OnMenuNoiseGate),
+      On::Command(ID_MENU_HELP, &CMic::OnMenuHelp),
+      On::Command(ID_MENU_ABOUT, &CMic::OnMenuAbout),
+      On::BnClicked(IDC_CHECK_LINK, &CMic::OnBnClickedCheckLink),
+      On::Close(&CMic::OnClose),
+      // Navigation voice and mixer inputs.
+      On::Command(ID_MENU_NAV, &CMic::OnMenuNavComm),
+      On::BnClicked(IDC_MIX_0, &CMic::OnBnClickedMixL4),
+      On::BnClicked(IDC_MIX_1, &CMic::OnBnClickedMixR4),
+      On::BnClicked(IDC_MIX_2, &CMic::OnBnClickedMixL5),
+      On::BnClicked(IDC_MIX_3, &CMic::OnBnClickedMixR5),
+      On::BnClicked(IDC_BUTTON3, &CMic::OnBnClickedButton3),
   });
   return map;
 }
@@ -124,6 +150,7 @@ const MessageMap& CMic::GetMessageMap() const { return GetThisMessageMap(); }
 BOOL CMic::OnInitDialog() {
   CDialogEx::OnInitDialog();
 
+  AttachMenuBar();
   RegisterHidNotification();
   EnumerateDevices();
   OpenDeviceAtStart();
@@ -151,6 +178,7 @@ BOOL CMic::OnInitDialog() {
   SetTimer(TIMER_HEARTBEAT, HEARTBEAT_PERIOD_MS);
   SetTimer(TIMER_CONNECT, CONNECT_PERIOD_MS);
   AttachToolTips();
+  CreateEqPanel();
   return TRUE;
 }
 
@@ -167,6 +195,7 @@ LRESULT CMic::OnDeviceImage(WPARAM wParam, LPARAM) {
   ShowMixStates();
   ShowChannel(g_curChannel);
   FocusBand(static_cast<std::uint8_t>(m_curBand));
+  SendChannelToPanel();
   g_deviceOk = 1;
   g_imageSynced = 1;
   g_linkPaused = 0;

@@ -10,12 +10,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "device/frames.h"
 #include "device/hid_device.h"
 #include "device/param_image.h"
 #include "device/reply_parser.h"
 #include "device/send_queue.h"
+#include "eqpanel/eq_panel_win.h"
 #include "framework/dialog.h"
 #include "framework/win_thread.h"
 // The console's face: the skinned controls and the framework's standard ones.
@@ -159,6 +161,13 @@ class CMic : public CDialogEx {
   void CopyLinkedChannels(std::uint8_t direction);
   void QueueUnlink();
 
+  // --- Notices of the EQ panel ------------------------------------------------------------
+  // wParam: the dragged EqBandSlot, lParam: its EqPeqRecord.
+  LRESULT OnEqBandChanged(WPARAM wParam, LPARAM lParam);
+  LRESULT OnEqBandCleared(WPARAM wParam, LPARAM lParam);
+  // wParam: the panel's selected slot (an int).
+  LRESULT OnEqBandSelected(WPARAM wParam, LPARAM lParam);
+
   // --- Link timers ----------------------------------------------------------------------------
   void OnTimer(UINT_PTR id);
 
@@ -172,6 +181,41 @@ class CMic : public CDialogEx {
   BOOL OnDeviceChange(UINT event, DWORD_PTR data);
   LRESULT OnHidDeviceChange(WPARAM kind, LPARAM lParam);
   void RunDeviceSelect();
+
+  // --- The EQ response panel -----------------------------------------------------------------
+  CEqPanel m_eqPanel;
+  // Hands the 12 slots of the current channel to the panel.
+  void SendChannelToPanel();
+  // --- Menus, scenes, scene files and closing ----------------------------------------------
+  // Makes menu 136 the dialog's menu bar (a step of building the interface).
+  void AttachMenuBar();
+  void SaveScene(std::uint8_t slot);
+  void RecallScene(std::uint8_t slot);
+  void OnMenuSaveScene(UINT id);    // M1-M6: slots 0-5
+  void OnMenuRecallScene(UINT id);  // M1-M6: slots 0-5
+  void OnMenuPreset(UINT id);       // the eight genre presets: slots 16-23
+  void OnMenuFactoryReset();
+  void OnMenuHelp();
+  void OnMenuAbout();
+  void OnMenuNoiseGate();
+  void OnMenuFirmwareUpdate();
+  void OnBnClickedCheckLink();
+  // True when the whole file was written.
+  bool SaveSceneFile();
+  void SaveSceneFileCommand() { SaveSceneFile(); }
+  void OpenSceneFile();
+  void OnClose();
+  std::uint8_t m_sceneSaved = 0;  // a scene file was written during this run
+
+  // --- Navigation voice and mixer inputs (their controls are hidden, the entry inactive) ----
+  void OnMenuNavComm();
+  void OnBnClickedMixL4();
+  void OnBnClickedMixR4();
+  void OnBnClickedMixL5();
+  void OnBnClickedMixR5();
+  void OnBnClickedButton3();
+  // Marks per mixer box (1361, 1362, 1359, 1360): MIX_PENDING_ON or MIX_PENDING_OFF, or 0.
+  std::array<std::uint8_t, 4> m_mixPending{};
 
   // --- State the link and the views share --------------------------------------------------
   int m_markedBand = 1;  // 1-based band whose number label is highlighted
@@ -276,10 +320,20 @@ class CMic : public CDialogEx {
   CFont m_qFreqFont;
   CFont m_valueFont;
 
+  // The scene and factory-reset frames, queued like every other frame.
+  void QueueSceneFrame(std::uint8_t cmd, std::uint8_t slot, UINT heartbeatMs);
+  bool DeviceOpenOrSay();
+  void OnMixBoxClicked(int box);
+  // The modeless help and About windows (each use opens a new one) that are still shown.
+  void KeepNoteWindow(std::unique_ptr<CDialog> window);
+  std::vector<std::unique_ptr<CDialog>> m_noteWindows;
+
   // Queues the frame that build writes into the scratch buffer, setting the heartbeat period
   // first when heartbeatMs is not 0.
   template <class Build>
   void QueueFrame(UINT heartbeatMs, Build&& build);
+  // Creates the panel over the upper part of the dialog, draws it once and starts its timer.
+  void CreateEqPanel();
   // Sends one waiting frame, report by report; false after the first failed report, when the
   // rest of the frame is abandoned.
   bool SendFrame(const SendQueue::Frame& frame);

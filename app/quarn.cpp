@@ -16,14 +16,14 @@ constexpr wchar_t kRegistryKey[] = L"应用程序向导生成的本地应用程�
 // GDI+ for the lifetime of the main dialog.
 class GdiplusSession {
  public:
-  GdiplusSession() { Gdiplus::GdiplusStartup(&token_, &input_, nullptr); }
-  ~GdiplusSession() { Gdiplus::GdiplusShutdown(token_); }
+  GdiplusSession() { Gdiplus::GdiplusStartup(&m_token, &m_input, nullptr); }
+  ~GdiplusSession() { Gdiplus::GdiplusShutdown(m_token); }
   GdiplusSession(const GdiplusSession&) = delete;
   GdiplusSession& operator=(const GdiplusSession&) = delete;
 
  private:
-  Gdiplus::GdiplusStartupInput input_;
-  ULONG_PTR token_ = 0;
+  Gdiplus::GdiplusStartupInput m_input;
+  ULONG_PTR m_token = 0;
 };
 
 }  // namespace

@@ -18,14 +18,14 @@ constexpr DWORD kRetryAfterFailedReadMs = 10;
 
 class DialogReplySink : public ReplySink {
  public:
-  explicit DialogReplySink(CMic& dialog) : dialog_(dialog) {}
+  explicit DialogReplySink(CMic& dialog) : m_dialog(dialog) {}
 
   void OnProbeReply() override { MarkAlive(); }
 
   void OnHeartbeatReply(DspChange change) override {
     MarkAlive();
-    if (change == DspChange::Off) dialog_.m_dspOff = 1;
-    if (change == DspChange::On) dialog_.m_dspOff = 0;
+    if (change == DspChange::Off) m_dialog.m_dspOff = 1;
+    if (change == DspChange::On) m_dialog.m_dspOff = 0;
   }
 
   void OnShortLevelReply(std::int16_t level) override {
@@ -60,8 +60,8 @@ class DialogReplySink : public ReplySink {
     if (!info.prefixMatches) return;
     g_deviceOk = 1;
     if (g_imageReceived == 0) {
-      dialog_.Parser().RequestRestart();
-      dialog_.PostMessage(WM_DEVICE_WANTS_IMAGE);
+      m_dialog.Parser().RequestRestart();
+      m_dialog.PostMessage(WM_DEVICE_WANTS_IMAGE);
     }
   }
 
@@ -70,7 +70,7 @@ class DialogReplySink : public ReplySink {
     g_linkAlive = 1;
     g_imageReceived = 1;
     // Waits until the dialog has copied the dump into the image.
-    dialog_.SendMessage(WM_DEVICE_IMAGE, reinterpret_cast<WPARAM>(image), 0);
+    m_dialog.SendMessage(WM_DEVICE_IMAGE, reinterpret_cast<WPARAM>(image), 0);
   }
 
  private:
@@ -81,10 +81,10 @@ class DialogReplySink : public ReplySink {
 
   void SendStatus(const DeviceStatusNews& news) {
     g_statusSeen = 1;
-    dialog_.SendMessage(WM_DEVICE_STATUS, reinterpret_cast<WPARAM>(&news), 0);
+    m_dialog.SendMessage(WM_DEVICE_STATUS, reinterpret_cast<WPARAM>(&news), 0);
   }
 
-  CMic& dialog_;
+  CMic& m_dialog;
 };
 
 std::function<void()>& GapHook() {

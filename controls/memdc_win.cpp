@@ -27,7 +27,7 @@ CbMemDC::CbMemDC(CDC* target, const RECT* rect, BOOL copy) : m_target(target) {
   if (!m_offScreen) {
     // Straight into the target: its DC is borrowed, never deleted.
     m_hDC = target->m_hDC;
-    owned_ = false;
+    m_owned = false;
     return;
   }
   if (copy) {

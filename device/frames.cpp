@@ -1,5 +1,6 @@
 #include "device/frames.h"
 
+#include "device/frame_layout.h"
 #include "device/freq_code.h"
 #include "device/wire.h"
 
@@ -7,16 +8,12 @@ namespace {
 
 constexpr std::uint8_t kNoParam = 0x00;
 constexpr std::uint8_t kFrameTail = 0xFF;
-constexpr std::size_t kCmdSumAt = 8;
-constexpr std::size_t kBandSumAt = 14;
-constexpr std::size_t kImageAt = 4;
-constexpr std::size_t kImageSumAt = kImageAt + PARAM_IMAGE_SIZE;
 
 void PutHeader(TxBuffer& out, std::uint8_t length, std::uint8_t cmd) {
   out[0] = FRAME_HEAD0;
   out[1] = FRAME_HEAD1;
-  out[2] = length;
-  out[3] = cmd;
+  out[FRAME_LEN_AT] = length;
+  out[FRAME_CMD_AT] = cmd;
 }
 
 void PutSum(TxBuffer& out, std::size_t at) { PutLE16(&out[at], Sum16(out.data(), at)); }
@@ -25,31 +22,31 @@ void PutSum(TxBuffer& out, std::size_t at) { PutLE16(&out[at], Sum16(out.data(),
 
 std::size_t BuildShortFrame(TxBuffer& out, std::uint8_t cmd) {
   PutHeader(out, SHORT_FRAME_LEN, cmd);
-  out[4] = kNoParam;
-  out[5] = kFrameTail;
+  out[SHORT_TAIL_AT] = kNoParam;
+  out[SHORT_TAIL_AT + 1] = kFrameTail;
   return SHORT_FRAME_LEN;
 }
 
 std::size_t BuildSummedShortFrame(TxBuffer& out, std::uint8_t cmd) {
   PutHeader(out, SHORT_FRAME_LEN, cmd);
-  PutSum(out, 4);
+  PutSum(out, SHORT_SUM_AT);
   return SHORT_FRAME_LEN;
 }
 
 std::size_t BuildHeartbeatFrame(TxBuffer& out) {
   PutHeader(out, HEARTBEAT_FRAME_LEN, CMD_HEARTBEAT);
-  for (std::size_t i = 0; i < DEVICE_SIGNATURE.size(); ++i) out[4 + i] = DEVICE_SIGNATURE[i];
-  out[7] = kFrameTail;
+  for (std::size_t i = 0; i < DEVICE_SIGNATURE.size(); ++i) out[HEARTBEAT_SIGNATURE_AT + i] = DEVICE_SIGNATURE[i];
+  out[HEARTBEAT_TAIL_AT] = kFrameTail;
   return HEARTBEAT_FRAME_LEN;
 }
 
 std::size_t BuildCmdFrame(TxBuffer& out, std::uint8_t cmd, std::uint8_t p1, std::uint8_t p2,
                           std::uint16_t value) {
   PutHeader(out, CMD_FRAME_LEN, cmd);
-  out[4] = p1;
-  out[5] = p2;
-  PutLE16(&out[6], value);
-  PutSum(out, kCmdSumAt);
+  out[CMD_P1_AT] = p1;
+  out[CMD_P2_AT] = p2;
+  PutLE16(&out[CMD_VALUE_AT], value);
+  PutSum(out, CMD_SUM_AT);
   return CMD_FRAME_LEN;
 }
 
@@ -61,29 +58,28 @@ std::size_t BuildCmdFrameBytes(TxBuffer& out, std::uint8_t cmd, std::uint8_t p1,
 std::size_t BuildBandFrame(TxBuffer& out, std::uint8_t cmd, std::uint8_t slot, std::uint8_t channel,
                            const FilterRecord& filter, bool freqCodeMode) {
   PutHeader(out, BAND_FRAME_LEN, cmd);
-  out[4] = slot;
-  out[5] = channel;
+  out[BAND_SLOT_AT] = slot;
+  out[BAND_CHANNEL_AT] = channel;
   // Below the code base (19.7 Hz) the code would be negative, which the amplifier reads as the
   // top of its range: the lowest code stands for every such frequency.
   const std::int16_t code = freqCodeMode ? HzToCode(filter.freq) : 0;
   const std::uint16_t freq = freqCodeMode ? static_cast<std::uint16_t>(code < 0 ? 0 : code) : filter.freq;
-  PutLE16(&out[6], filter.kind);
-  PutLE16(&out[8], freq);
-  PutLE16(&out[10], filter.q);
-  PutLE16(&out[12], static_cast<std::uint16_t>(filter.gain));
-  PutSum(out, kBandSumAt);
+  PutLE16(&out[BAND_KIND_AT], filter.kind);
+  PutLE16(&out[BAND_FREQ_AT], freq);
+  PutLE16(&out[BAND_Q_AT], filter.q);
+  PutLE16(&out[BAND_GAIN_AT], static_cast<std::uint16_t>(filter.gain));
+  PutSum(out, BAND_SUM_AT);
   return BAND_FRAME_LEN;
 }
 
 std::size_t BuildImageFrame(TxBuffer& out, const ParamImage& uploadCopy) {
-  static_assert(IMAGE_FRAME_LEN == kImageSumAt + 3, "head, length, image, sum, end");
   out[0] = FRAME_HEAD0;
   out[1] = FRAME_HEAD1;
-  PutLE16(&out[2], static_cast<std::uint16_t>(PARAM_IMAGE_SIZE));
+  PutLE16(&out[IMAGE_LEN_AT], static_cast<std::uint16_t>(PARAM_IMAGE_SIZE));
   const ParamImageBytes image = EncodeParamImage(uploadCopy);
-  for (std::size_t i = 0; i < PARAM_IMAGE_SIZE; ++i) out[kImageAt + i] = image[i];
-  PutSum(out, kImageSumAt);
-  out[kImageSumAt + 2] = FRAME_END;
+  for (std::size_t i = 0; i < PARAM_IMAGE_SIZE; ++i) out[IMAGE_AT + i] = image[i];
+  PutSum(out, IMAGE_SUM_AT);
+  out[IMAGE_END_AT] = FRAME_END;
   return IMAGE_FRAME_LEN;
 }
 

@@ -22,20 +22,20 @@ namespace {
 // last error whether to go on, so the error of the call that failed survives the clean-up.
 class DeviceInfoSet {
  public:
-  explicit DeviceInfoSet(HDEVINFO set) : set_(set) {}
+  explicit DeviceInfoSet(HDEVINFO set) : m_set(set) {}
   DeviceInfoSet(const DeviceInfoSet&) = delete;
   DeviceInfoSet& operator=(const DeviceInfoSet&) = delete;
   ~DeviceInfoSet() {
     if (!Valid()) return;
     const DWORD error = GetLastError();
-    SetupDiDestroyDeviceInfoList(set_);
+    SetupDiDestroyDeviceInfoList(m_set);
     SetLastError(error);
   }
-  bool Valid() const { return set_ != INVALID_HANDLE_VALUE; }
-  HDEVINFO Get() const { return set_; }
+  bool Valid() const { return m_set != INVALID_HANDLE_VALUE; }
+  HDEVINFO Get() const { return m_set; }
 
  private:
-  HDEVINFO set_;
+  HDEVINFO m_set;
 };
 
 class SystemBackend final : public HidBackend {

@@ -32,20 +32,20 @@ InputPayload InputReportPayload(const std::array<std::uint8_t, HID_REPORT_SIZE>&
   return payload;
 }
 
-ReplyParser::ReplyParser(RxLog& log) : log_(log) {}
+ReplyParser::ReplyParser(RxLog& log) : m_log(log) {}
 
-void ReplyParser::RequestRestart() { restartRequested_.store(true, std::memory_order_release); }
+void ReplyParser::RequestRestart() { m_restartRequested.store(true, std::memory_order_release); }
 
 void ReplyParser::ClearFrame() {
-  buf_.fill(0);
-  pos_ = 0;
+  m_buf.fill(0);
+  m_pos = 0;
 }
 
 void ReplyParser::Feed(const std::uint8_t* bytes, std::size_t n, ReplySink& sink) {
   for (std::size_t i = 0; i < n; ++i) {
-    if (restartRequested_.load(std::memory_order_relaxed) &&
-        restartRequested_.exchange(false, std::memory_order_acq_rel)) {
-      pos_ = 0;
+    if (m_restartRequested.load(std::memory_order_relaxed) &&
+        m_restartRequested.exchange(false, std::memory_order_acq_rel)) {
+      m_pos = 0;
     }
     bool dropReport = false;
     ProcessByte(bytes[i], sink, dropReport);
@@ -55,18 +55,18 @@ void ReplyParser::Feed(const std::uint8_t* bytes, std::size_t n, ReplySink& sink
 
 void ReplyParser::ProcessByte(std::uint8_t byte, ReplySink& sink, bool& dropReport) {
   // A frame only grows while its first byte is the header's; anything else starts over at 0.
-  if (buf_[0] != FRAME_HEAD0) pos_ = 0;
-  const int written = pos_;
-  buf_[static_cast<std::size_t>(pos_++)] = byte;
-  if (written > RX_FRAME_MAX_POS) pos_ = 0;
-  log_.Append(byte);
-  if (pos_ >= 2 && (buf_[0] != FRAME_HEAD0 || buf_[1] != FRAME_HEAD1)) pos_ = 0;
-  if (Recognise(sink, dropReport)) pos_ = 0;
+  if (m_buf[0] != FRAME_HEAD0) m_pos = 0;
+  const int written = m_pos;
+  m_buf[static_cast<std::size_t>(m_pos++)] = byte;
+  if (written > RX_FRAME_MAX_POS) m_pos = 0;
+  m_log.Append(byte);
+  if (m_pos >= 2 && (m_buf[0] != FRAME_HEAD0 || m_buf[1] != FRAME_HEAD1)) m_pos = 0;
+  if (Recognise(sink, dropReport)) m_pos = 0;
 }
 
 // Returns true when the bytes collected form a reply, whether or not it passed its check.
 bool ReplyParser::Recognise(ReplySink& sink, bool& dropReport) {
-  switch (static_cast<std::size_t>(pos_)) {
+  switch (static_cast<std::size_t>(m_pos)) {
     case PROBE_REPLY_LEN: return RecogniseShort(sink);
     case STATUS_REPLY_LEN: return RecogniseStatus(sink);
     case NAV_REPLY_LEN: return RecogniseNav(sink);
@@ -79,33 +79,33 @@ bool ReplyParser::Recognise(ReplySink& sink, bool& dropReport) {
 
 bool ReplyParser::RecogniseShort(ReplySink& sink) {
   static_assert(PROBE_REPLY_LEN == SHORT_LEVEL_REPLY_LEN, "both short replies are recognised at one count");
-  if (buf_[2] != PROBE_REPLY_LEN) return false;
-  switch (buf_[3]) {
+  if (m_buf[2] != PROBE_REPLY_LEN) return false;
+  switch (m_buf[3]) {
     case CMD_PROBE: sink.OnProbeReply(); return true;
-    case CMD_READ_LEVEL: sink.OnShortLevelReply(GetSigned16(&buf_[4])); return true;
+    case CMD_READ_LEVEL: sink.OnShortLevelReply(GetSigned16(&m_buf[4])); return true;
     default: return false;
   }
 }
 
 bool ReplyParser::RecogniseStatus(ReplySink& sink) {
-  if (buf_[2] != STATUS_REPLY_LEN) return false;
-  switch (buf_[3]) {
+  if (m_buf[2] != STATUS_REPLY_LEN) return false;
+  switch (m_buf[3]) {
     case CMD_HEARTBEAT:
-      if (buf_[4] == DEVICE_SIGNATURE[0] && buf_[5] == DEVICE_SIGNATURE[1] &&
-          buf_[6] == DEVICE_SIGNATURE[2]) {
-        sink.OnHeartbeatReply(ShiftDspStatus(buf_[7]));
+      if (m_buf[4] == DEVICE_SIGNATURE[0] && m_buf[5] == DEVICE_SIGNATURE[1] &&
+          m_buf[6] == DEVICE_SIGNATURE[2]) {
+        sink.OnHeartbeatReply(ShiftDspStatus(m_buf[7]));
       }
       return true;
     case CMD_READ_GATE:
-      if (Sum16(buf_.data(), 6) == GetLE16(&buf_[6])) {
-        sink.OnGateReply(static_cast<std::int8_t>(buf_[4]), static_cast<std::int8_t>(buf_[5]));
+      if (Sum16(m_buf.data(), 6) == GetLE16(&m_buf[6])) {
+        sink.OnGateReply(static_cast<std::int8_t>(m_buf[4]), static_cast<std::int8_t>(m_buf[5]));
       }
       return true;
-    case CMD_READ_LEVEL: sink.OnLevelReply(GetSigned16(&buf_[4]), GetSigned16(&buf_[6])); return true;
+    case CMD_READ_LEVEL: sink.OnLevelReply(GetSigned16(&m_buf[4]), GetSigned16(&m_buf[6])); return true;
     case CMD_SET_MIX: {
       MixerFlags flags;
-      flags.ch4 = {MixOn(buf_[4]), MixOn(buf_[5])};
-      flags.ch5 = {MixOn(buf_[6]), MixOn(buf_[7])};
+      flags.ch4 = {MixOn(m_buf[4]), MixOn(m_buf[5])};
+      flags.ch5 = {MixOn(m_buf[6]), MixOn(m_buf[7])};
       sink.OnMixerReply(flags);
       return true;
     }
@@ -114,54 +114,54 @@ bool ReplyParser::RecogniseStatus(ReplySink& sink) {
 }
 
 bool ReplyParser::RecogniseNav(ReplySink& sink) {
-  if (buf_[2] != NAV_REPLY_LEN || buf_[3] != CMD_READ_NAV) return false;
+  if (m_buf[2] != NAV_REPLY_LEN || m_buf[3] != CMD_READ_NAV) return false;
   constexpr std::size_t kSumAt = 4 + NAV_SETTING_COUNT + 1;
   static_assert(kSumAt + 2 == NAV_REPLY_LEN, "ten settings and a spare byte before the sum");
-  if (Sum16(buf_.data(), kSumAt) == GetLE16(&buf_[kSumAt])) {
+  if (Sum16(m_buf.data(), kSumAt) == GetLE16(&m_buf[kSumAt])) {
     NavSettings settings{};
     for (int i = 0; i < NAV_SETTING_COUNT; ++i)
-      settings[static_cast<std::size_t>(i)] = buf_[4 + static_cast<std::size_t>(i)];
+      settings[static_cast<std::size_t>(i)] = m_buf[4 + static_cast<std::size_t>(i)];
     sink.OnNavReply(settings);
   }
   return true;
 }
 
 bool ReplyParser::RecogniseVersion(ReplySink& sink) {
-  if (buf_[2] != static_cast<std::size_t>(pos_) || buf_[3] != REPLY_VERSION) return false;
+  if (m_buf[2] != static_cast<std::size_t>(m_pos) || m_buf[3] != REPLY_VERSION) return false;
   VersionReplyInfo info;
   for (const ModelCode& model : MODEL_CODES) {
     const std::size_t len = std::strlen(model.code);
-    if (std::memcmp(&buf_[VERSION_MODEL_CODE_OFFSET], model.code, len) == 0) {
+    if (std::memcmp(&m_buf[VERSION_MODEL_CODE_OFFSET], model.code, len) == 0) {
       info.threeSlope = model.threeSlope;
       break;
     }
   }
-  info.prefixMatches = std::memcmp(&buf_[kModelPrefixAt], MODEL_PREFIX.data(), MODEL_PREFIX.size()) == 0;
+  info.prefixMatches = std::memcmp(&m_buf[kModelPrefixAt], MODEL_PREFIX.data(), MODEL_PREFIX.size()) == 0;
   sink.OnVersionReply(info);
   return true;
 }
 
 bool ReplyParser::RecogniseDump(ReplySink& sink, bool& dropReport) {
   const bool framed =
-      buf_[0] == FRAME_HEAD0 && buf_[1] == FRAME_HEAD1 && buf_[IMAGE_FRAME_LEN - 1] == FRAME_END;
+      m_buf[0] == FRAME_HEAD0 && m_buf[1] == FRAME_HEAD1 && m_buf[IMAGE_FRAME_LEN - 1] == FRAME_END;
   if (!framed) return true;
-  if (Sum16(buf_.data(), kDumpSumAt) != GetLE16(&buf_[kDumpSumAt])) {
+  if (Sum16(m_buf.data(), kDumpSumAt) != GetLE16(&m_buf[kDumpSumAt])) {
     dropReport = true;
     return true;
   }
-  sink.OnImageDump(&buf_[kDumpImageAt]);
+  sink.OnImageDump(&m_buf[kDumpImageAt]);
   return true;
 }
 
 DspChange ReplyParser::ShiftDspStatus(std::uint8_t statusByte) {
   const std::uint8_t bit = statusByte == kDspOffStatus ? 1 : 0;
-  dspStatusBits_ = static_cast<std::uint8_t>(((dspStatusBits_ << 1) | bit) & kDspHistoryMask);
-  if (dspStatusBits_ == kDspHistoryMask) {
-    dspStatusBits_ = 0;
+  m_dspStatusBits = static_cast<std::uint8_t>(((m_dspStatusBits << 1) | bit) & kDspHistoryMask);
+  if (m_dspStatusBits == kDspHistoryMask) {
+    m_dspStatusBits = 0;
     return DspChange::Off;
   }
-  if (dspStatusBits_ == 0) {
-    dspStatusBits_ = 1;
+  if (m_dspStatusBits == 0) {
+    m_dspStatusBits = 1;
     return DspChange::On;
   }
   return DspChange::None;

@@ -90,9 +90,9 @@ class ReplyParser {
   bool RecogniseDump(ReplySink& sink, bool& dropReport);
   DspChange ShiftDspStatus(std::uint8_t statusByte);
 
-  RxLog& log_;
-  std::array<std::uint8_t, RX_FRAME_BUF_SIZE> buf_{};
-  int pos_ = 0;
-  std::uint8_t dspStatusBits_ = 0;  // only the last three status bits decide anything
-  std::atomic<bool> restartRequested_{false};
+  RxLog& m_log;
+  std::array<std::uint8_t, RX_FRAME_BUF_SIZE> m_buf{};
+  int m_pos = 0;
+  std::uint8_t m_dspStatusBits = 0;  // only the last three status bits decide anything
+  std::atomic<bool> m_restartRequested{false};
 };

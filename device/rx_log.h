@@ -38,6 +38,6 @@ class RxLog {
   void Set(std::size_t index, std::uint8_t value);
 
  private:
-  std::array<std::atomic<std::uint8_t>, RX_LOG_SIZE> bytes_;
-  std::atomic<int> next_{0};
+  std::array<std::atomic<std::uint8_t>, RX_LOG_SIZE> m_bytes;
+  std::atomic<int> m_next{0};
 };

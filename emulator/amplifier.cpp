@@ -4,6 +4,7 @@
 
 #include "emulator/genre_presets.h"
 #include "emulator/image_units.h"
+#include "device/frame_layout.h"
 #include "device/wire.h"
 
 namespace {
@@ -12,6 +13,9 @@ namespace {
 constexpr std::int8_t kFactoryGateExit = -73;
 constexpr std::int8_t kFactoryGateEntry = -75;
 constexpr std::int16_t kDefaultSignalLevel = -60;
+// What the loader's 'U' version reply reports: built 2018-01-15, version 1.2.
+constexpr std::array<std::uint8_t, 4> kLoaderDate = {20, 18, 1, 15};
+constexpr std::uint8_t kLoaderVersion = 12;
 
 // Channel pairs as the pair commands number them: 1 front, 2 rear, 3 sub.
 constexpr std::uint8_t kPairFirst = 1;
@@ -43,121 +47,127 @@ void CopyLinkedChannel(const ChannelRecord& from, ChannelRecord& to) {
 }  // namespace
 
 EmulatedAmplifier::EmulatedAmplifier() {
-  image_ = FactoryImageIn(false, 0);
-  ResetSceneSlots(image_);
+  m_image = FactoryImageIn(false, 0);
+  ResetSceneSlots(m_image);
   for (int p = 0; p < GENRE_PRESET_COUNT; ++p) {
-    presets_[p] = image_;
-    ApplyGenreCurve(presets_[p], p);
+    m_presets[p] = m_image;
+    ApplyGenreCurve(m_presets[p], p);
   }
-  gateExit_ = kFactoryGateExit;
-  gateEntry_ = kFactoryGateEntry;
-  level1_ = kDefaultSignalLevel;
-  level2_ = kDefaultSignalLevel;
+  m_gateExit = kFactoryGateExit;
+  m_gateEntry = kFactoryGateEntry;
+  m_level1 = kDefaultSignalLevel;
+  m_level2 = kDefaultSignalLevel;
 }
 
 // --- The link -------------------------------------------------------------------------------
 
 void EmulatedAmplifier::OnOutputReport(const std::uint8_t* payload, std::size_t length) {
   if (length > HID_MAX_PAYLOAD || (payload == nullptr && length > 0)) {
-    ++rejectedReports_;
+    ++m_rejectedReports;
+    return;
+  }
+  std::vector<std::uint8_t> loaderReply;
+  if (m_loader.OnReport(payload, length, loaderReply)) {
+    // The loader's answers are raw bytes, not frames.
+    if (!loaderReply.empty() && !m_silent) m_out.Push(std::move(loaderReply));
     return;
   }
   std::vector<ConsoleFrame> frames;
-  reader_.Push(payload, length, frames);
+  m_reader.Push(payload, length, frames);
   for (ConsoleFrame& frame : frames) {
-    received_.push_back(std::move(frame));
-    Apply(received_.back());
+    m_received.push_back(std::move(frame));
+    Apply(m_received.back());
   }
   // A console left running sends a heartbeat every two seconds: keep the recent frames only.
-  if (received_.size() > 2 * RECEIVED_FRAMES_KEPT) {
-    received_.erase(received_.begin(), received_.end() - static_cast<std::ptrdiff_t>(RECEIVED_FRAMES_KEPT));
+  if (m_received.size() > 2 * RECEIVED_FRAMES_KEPT) {
+    m_received.erase(m_received.begin(), m_received.end() - static_cast<std::ptrdiff_t>(RECEIVED_FRAMES_KEPT));
   }
 }
 
 bool EmulatedAmplifier::OnBridgeConfig(const std::uint8_t* report, std::size_t length) {
-  if (bridgeRefuses_ || report == nullptr || length != HID_REPORT_SIZE) return false;
+  if (m_bridgeRefuses || report == nullptr || length != HID_REPORT_SIZE) return false;
   if (!std::equal(BRIDGE_CONFIG_PREFIX.begin(), BRIDGE_CONFIG_PREFIX.end(), report)) return false;
   if (!std::all_of(report + BRIDGE_CONFIG_PREFIX.size(), report + length,
                    [](std::uint8_t b) { return b == 0; })) {
     return false;
   }
-  ++bridgeConfigs_;
+  ++m_bridgeConfigs;
   return true;
 }
 
 bool EmulatedAmplifier::PopInputReport(std::array<std::uint8_t, HID_REPORT_SIZE>& report) {
-  if (!out_.Pop(report)) return false;
-  ++reportsSent_;
+  if (!m_out.Pop(report)) return false;
+  ++m_reportsSent;
   return true;
 }
 
-bool EmulatedAmplifier::HasInputReport() const { return !out_.Empty(); }
+bool EmulatedAmplifier::HasInputReport() const { return !m_out.Empty(); }
 
 // --- Settings -------------------------------------------------------------------------------
 
 bool EmulatedAmplifier::SetModelCode(const std::string& code) {
   if (code.empty() || code.size() > MODEL_CODE_MAX) return false;
   if (code.find_first_of("X-") != std::string::npos) return false;
-  modelCode_ = code;
+  m_modelCode = code;
   return true;
 }
 
 void EmulatedAmplifier::SetFreqCodeMode(bool on) {
-  if (on == codeMode_) return;
+  if (on == m_codeMode) return;
   auto convert = on ? ImageFreqsToCodes : ImageFreqsToHz;
-  convert(image_);
-  for (ParamImage& s : scenes_) convert(s);
-  for (ParamImage& p : presets_) convert(p);
-  codeMode_ = on;
+  convert(m_image);
+  for (ParamImage& s : m_scenes) convert(s);
+  for (ParamImage& p : m_presets) convert(p);
+  m_codeMode = on;
 }
 
 void EmulatedAmplifier::SetLevelReply(LevelReplyForm form, std::int16_t first, std::int16_t second) {
-  levelForm_ = form;
-  level1_ = first;
-  level2_ = second;
+  m_levelForm = form;
+  m_level1 = first;
+  m_level2 = second;
 }
 
 void EmulatedAmplifier::SetGateThresholds(std::int8_t exit, std::int8_t entry) {
-  gateExit_ = exit;
-  gateEntry_ = entry;
+  m_gateExit = exit;
+  m_gateEntry = entry;
 }
 
 const ParamImage& EmulatedAmplifier::SceneSlot(int slot) const {
-  return scenes_.at(static_cast<std::size_t>(slot));
+  return m_scenes.at(static_cast<std::size_t>(slot));
 }
 
 const ParamImage& EmulatedAmplifier::GenrePreset(int index) const {
-  return presets_.at(static_cast<std::size_t>(index));
+  return m_presets.at(static_cast<std::size_t>(index));
 }
 
 void EmulatedAmplifier::QueueStrayBytes(const std::vector<std::uint8_t>& bytes) {
-  stray_.insert(stray_.end(), bytes.begin(), bytes.end());
+  m_stray.insert(m_stray.end(), bytes.begin(), bytes.end());
 }
 
 // --- Replies --------------------------------------------------------------------------------
 
-void EmulatedAmplifier::SendImageDump() { Send(ReplyKind::Image, BuildImageDump(image_)); }
+void EmulatedAmplifier::SendImageDump() { Send(ReplyKind::Image, BuildImageDump(m_image)); }
 
-void EmulatedAmplifier::SendMixerReply() { Send(ReplyKind::Mixer, BuildMixerReply(image_)); }
+void EmulatedAmplifier::SendMixerReply() { Send(ReplyKind::Mixer, BuildMixerReply(m_image)); }
 
 void EmulatedAmplifier::SendVersionReply() {
-  Send(ReplyKind::Version, BuildVersionReply(modelPrefix_, modelCode_, versionForm_));
+  Send(ReplyKind::Version, BuildVersionReply(m_modelPrefix, m_modelCode, m_versionForm));
 }
 
 void EmulatedAmplifier::Send(ReplyKind kind, ReplyFrame reply) {
-  if (silent_) return;
-  const bool corruptDump = kind == ReplyKind::Image && corruptEveryDump_;
-  if (reply.sumAt != NO_SUM && (corruptNextSum_ || corruptDump)) {
+  if (m_silent) return;
+  const bool corruptDump = kind == ReplyKind::Image && m_corruptEveryDump;
+  if (reply.sumAt != NO_SUM && (m_corruptNextSum || corruptDump)) {
     std::uint8_t* sum = &reply.bytes[reply.sumAt];
     PutLE16(sum, static_cast<std::uint16_t>(GetLE16(sum) + 1));
-    corruptNextSum_ = false;
+    m_corruptNextSum = false;
   }
-  if (!stray_.empty()) {
-    reply.bytes.insert(reply.bytes.begin(), stray_.begin(), stray_.end());
-    stray_.clear();
+  if (!m_stray.empty()) {
+    reply.bytes.insert(reply.bytes.begin(), m_stray.begin(), m_stray.end());
+    m_stray.clear();
   }
-  out_.Push(std::move(reply.bytes));
-  ++repliesSent_[static_cast<std::size_t>(kind)];
+  m_out.Push(std::move(reply.bytes));
+  ++m_repliesSent[static_cast<std::size_t>(kind)];
 }
 
 // --- Commands -------------------------------------------------------------------------------
@@ -188,19 +198,26 @@ void EmulatedAmplifier::ApplyShort(std::uint8_t command) {
       Send(ReplyKind::Probe, BuildProbeReply());
       break;
     case CMD_READ_NAV:
-      Send(ReplyKind::Nav, BuildNavReply(nav_));
+      Send(ReplyKind::Nav, BuildNavReply(m_nav));
       break;
     case CMD_READ_LEVEL:
-      Send(ReplyKind::Level, BuildLevelReply(levelForm_, level1_, level2_));
+      Send(ReplyKind::Level, BuildLevelReply(m_levelForm, m_level1, m_level2));
       break;
     case CMD_READ_GATE:
-      Send(ReplyKind::Gate, BuildGateReply(gateExit_, gateEntry_));
+      Send(ReplyKind::Gate, BuildGateReply(m_gateExit, m_gateEntry));
       break;
     case CMD_READ_IMAGE:
       SendImageDump();
       break;
     case CMD_FACTORY_RESET:
       FactoryReset();
+      break;
+    case REPLY_VERSION:  // the firmware dialog's version read
+      if (m_loaderUForm) {
+        Send(ReplyKind::Version, BuildLoaderVersionReply(kLoaderDate, m_productName, kLoaderVersion));
+      } else {
+        SendVersionReply();
+      }
       break;
     default:  // CMD_CLOSE and anything unknown: recorded only
       break;
@@ -212,34 +229,34 @@ void EmulatedAmplifier::ApplyHeartbeat(const std::vector<std::uint8_t>& f) {
     SendVersionReply();
     return;
   }
-  if (std::equal(signature_.begin(), signature_.end(), f.begin() + 4)) {
-    Send(ReplyKind::Heartbeat, BuildHeartbeatReply(signature_, dspStatus_));
+  if (std::equal(m_signature.begin(), m_signature.end(), f.begin() + HEARTBEAT_SIGNATURE_AT)) {
+    Send(ReplyKind::Heartbeat, BuildHeartbeatReply(m_signature, m_dspStatus));
   }
 }
 
 void EmulatedAmplifier::ApplyCmd(const std::vector<std::uint8_t>& f) {
-  const std::uint8_t command = f[3];
-  const std::uint8_t p1 = f[4];
-  const std::uint8_t p2 = f[5];  // the channel in channel commands
-  const std::uint8_t b6 = f[6];
-  const std::uint8_t b7 = f[7];
-  const std::uint16_t value = GetLE16(&f[6]);
+  const std::uint8_t command = f[FRAME_CMD_AT];
+  const std::uint8_t p1 = f[CMD_P1_AT];
+  const std::uint8_t p2 = f[CMD_P2_AT];  // the channel in channel commands
+  const std::uint8_t b6 = f[CMD_VALUE_AT];
+  const std::uint8_t b7 = f[CMD_VALUE_AT + 1];
+  const std::uint16_t value = GetLE16(&f[CMD_VALUE_AT]);
 
   switch (command) {
     case CMD_SET_DELAY:
-      if (IsChannel(p2)) image_.ch[p2].delay = value;
+      if (IsChannel(p2)) m_image.ch[p2].delay = value;
       break;
     case CMD_SET_LEVEL:
-      if (IsChannel(p2)) image_.ch[p2].level = Signed(value);
+      if (IsChannel(p2)) m_image.ch[p2].level = Signed(value);
       break;
     case CMD_SET_PHASE:
-      if (IsChannel(p2)) image_.ch[p2].phase = b6;
+      if (IsChannel(p2)) m_image.ch[p2].phase = b6;
       break;
     case CMD_SET_OUTPUT:
-      if (IsChannel(p2)) image_.ch[p2].outputOn = b6;
+      if (IsChannel(p2)) m_image.ch[p2].outputOn = b6;
       break;
     case CMD_SET_EQ_BYPASS:
-      if (IsChannel(p2)) image_.ch[p2].eqBypass = b6;
+      if (IsChannel(p2)) m_image.ch[p2].eqBypass = b6;
       break;
     case CMD_RESET_EQ:
       if (IsChannel(p2)) ResetChannelEq(p2);
@@ -247,12 +264,12 @@ void EmulatedAmplifier::ApplyCmd(const std::vector<std::uint8_t>& f) {
     case CMD_SET_LEVEL_PAIR: {
       // The pair number decides; the channel byte varies with the console's caller.
       const int left = PairLeft(p1);
-      if (left >= 0) image_.ch[left].level = image_.ch[left + 1].level = Signed(value);
+      if (left >= 0) m_image.ch[left].level = m_image.ch[left + 1].level = Signed(value);
       break;
     }
     case CMD_SET_EQ_BYPASS_PAIR: {
       const int left = PairLeft(b6);
-      if (left >= 0) image_.ch[left].eqBypass = image_.ch[left + 1].eqBypass = b7;
+      if (left >= 0) m_image.ch[left].eqBypass = m_image.ch[left + 1].eqBypass = b7;
       break;
     }
     case CMD_RESET_EQ_PAIR: {
@@ -264,15 +281,15 @@ void EmulatedAmplifier::ApplyCmd(const std::vector<std::uint8_t>& f) {
       break;
     }
     case CMD_SET_MASTER_LEVEL:
-      image_.masterLevel = Signed(value);
+      m_image.masterLevel = Signed(value);
       break;
     case CMD_SET_MASTER_OUTPUT:
-      image_.masterOn = b6;
+      m_image.masterOn = b6;
       break;
     case CMD_SAVE_SCENE:
       if (p2 < SCENE_SLOT_COUNT) {
-        image_.scene = p2;
-        scenes_[p2] = image_;
+        m_image.scene = p2;
+        m_scenes[p2] = m_image;
       }
       break;
     case CMD_RECALL_SCENE:
@@ -282,30 +299,30 @@ void EmulatedAmplifier::ApplyCmd(const std::vector<std::uint8_t>& f) {
       if (b6 == kCopyLeftToRight || b6 == kCopyRightToLeft) {
         for (int left = 0; left < CHANNEL_COUNT; left += 2) {
           if (b6 == kCopyLeftToRight) {
-            CopyLinkedChannel(image_.ch[left], image_.ch[left + 1]);
+            CopyLinkedChannel(m_image.ch[left], m_image.ch[left + 1]);
           } else {
-            CopyLinkedChannel(image_.ch[left + 1], image_.ch[left]);
+            CopyLinkedChannel(m_image.ch[left + 1], m_image.ch[left]);
           }
         }
-        linked_ = true;
+        m_linked = true;
       }
       break;
     case CMD_UNLINK:
-      linked_ = false;
+      m_linked = false;
       break;
     case CMD_SET_GATE:
-      gateExit_ = static_cast<std::int8_t>(b6);
-      gateEntry_ = static_cast<std::int8_t>(b7);
+      m_gateExit = static_cast<std::int8_t>(b6);
+      m_gateEntry = static_cast<std::int8_t>(b7);
       break;
     case CMD_SET_MIX:
       if ((p2 == kSubLeft || p2 == kSubRight) && p1 < kMixInputs) {
-        image_.ch[p2].mix[p1] = Signed(value);
+        m_image.ch[p2].mix[p1] = Signed(value);
         SendMixerReply();
       }
       break;
     case CMD_SET_NAV:
-      nav_[0] = b6;
-      nav_[1] = b7;
+      m_nav[0] = b6;
+      m_nav[1] = b7;
       break;
     default:  // CMD_BUTTON3 and anything unknown: recorded only
       break;
@@ -313,28 +330,29 @@ void EmulatedAmplifier::ApplyCmd(const std::vector<std::uint8_t>& f) {
 }
 
 void EmulatedAmplifier::ApplyBand(const std::vector<std::uint8_t>& f) {
-  const std::uint8_t command = f[3];
-  const std::uint8_t slot = f[4];
-  const std::uint8_t channel = f[5];
+  const std::uint8_t command = f[FRAME_CMD_AT];
+  const std::uint8_t slot = f[BAND_SLOT_AT];
+  const std::uint8_t channel = f[BAND_CHANNEL_AT];
   if (slot >= FILTER_SLOT_COUNT) return;
   // Taken as it comes: in code mode the frequency is already a code.
-  const FilterRecord record{GetLE16(&f[6]), GetLE16(&f[8]), GetLE16(&f[10]), Signed(GetLE16(&f[12]))};
+  const FilterRecord record{GetLE16(&f[BAND_KIND_AT]), GetLE16(&f[BAND_FREQ_AT]), GetLE16(&f[BAND_Q_AT]),
+                             Signed(GetLE16(&f[BAND_GAIN_AT]))};
   if (command == CMD_SET_BAND) {
-    if (IsChannel(channel)) image_.ch[channel].filter[slot] = record;
+    if (IsChannel(channel)) m_image.ch[channel].filter[slot] = record;
   } else if (command >= CMD_SET_BAND_PAIR1 && command <= CMD_SET_BAND_PAIR3) {
     const int left = (command - CMD_SET_BAND_PAIR1) * 2;
-    image_.ch[left].filter[slot] = record;
-    image_.ch[left + 1].filter[slot] = record;
+    m_image.ch[left].filter[slot] = record;
+    m_image.ch[left + 1].filter[slot] = record;
   }
 }
 
 void EmulatedAmplifier::ApplyImageUpload(const std::vector<std::uint8_t>& f) {
-  image_ = DecodeParamImage(&f[4]);  // the console uploads in the amplifier's own unit
+  m_image = DecodeParamImage(&f[IMAGE_AT]);  // the console uploads in the amplifier's own unit
 }
 
 void EmulatedAmplifier::ResetChannelEq(int channel) {
-  const ParamImage factory = FactoryImageIn(codeMode_, 0);
-  ChannelRecord& ch = image_.ch[channel];
+  const ParamImage factory = FactoryImageIn(m_codeMode, 0);
+  ChannelRecord& ch = m_image.ch[channel];
   std::copy_n(factory.ch[channel].filter.begin(), EQ_BAND_COUNT, ch.filter.begin());
   ch.mix = {MIX_ON, MIX_ON, MIX_ON, MIX_ON};
   if (channel == kSubLeft || channel == kSubRight) ch.mix[1] = MIX_OFF;
@@ -342,33 +360,33 @@ void EmulatedAmplifier::ResetChannelEq(int channel) {
 
 void EmulatedAmplifier::Recall(int slot) {
   if (slot < SCENE_SLOT_COUNT) {
-    image_ = scenes_[slot];
+    m_image = m_scenes[slot];
   } else if (slot >= GENRE_PRESET_FIRST && slot < GENRE_PRESET_FIRST + GENRE_PRESET_COUNT) {
     // A preset changes the sound, not which scene slot is current.
-    const std::uint16_t scene = image_.scene;
-    image_ = presets_[slot - GENRE_PRESET_FIRST];
-    image_.scene = scene;
+    const std::uint16_t scene = m_image.scene;
+    m_image = m_presets[slot - GENRE_PRESET_FIRST];
+    m_image.scene = scene;
   } else {
     return;
   }
   // The console switches its link off before a recall and does not tell the amplifier.
-  linked_ = false;
-  if (dumpAfterRecall_) SendImageDump();
+  m_linked = false;
+  if (m_dumpAfterRecall) SendImageDump();
 }
 
 void EmulatedAmplifier::ResetSceneSlots(const ParamImage& factory) {
   for (int s = 0; s < SCENE_SLOT_COUNT; ++s) {
-    scenes_[s] = factory;
-    scenes_[s].scene = static_cast<std::uint16_t>(s);
+    m_scenes[s] = factory;
+    m_scenes[s].scene = static_cast<std::uint16_t>(s);
   }
 }
 
 void EmulatedAmplifier::FactoryReset() {
-  image_ = FactoryImageIn(codeMode_, 0);
-  ResetSceneSlots(image_);
-  gateExit_ = kFactoryGateExit;
-  gateEntry_ = kFactoryGateEntry;
-  nav_ = {};
-  linked_ = false;  // as with a recall, the console drops its link without a frame
-  if (dumpAfterRecall_) SendImageDump();
+  m_image = FactoryImageIn(m_codeMode, 0);
+  ResetSceneSlots(m_image);
+  m_gateExit = kFactoryGateExit;
+  m_gateEntry = kFactoryGateEntry;
+  m_nav = {};
+  m_linked = false;  // as with a recall, the console drops its link without a frame
+  if (m_dumpAfterRecall) SendImageDump();
 }

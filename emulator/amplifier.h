@@ -20,6 +20,7 @@
 
 #include "emulator/amplifier_replies.h"
 #include "emulator/console_frame_reader.h"
+#include "emulator/firmware_loader.h"
 #include "device/param_image.h"
 #include "device/protocol.h"
 #include "emulator/report_queue.h"
@@ -47,42 +48,52 @@ class EmulatedAmplifier {
 
   // --- Identity -----------------------------------------------------------------------------
   // A free text that tells instances apart (the HID backend puts it into the device path).
-  void SetSerial(std::string serial) { serial_ = std::move(serial); }
-  const std::string& Serial() const { return serial_; }
+  void SetSerial(std::string serial) { m_serial = std::move(serial); }
+  const std::string& Serial() const { return m_serial; }
   // The model code of the version reply, 1..MODEL_CODE_MAX characters without 'X' or '-'
   // (those mark padding and separators in the version text). Returns false, changing
   // nothing, otherwise.
   bool SetModelCode(const std::string& code);
-  const std::string& ModelCode() const { return modelCode_; }
-  void SetModelPrefix(const std::array<char, 4>& prefix) { modelPrefix_ = prefix; }
-  void SetVersionForm(VersionReplyForm form) { versionForm_ = form; }
+  const std::string& ModelCode() const { return m_modelCode; }
+  void SetModelPrefix(const std::array<char, 4>& prefix) { m_modelPrefix = prefix; }
+  void SetVersionForm(VersionReplyForm form) { m_versionForm = form; }
   // The signature this amplifier answers heartbeats for and echoes back.
-  void SetSignature(const std::array<std::uint8_t, 3>& signature) { signature_ = signature; }
+  void SetSignature(const std::array<std::uint8_t, 3>& signature) { m_signature = signature; }
 
   // --- Frequency unit -----------------------------------------------------------------------
   // In code mode the image, the scene slots and the presets hold 1/36-octave codes for the
   // band and crossover frequencies, the dump carries codes and received band frames are taken
   // as codes. Switching converts everything held (the conversions are not exact inverses).
   void SetFreqCodeMode(bool on);
-  bool FreqCodeMode() const { return codeMode_; }
+  bool FreqCodeMode() const { return m_codeMode; }
 
   // --- Values the replies carry -------------------------------------------------------------
-  void SetDspStatus(std::uint8_t status) { dspStatus_ = status; }  // 1 = processor off
+  void SetDspStatus(std::uint8_t status) { m_dspStatus = status; }  // 1 = processor off
   void SetLevelReply(LevelReplyForm form, std::int16_t first, std::int16_t second);
   void SetGateThresholds(std::int8_t exit, std::int8_t entry);
-  std::int8_t GateExit() const { return gateExit_; }
-  std::int8_t GateEntry() const { return gateEntry_; }
-  void SetNav(const NavSettingBytes& settings) { nav_ = settings; }
-  const NavSettingBytes& Nav() const { return nav_; }
+  std::int8_t GateExit() const { return m_gateExit; }
+  std::int8_t GateEntry() const { return m_gateEntry; }
+  void SetNav(const NavSettingBytes& settings) { m_nav = settings; }
+  const NavSettingBytes& Nav() const { return m_nav; }
   // Whether a recall or a factory reset is followed by the dump, unasked (default on).
-  void SetDumpAfterRecall(bool on) { dumpAfterRecall_ = on; }
+  void SetDumpAfterRecall(bool on) { m_dumpAfterRecall = on; }
+
+  // --- Firmware update ----------------------------------------------------------------------
+  // The version reply to the firmware dialog's 'V' command: the 'V' form of SetVersionForm, or
+  // the loader's 'U' form with this product name (at most LOADER_PRODUCT_NAME_LEN characters).
+  void SetLoaderVersionForm(bool uForm, std::string productName = "KSV52B") {
+    m_loaderUForm = uForm;
+    m_productName = std::move(productName);
+  }
+  FirmwareLoader& Loader() { return m_loader; }
+  const FirmwareLoader& Loader() const { return m_loader; }
 
   // --- Settings -----------------------------------------------------------------------------
-  const ParamImage& Image() const { return image_; }
-  void SetImage(const ParamImage& image) { image_ = image; }  // taken in the current unit
+  const ParamImage& Image() const { return m_image; }
+  void SetImage(const ParamImage& image) { m_image = image; }  // taken in the current unit
   const ParamImage& SceneSlot(int slot) const;                // slot 0..5
   const ParamImage& GenrePreset(int index) const;             // index 0..7 (slots 16..23)
-  bool Linked() const { return linked_; }  // between CMD_LINK_COPY and CMD_UNLINK
+  bool Linked() const { return m_linked; }  // between CMD_LINK_COPY and CMD_UNLINK
 
   // --- Replies sent unasked -----------------------------------------------------------------
   void SendImageDump();
@@ -91,29 +102,29 @@ class EmulatedAmplifier {
 
   // --- Split policy (see ReportQueue) -------------------------------------------------------
   bool SetSplitPolicy(const std::vector<std::size_t>& chunkSizes, bool packReplies = false) {
-    return out_.SetSplitPolicy(chunkSizes, packReplies);
+    return m_out.SetSplitPolicy(chunkSizes, packReplies);
   }
 
   // --- Faults -------------------------------------------------------------------------------
   // Silent: frames are still received and applied, but nothing is sent.
-  void SetSilent(bool on) { silent_ = on; }
+  void SetSilent(bool on) { m_silent = on; }
   // The next reply that carries a sum goes out with a wrong one.
-  void CorruptNextSum() { corruptNextSum_ = true; }
-  void SetCorruptEveryDump(bool on) { corruptEveryDump_ = on; }
+  void CorruptNextSum() { m_corruptNextSum = true; }
+  void SetCorruptEveryDump(bool on) { m_corruptEveryDump = on; }
   // Bytes sent in front of the next reply, in its first report.
   void QueueStrayBytes(const std::vector<std::uint8_t>& bytes);
-  void SetBridgeRefuses(bool on) { bridgeRefuses_ = on; }
+  void SetBridgeRefuses(bool on) { m_bridgeRefuses = on; }
 
   // --- Observation --------------------------------------------------------------------------
   // The console frames received, oldest first: at least the last RECEIVED_FRAMES_KEPT of them.
   static constexpr std::size_t RECEIVED_FRAMES_KEPT = 4096;
-  const std::vector<ConsoleFrame>& ReceivedFrames() const { return received_; }
-  void ClearReceivedFrames() { received_.clear(); }
-  std::size_t RejectedFrameCount() const { return reader_.RejectedCount(); }
-  std::size_t RejectedReportCount() const { return rejectedReports_; }
-  std::size_t RepliesSent(ReplyKind kind) const { return repliesSent_[static_cast<std::size_t>(kind)]; }
-  std::size_t InputReportsSent() const { return reportsSent_; }
-  std::size_t BridgeConfigCount() const { return bridgeConfigs_; }  // accepted ones
+  const std::vector<ConsoleFrame>& ReceivedFrames() const { return m_received; }
+  void ClearReceivedFrames() { m_received.clear(); }
+  std::size_t RejectedFrameCount() const { return m_reader.RejectedCount(); }
+  std::size_t RejectedReportCount() const { return m_rejectedReports; }
+  std::size_t RepliesSent(ReplyKind kind) const { return m_repliesSent[static_cast<std::size_t>(kind)]; }
+  std::size_t InputReportsSent() const { return m_reportsSent; }
+  std::size_t BridgeConfigCount() const { return m_bridgeConfigs; }  // accepted ones
 
  private:
   void Apply(const ConsoleFrame& frame);
@@ -128,38 +139,42 @@ class EmulatedAmplifier {
   void ResetSceneSlots(const ParamImage& factory);
   void Send(ReplyKind kind, ReplyFrame reply);
 
-  ParamImage image_{};
-  std::array<ParamImage, SCENE_SLOT_COUNT> scenes_{};
-  std::array<ParamImage, GENRE_PRESET_COUNT> presets_{};
-  bool codeMode_ = false;
-  bool linked_ = false;
+  ParamImage m_image{};
+  std::array<ParamImage, SCENE_SLOT_COUNT> m_scenes{};
+  std::array<ParamImage, GENRE_PRESET_COUNT> m_presets{};
+  bool m_codeMode = false;
+  bool m_linked = false;
 
-  std::string serial_ = "EMU0001";
-  std::string modelCode_ = "TQ2562";
-  std::array<char, 4> modelPrefix_ = MODEL_PREFIX;
-  std::array<std::uint8_t, 3> signature_ = DEVICE_SIGNATURE;
-  VersionReplyForm versionForm_ = VersionReplyForm::Long;
+  std::string m_serial = "EMU0001";
+  std::string m_modelCode = "TQ2562";
+  std::array<char, 4> m_modelPrefix = MODEL_PREFIX;
+  std::array<std::uint8_t, 3> m_signature = DEVICE_SIGNATURE;
+  VersionReplyForm m_versionForm = VersionReplyForm::Long;
 
-  std::uint8_t dspStatus_ = 0;
-  LevelReplyForm levelForm_ = LevelReplyForm::Long;
-  std::int16_t level1_ = 0;
-  std::int16_t level2_ = 0;
-  std::int8_t gateExit_ = 0;
-  std::int8_t gateEntry_ = 0;
-  NavSettingBytes nav_{};
-  bool dumpAfterRecall_ = true;
+  std::uint8_t m_dspStatus = 0;
+  LevelReplyForm m_levelForm = LevelReplyForm::Long;
+  std::int16_t m_level1 = 0;
+  std::int16_t m_level2 = 0;
+  std::int8_t m_gateExit = 0;
+  std::int8_t m_gateEntry = 0;
+  NavSettingBytes m_nav{};
+  bool m_dumpAfterRecall = true;
 
-  bool silent_ = false;
-  bool corruptNextSum_ = false;
-  bool corruptEveryDump_ = false;
-  std::vector<std::uint8_t> stray_;
-  bool bridgeRefuses_ = false;
+  bool m_silent = false;
+  bool m_corruptNextSum = false;
+  bool m_corruptEveryDump = false;
+  std::vector<std::uint8_t> m_stray;
+  bool m_bridgeRefuses = false;
 
-  ConsoleFrameReader reader_;
-  ReportQueue out_;
-  std::vector<ConsoleFrame> received_;
-  std::size_t rejectedReports_ = 0;
-  std::array<std::size_t, REPLY_KIND_COUNT> repliesSent_{};
-  std::size_t reportsSent_ = 0;
-  std::size_t bridgeConfigs_ = 0;
+  bool m_loaderUForm = false;
+  std::string m_productName = "KSV52B";
+  FirmwareLoader m_loader;
+
+  ConsoleFrameReader m_reader;
+  ReportQueue m_out;
+  std::vector<ConsoleFrame> m_received;
+  std::size_t m_rejectedReports = 0;
+  std::array<std::size_t, REPLY_KIND_COUNT> m_repliesSent{};
+  std::size_t m_reportsSent = 0;
+  std::size_t m_bridgeConfigs = 0;
 };

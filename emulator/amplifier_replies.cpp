@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "device/version_text.h"
 #include "device/wire.h"
 
 namespace {
@@ -12,6 +13,7 @@ constexpr std::uint8_t kReplyGate = CMD_READ_GATE;
 constexpr std::uint8_t kReplyLevel = CMD_READ_LEVEL;
 constexpr std::uint8_t kReplyMixer = CMD_SET_MIX;
 constexpr std::uint8_t kReplyNav = CMD_READ_NAV;
+constexpr std::uint8_t kReplyLoaderVersion = VERSION_FORM_U;
 
 constexpr int kSubLeft = 4;
 constexpr int kSubRight = 5;
@@ -135,6 +137,17 @@ ReplyFrame BuildVersionReply(const std::array<char, 4>& prefix, const std::strin
 
   ReplyFrame r{Header(len, REPLY_VERSION), len - 2};
   std::copy(text.begin(), text.end(), r.bytes.begin() + kVersionTextStart);
+  PutSum(r.bytes, r.sumAt);
+  return r;
+}
+
+ReplyFrame BuildLoaderVersionReply(const std::array<std::uint8_t, 4>& date, const std::string& productName,
+                                   std::uint8_t version) {
+  ReplyFrame r{Header(LOADER_VERSION_REPLY_LEN, kReplyLoaderVersion), LOADER_VERSION_REPLY_LEN - 2};
+  std::copy(date.begin(), date.end(), r.bytes.begin() + 4);
+  for (std::size_t i = 0; i < LOADER_PRODUCT_NAME_LEN; ++i)
+    r.bytes[8 + i] = static_cast<std::uint8_t>(i < productName.size() ? productName[i] : ' ');
+  r.bytes[14] = version;
   PutSum(r.bytes, r.sumAt);
   return r;
 }

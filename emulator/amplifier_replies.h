@@ -41,6 +41,13 @@ ReplyFrame BuildNavReply(const NavSettingBytes& settings);
 // the model code from byte 12, and the sum of bytes 0 to L - 3.
 ReplyFrame BuildVersionReply(const std::array<char, 4>& prefix, const std::string& modelCode,
                              VersionReplyForm form);
+// The loader's 'U' form of the version reply: 55 AA 11 55, a date as four binary bytes (century,
+// year, month, day), a six-character product name, the version times ten, and the sum of
+// bytes 0-14.
+inline constexpr std::size_t LOADER_PRODUCT_NAME_LEN = 6;
+inline constexpr std::size_t LOADER_VERSION_REPLY_LEN = 17;
+ReplyFrame BuildLoaderVersionReply(const std::array<std::uint8_t, 4>& date, const std::string& productName,
+                                   std::uint8_t version);
 // The image frame: 55 AA C0 02, the image, the sum of bytes 0-707, FRAME_END.
 ReplyFrame BuildImageDump(const ParamImage& image);
 

@@ -29,9 +29,9 @@ class ConsoleFrameReader {
   void Push(const std::uint8_t* bytes, std::size_t length, std::vector<ConsoleFrame>& out);
 
   // Frames dropped for a wrong sum, trailer or length byte.
-  std::size_t RejectedCount() const { return rejected_; }
+  std::size_t RejectedCount() const { return m_rejected; }
 
  private:
-  std::vector<std::uint8_t> buf_;
-  std::size_t rejected_ = 0;
+  std::vector<std::uint8_t> m_buf;
+  std::size_t m_rejected = 0;
 };

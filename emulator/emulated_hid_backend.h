@@ -58,14 +58,19 @@ class EmulatedHidBackend final : public HidBackend {
   // return a reference into the amplifier.
   template <typename Fn>
   decltype(auto) WithAmplifier(std::size_t index, Fn&& fn) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const WakeOnExit wake{changed_};
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const WakeOnExit wake{m_changed};
     return std::forward<Fn>(fn)(AmplifierLocked(index));
   }
 
   // Fault: writes to this amplifier never complete. Each blocks until the write time-out
   // abandons it, its handle is closed or the device is unplugged.
   void SetWritesStall(std::size_t index, bool on);
+  // Fault: after `allowed` more successful openings, opening this amplifier is refused
+  // (ERROR_ACCESS_DENIED), as when another program holds it.
+  void RefuseOpensAfter(std::size_t index, std::size_t allowed);
+  // Fault: the amplifier's attributes cannot be read, as when the device has just gone.
+  void SetAttributesFail(std::size_t index, bool on);
 
   // Waits until at least count reads are blocked on the amplifier, or count writes to it are
   // stalled, so that a test acts on them only once they wait.
@@ -77,6 +82,10 @@ class EmulatedHidBackend final : public HidBackend {
   void WaitForCancels(std::size_t index, std::size_t count);
   // Report writes tried on the amplifier's handles, completed or not.
   std::size_t WritesTried(std::size_t index) const;
+
+  // True once every report the amplifier sent has been taken and its reader waits for more (so
+  // the reader has handled them all), or when the amplifier is unplugged.
+  bool RepliesTaken(std::size_t index) const;
 
   // --- HidBackend -----------------------------------------------------------------------------
   bool DevicePath(DWORD memberIndex, std::string& path) override;
@@ -110,10 +119,10 @@ class EmulatedHidBackend final : public HidBackend {
   // since the windows' handlers call back into the backend.
   void Announce(const std::string& path, WPARAM event);
 
-  mutable std::mutex mutex_;
-  std::condition_variable changed_;
-  std::unique_ptr<Device> other_;
-  std::vector<std::unique_ptr<Device>> amplifiers_;
-  std::map<HANDLE, std::shared_ptr<OpenHandle>> handles_;
-  std::vector<HWND> windows_;
+  mutable std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::unique_ptr<Device> m_other;
+  std::vector<std::unique_ptr<Device>> m_amplifiers;
+  std::map<HANDLE, std::shared_ptr<OpenHandle>> m_handles;
+  std::vector<HWND> m_windows;
 };

@@ -37,7 +37,7 @@ std::string InterfacePath(std::uint16_t vendorId, std::uint16_t productId,
   const GUID guid = HidInterfaceGuid();
   std::array<char, 128> text{};
   std::snprintf(text.data(), text.size(),
-                "\\\\?\\hid#vid_%04x&pid_%04x#%s#{%08lx-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x}",
+                "\\\\?\\hid#m_vid%04x&m_pid%04x#%s#{%08lx-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x}",
                 vendorId, productId, instance.c_str(), static_cast<unsigned long>(guid.Data1),
                 guid.Data2, guid.Data3, guid.Data4[0], guid.Data4[1], guid.Data4[2],
                 guid.Data4[3], guid.Data4[4], guid.Data4[5], guid.Data4[6], guid.Data4[7]);
@@ -56,6 +56,9 @@ struct EmulatedHidBackend::Device {
   std::uint32_t plugCount = 1;
   bool writesStall = false;
   std::size_t pendingReads = 0;
+  bool attributesFail = false;
+  bool opensLimited = false;
+  std::size_t opensAllowed = 0;  // while opensLimited
   std::size_t cancels = 0;      // CancelIo calls on any of its handles
   std::size_t writesTried = 0;  // WriteReport calls on any of its handles
   std::size_t stalledWrites = 0;
@@ -71,62 +74,62 @@ struct EmulatedHidBackend::OpenHandle {
   std::uint32_t cancelCount = 0;
 };
 
-EmulatedHidBackend::EmulatedHidBackend() : other_(std::make_unique<Device>()) {
-  other_->vendorId = OTHER_HID_VENDOR_ID;
-  other_->productId = OTHER_HID_PRODUCT_ID;
-  other_->path = InterfacePath(other_->vendorId, other_->productId, "other0");
+EmulatedHidBackend::EmulatedHidBackend() : m_other(std::make_unique<Device>()) {
+  m_other->vendorId = OTHER_HID_VENDOR_ID;
+  m_other->productId = OTHER_HID_PRODUCT_ID;
+  m_other->path = InterfacePath(m_other->vendorId, m_other->productId, "other0");
 }
 
 EmulatedHidBackend::~EmulatedHidBackend() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  for (auto& entry : handles_) entry.second->closed = true;
-  changed_.notify_all();
+  std::unique_lock<std::mutex> lock(m_mutex);
+  for (auto& entry : m_handles) entry.second->closed = true;
+  m_changed.notify_all();
   const auto idle = [this] {
     const auto busy = [](const std::unique_ptr<Device>& d) {
       return d->pendingReads > 0 || d->stalledWrites > 0;
     };
-    return !busy(other_) && std::none_of(amplifiers_.begin(), amplifiers_.end(), busy);
+    return !busy(m_other) && std::none_of(m_amplifiers.begin(), m_amplifiers.end(), busy);
   };
-  changed_.wait(lock, idle);
-  for (auto& entry : handles_) CloseHandle(entry.first);
+  m_changed.wait(lock, idle);
+  for (auto& entry : m_handles) CloseHandle(entry.first);
 }
 
 std::size_t EmulatedHidBackend::Attach() {
   std::string path;
   std::size_t index = 0;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     auto device = std::make_unique<Device>();
     device->amplifier = std::make_unique<EmulatedAmplifier>();
     std::array<char, 16> serial{};
     std::snprintf(serial.data(), serial.size(), "EMU%04u",
-                  static_cast<unsigned>(amplifiers_.size() + 1));
+                  static_cast<unsigned>(m_amplifiers.size() + 1));
     device->amplifier->SetSerial(serial.data());
     device->vendorId = HID_VENDOR_ID;
     device->productId = HID_PRODUCT_ID;
     device->path = InterfacePath(HID_VENDOR_ID, HID_PRODUCT_ID, serial.data());
     path = device->path;
-    index = amplifiers_.size();
-    amplifiers_.push_back(std::move(device));
+    index = m_amplifiers.size();
+    m_amplifiers.push_back(std::move(device));
   }
   Announce(path, DBT_DEVICEARRIVAL);
   return index;
 }
 
 std::size_t EmulatedHidBackend::AmplifierCount() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return amplifiers_.size();
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_amplifiers.size();
 }
 
 void EmulatedHidBackend::Unplug(std::size_t index) {
   std::string path;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     Device& device = AmplifierDeviceLocked(index);
     if (!device.plugged) return;
     device.plugged = false;
     path = device.path;
-    changed_.notify_all();
+    m_changed.notify_all();
   }
   Announce(path, DBT_DEVICEREMOVECOMPLETE);
 }
@@ -134,7 +137,7 @@ void EmulatedHidBackend::Unplug(std::size_t index) {
 void EmulatedHidBackend::Plug(std::size_t index) {
   std::string path;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     Device& device = AmplifierDeviceLocked(index);
     if (device.plugged) return;
     device.plugged = true;
@@ -145,50 +148,68 @@ void EmulatedHidBackend::Plug(std::size_t index) {
 }
 
 std::string EmulatedHidBackend::AmplifierPath(std::size_t index) const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(m_mutex);
   return AmplifierDeviceLocked(index).path;
 }
 
 std::string EmulatedHidBackend::OtherDevicePath() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return other_->path;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_other->path;
 }
 
 void EmulatedHidBackend::SetWritesStall(std::size_t index, bool on) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(m_mutex);
   AmplifierDeviceLocked(index).writesStall = on;
 }
 
+void EmulatedHidBackend::RefuseOpensAfter(std::size_t index, std::size_t allowed) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  Device& device = AmplifierDeviceLocked(index);
+  device.opensLimited = true;
+  device.opensAllowed = allowed;
+}
+
+void EmulatedHidBackend::SetAttributesFail(std::size_t index, bool on) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  AmplifierDeviceLocked(index).attributesFail = on;
+}
+
 void EmulatedHidBackend::WaitForPendingReads(std::size_t index, std::size_t count) {
-  std::unique_lock<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(m_mutex);
   const Device& device = AmplifierDeviceLocked(index);
-  changed_.wait(lock, [&] { return device.pendingReads >= count; });
+  m_changed.wait(lock, [&] { return device.pendingReads >= count; });
 }
 
 void EmulatedHidBackend::WaitForStalledWrites(std::size_t index, std::size_t count) {
-  std::unique_lock<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(m_mutex);
   const Device& device = AmplifierDeviceLocked(index);
-  changed_.wait(lock, [&] { return device.stalledWrites >= count; });
+  m_changed.wait(lock, [&] { return device.stalledWrites >= count; });
+}
+
+bool EmulatedHidBackend::RepliesTaken(std::size_t index) const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  const Device& device = AmplifierDeviceLocked(index);
+  return !device.plugged || (!device.amplifier->HasInputReport() && device.pendingReads > 0);
 }
 
 void EmulatedHidBackend::WaitForCancels(std::size_t index, std::size_t count) {
-  std::unique_lock<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(m_mutex);
   const Device& device = AmplifierDeviceLocked(index);
-  changed_.wait(lock, [&] { return device.cancels >= count; });
+  m_changed.wait(lock, [&] { return device.cancels >= count; });
 }
 
 std::size_t EmulatedHidBackend::Cancels(std::size_t index) const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(m_mutex);
   return AmplifierDeviceLocked(index).cancels;
 }
 
 std::size_t EmulatedHidBackend::WritesTried(std::size_t index) const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(m_mutex);
   return AmplifierDeviceLocked(index).writesTried;
 }
 
 bool EmulatedHidBackend::DevicePath(DWORD memberIndex, std::string& path) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(m_mutex);
   DWORD present = 0;
   const auto match = [&](const Device& device) {
     if (!device.plugged) return false;
@@ -196,8 +217,8 @@ bool EmulatedHidBackend::DevicePath(DWORD memberIndex, std::string& path) {
     path = device.path;
     return true;
   };
-  if (match(*other_)) return true;
-  for (const auto& device : amplifiers_) {
+  if (match(*m_other)) return true;
+  for (const auto& device : m_amplifiers) {
     if (match(*device)) return true;
   }
   SetLastError(ERROR_NO_MORE_ITEMS);
@@ -205,60 +226,71 @@ bool EmulatedHidBackend::DevicePath(DWORD memberIndex, std::string& path) {
 }
 
 HANDLE EmulatedHidBackend::Open(const char* path) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  Device* found = SamePath(other_->path, path) ? other_.get() : nullptr;
-  for (const auto& device : amplifiers_) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  Device* found = SamePath(m_other->path, path) ? m_other.get() : nullptr;
+  for (const auto& device : m_amplifiers) {
     if (found == nullptr && SamePath(device->path, path)) found = device.get();
   }
   if (found == nullptr || !found->plugged) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }
+  if (found->opensLimited) {
+    if (found->opensAllowed == 0) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return INVALID_HANDLE_VALUE;
+    }
+    --found->opensAllowed;
+  }
   const HANDLE handle = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (handle == nullptr) return INVALID_HANDLE_VALUE;
   auto open = std::make_shared<OpenHandle>();
   open->device = found;
   open->plugCount = found->plugCount;
-  handles_.emplace(handle, std::move(open));
+  m_handles.emplace(handle, std::move(open));
   return handle;
 }
 
 BOOL EmulatedHidBackend::Close(HANDLE device) {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const auto it = handles_.find(device);
-    if (it == handles_.end()) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_handles.find(device);
+    if (it == m_handles.end()) {
       SetLastError(ERROR_INVALID_HANDLE);
       return FALSE;
     }
     it->second->closed = true;  // ends the reads and writes pending on it
-    handles_.erase(it);
-    changed_.notify_all();
+    m_handles.erase(it);
+    m_changed.notify_all();
   }
   return CloseHandle(device);
 }
 
 void EmulatedHidBackend::CancelIo(HANDLE device) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  const auto it = handles_.find(device);
-  if (it == handles_.end()) return;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  const auto it = m_handles.find(device);
+  if (it == m_handles.end()) return;
   ++it->second->cancelCount;
   ++it->second->device->cancels;
-  changed_.notify_all();
+  m_changed.notify_all();
 }
 
 bool EmulatedHidBackend::Attributes(HANDLE device, std::uint16_t& vendorId,
                                     std::uint16_t& productId) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(m_mutex);
   const auto open = FindLiveLocked(device);
   if (!open) return false;
+  if (open->device->attributesFail) {
+    SetLastError(ERROR_DEVICE_NOT_CONNECTED);
+    return false;
+  }
   vendorId = open->device->vendorId;
   productId = open->device->productId;
   return true;
 }
 
 bool EmulatedHidBackend::NumInputBuffers(HANDLE device, ULONG& count) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(m_mutex);
   const auto open = FindLiveLocked(device);
   if (!open) return false;
   count = EMULATED_INPUT_BUFFERS;
@@ -267,7 +299,7 @@ bool EmulatedHidBackend::NumInputBuffers(HANDLE device, ULONG& count) {
 
 bool EmulatedHidBackend::SetOutputReport(HANDLE device, const std::uint8_t* report,
                                          std::size_t length) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(m_mutex);
   const auto open = FindLiveLocked(device);
   if (!open) return false;
   EmulatedAmplifier* amplifier = open->device->amplifier.get();
@@ -280,7 +312,7 @@ bool EmulatedHidBackend::SetOutputReport(HANDLE device, const std::uint8_t* repo
 
 bool EmulatedHidBackend::ReadReport(HANDLE device, std::uint8_t* report, HANDLE event,
                                     HANDLE stop) {
-  std::unique_lock<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(m_mutex);
   const auto open = FindLocked(device);
   if (!open) return false;
   if (event != nullptr) ResetEvent(event);
@@ -291,12 +323,12 @@ bool EmulatedHidBackend::ReadReport(HANDLE device, std::uint8_t* report, HANDLE 
   const auto stopped = [stop] { return stop != nullptr && WaitForSingleObject(stop, 0) == WAIT_OBJECT_0; };
   const auto cancelled = [&] { return open->cancelCount != cancelCount || stopped(); };
   ++target.pendingReads;
-  changed_.notify_all();
-  changed_.wait(lock, [&] {
+  m_changed.notify_all();
+  m_changed.wait(lock, [&] {
     return !Live(*open) || cancelled() || (target.amplifier && target.amplifier->HasInputReport());
   });
   --target.pendingReads;
-  changed_.notify_all();
+  m_changed.notify_all();
   if (event != nullptr) SetEvent(event);
   if (cancelled() && Live(*open)) {
     SetLastError(ERROR_OPERATION_ABORTED);
@@ -314,7 +346,7 @@ bool EmulatedHidBackend::ReadReport(HANDLE device, std::uint8_t* report, HANDLE 
 
 DWORD EmulatedHidBackend::WriteReport(HANDLE device, const std::uint8_t* report, HANDLE event,
                                       DWORD timeoutMs) {
-  std::unique_lock<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(m_mutex);
   const auto open = FindLiveLocked(device);
   if (!open) return 0;
   Device& target = *open->device;
@@ -327,22 +359,22 @@ DWORD EmulatedHidBackend::WriteReport(HANDLE device, const std::uint8_t* report,
   if (target.writesStall) {
     // The driver never completes it: only the time-out, a close or a removal ends it.
     ++target.stalledWrites;
-    changed_.notify_all();
+    m_changed.notify_all();
     const std::uint32_t cancelCount = open->cancelCount;
     const auto ended = [&] { return !Live(*open) || open->cancelCount != cancelCount; };
     if (timeoutMs == INFINITE) {
-      changed_.wait(lock, ended);
+      m_changed.wait(lock, ended);
     } else {
-      changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), ended);
+      m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), ended);
     }
     --target.stalledWrites;
-    changed_.notify_all();
+    m_changed.notify_all();
     if (event != nullptr) SetEvent(event);
     SetLastError(ERROR_OPERATION_ABORTED);
     return 0;
   }
   target.amplifier->OnOutputReport(report + 2, report[1]);
-  changed_.notify_all();  // the amplifier may have answered
+  m_changed.notify_all();  // the amplifier may have answered
   if (event != nullptr) SetEvent(event);
   return static_cast<DWORD>(HID_REPORT_SIZE);
 }
@@ -352,8 +384,8 @@ bool EmulatedHidBackend::RegisterNotification(HWND window) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return false;
   }
-  std::lock_guard<std::mutex> lock(mutex_);
-  windows_.push_back(window);
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_windows.push_back(window);
   return true;
 }
 
@@ -362,13 +394,13 @@ EmulatedAmplifier& EmulatedHidBackend::AmplifierLocked(std::size_t index) {
 }
 
 EmulatedHidBackend::Device& EmulatedHidBackend::AmplifierDeviceLocked(std::size_t index) const {
-  return *amplifiers_.at(index);
+  return *m_amplifiers.at(index);
 }
 
 std::shared_ptr<EmulatedHidBackend::OpenHandle> EmulatedHidBackend::FindLocked(
     HANDLE device) const {
-  const auto it = handles_.find(device);
-  if (it == handles_.end()) {
+  const auto it = m_handles.find(device);
+  if (it == m_handles.end()) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
@@ -392,8 +424,8 @@ bool EmulatedHidBackend::Live(const OpenHandle& open) {
 void EmulatedHidBackend::Announce(const std::string& path, WPARAM event) {
   std::vector<HWND> windows;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    windows = windows_;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    windows = m_windows;
   }
   const GUID guid = HidInterfaceGuid();
   const std::size_t nameOffset = offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name);

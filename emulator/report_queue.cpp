@@ -2,39 +2,39 @@
 
 #include <algorithm>
 
-ReportQueue::ReportQueue() : chunks_{HID_MAX_PAYLOAD} {}
+ReportQueue::ReportQueue() : m_chunks{HID_MAX_PAYLOAD} {}
 
 bool ReportQueue::SetSplitPolicy(const std::vector<std::size_t>& chunkSizes, bool packReplies) {
   if (chunkSizes.empty()) return false;
   for (std::size_t n : chunkSizes) {
     if (n == 0 || n > HID_MAX_PAYLOAD) return false;
   }
-  chunks_ = chunkSizes;
-  nextChunk_ = 0;
-  pack_ = packReplies;
+  m_chunks = chunkSizes;
+  m_nextChunk = 0;
+  m_pack = packReplies;
   return true;
 }
 
 void ReportQueue::Push(std::vector<std::uint8_t> reply) {
-  if (!reply.empty()) pending_.push_back(std::move(reply));
+  if (!reply.empty()) m_pending.push_back(std::move(reply));
 }
 
 bool ReportQueue::Pop(std::array<std::uint8_t, HID_REPORT_SIZE>& report) {
-  if (pending_.empty()) return false;
+  if (m_pending.empty()) return false;
   report.fill(0);
-  const std::size_t limit = chunks_[nextChunk_];
-  nextChunk_ = (nextChunk_ + 1) % chunks_.size();
+  const std::size_t limit = m_chunks[m_nextChunk];
+  m_nextChunk = (m_nextChunk + 1) % m_chunks.size();
   std::size_t n = 0;
-  while (n < limit && !pending_.empty()) {
-    const std::vector<std::uint8_t>& front = pending_.front();
-    const std::size_t take = std::min(limit - n, front.size() - frontPos_);
-    std::copy_n(front.begin() + static_cast<std::ptrdiff_t>(frontPos_), take, report.begin() + 2 + n);
+  while (n < limit && !m_pending.empty()) {
+    const std::vector<std::uint8_t>& front = m_pending.front();
+    const std::size_t take = std::min(limit - n, front.size() - m_frontPos);
+    std::copy_n(front.begin() + static_cast<std::ptrdiff_t>(m_frontPos), take, report.begin() + 2 + n);
     n += take;
-    frontPos_ += take;
-    if (frontPos_ == front.size()) {
-      pending_.pop_front();
-      frontPos_ = 0;
-      if (!pack_) break;
+    m_frontPos += take;
+    if (m_frontPos == front.size()) {
+      m_pending.pop_front();
+      m_frontPos = 0;
+      if (!m_pack) break;
     }
   }
   report[1] = static_cast<std::uint8_t>(n);
@@ -42,6 +42,6 @@ bool ReportQueue::Pop(std::array<std::uint8_t, HID_REPORT_SIZE>& report) {
 }
 
 void ReportQueue::Clear() {
-  pending_.clear();
-  frontPos_ = 0;
+  m_pending.clear();
+  m_frontPos = 0;
 }

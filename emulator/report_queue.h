@@ -21,15 +21,15 @@ class ReportQueue {
   bool SetSplitPolicy(const std::vector<std::size_t>& chunkSizes, bool packReplies);
 
   void Push(std::vector<std::uint8_t> reply);
-  bool Empty() const { return pending_.empty(); }
+  bool Empty() const { return m_pending.empty(); }
   // Fills report (byte 0 = 0, byte 1 = payload length, the payload, zeros) when bytes wait.
   bool Pop(std::array<std::uint8_t, HID_REPORT_SIZE>& report);
   void Clear();
 
  private:
-  std::deque<std::vector<std::uint8_t>> pending_;
-  std::size_t frontPos_ = 0;  // bytes of pending_.front() already sent
-  std::vector<std::size_t> chunks_;
-  std::size_t nextChunk_ = 0;
-  bool pack_ = false;
+  std::deque<std::vector<std::uint8_t>> m_pending;
+  std::size_t m_frontPos = 0;  // bytes of m_pending.front() already sent
+  std::vector<std::size_t> m_chunks;
+  std::size_t m_nextChunk = 0;
+  bool m_pack = false;
 };

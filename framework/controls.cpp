@@ -8,20 +8,20 @@ BOOL CButton::Create(const wchar_t* caption, DWORD style, const RECT& rect, CWnd
   return CWnd::Create(L"BUTTON", caption, style, rect, parent, id);
 }
 
-int CButton::GetCheck() const { return static_cast<int>(::SendMessageW(m_hWnd, BM_GETCHECK, 0, 0)); }
+int CButton::GetCheck() const { return static_cast<int>(SendMessage(BM_GETCHECK, 0, 0)); }
 
-void CButton::SetCheck(int check) { ::SendMessageW(m_hWnd, BM_SETCHECK, static_cast<WPARAM>(check), 0); }
+void CButton::SetCheck(int check) { SendMessage(BM_SETCHECK, static_cast<WPARAM>(check), 0); }
 
-UINT CButton::GetState() const { return static_cast<UINT>(::SendMessageW(m_hWnd, BM_GETSTATE, 0, 0)); }
+UINT CButton::GetState() const { return static_cast<UINT>(SendMessage(BM_GETSTATE, 0, 0)); }
 
-void CButton::SetState(BOOL highlight) { ::SendMessageW(m_hWnd, BM_SETSTATE, static_cast<WPARAM>(highlight), 0); }
+void CButton::SetState(BOOL highlight) { SendMessage(BM_SETSTATE, static_cast<WPARAM>(highlight), 0); }
 
 UINT CButton::GetButtonStyle() const {
   return static_cast<UINT>(::GetWindowLongPtrW(m_hWnd, GWL_STYLE)) & 0xFFFF;
 }
 
 void CButton::SetButtonStyle(UINT style, BOOL redraw) {
-  ::SendMessageW(m_hWnd, BM_SETSTYLE, style, MAKELPARAM(redraw, 0));
+  SendMessage(BM_SETSTYLE, style, MAKELPARAM(redraw, 0));
 }
 
 void CButton::DrawItem(DRAWITEMSTRUCT*) {}
@@ -40,27 +40,27 @@ BOOL CEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
 }
 
 void CEdit::SetSel(int start, int end, BOOL noScroll) {
-  ::SendMessageW(m_hWnd, EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(end));
-  if (!noScroll) ::SendMessageW(m_hWnd, EM_SCROLLCARET, 0, 0);
+  SendMessage(EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(end));
+  if (!noScroll) SendMessage(EM_SCROLLCARET, 0, 0);
 }
 
 void CEdit::GetSel(int& start, int& end) const {
   DWORD s = 0;
   DWORD e = 0;
-  ::SendMessageW(m_hWnd, EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
+  SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
   start = static_cast<int>(s);
   end = static_cast<int>(e);
 }
 
 void CEdit::ReplaceSel(const std::wstring& text, BOOL canUndo) {
-  ::SendMessageW(m_hWnd, EM_REPLACESEL, static_cast<WPARAM>(canUndo), reinterpret_cast<LPARAM>(text.c_str()));
+  SendMessage(EM_REPLACESEL, static_cast<WPARAM>(canUndo), reinterpret_cast<LPARAM>(text.c_str()));
 }
 
 BOOL CEdit::SetReadOnly(BOOL readOnly) {
-  return static_cast<BOOL>(::SendMessageW(m_hWnd, EM_SETREADONLY, static_cast<WPARAM>(readOnly), 0));
+  return static_cast<BOOL>(SendMessage(EM_SETREADONLY, static_cast<WPARAM>(readOnly), 0));
 }
 
-void CEdit::LimitText(int maxChars) { ::SendMessageW(m_hWnd, EM_LIMITTEXT, static_cast<WPARAM>(maxChars), 0); }
+void CEdit::LimitText(int maxChars) { SendMessage(EM_LIMITTEXT, static_cast<WPARAM>(maxChars), 0); }
 
 // Statics.
 
@@ -70,7 +70,7 @@ BOOL CStatic::Create(const wchar_t* text, DWORD style, const RECT& rect, CWnd* p
 
 HBITMAP CStatic::SetBitmap(HBITMAP bitmap) {
   return reinterpret_cast<HBITMAP>(
-      ::SendMessageW(m_hWnd, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
+      SendMessage(STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
 }
 
 // Combo boxes.
@@ -80,30 +80,30 @@ BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
 }
 
 int CComboBox::AddString(const std::wstring& text) {
-  return static_cast<int>(::SendMessageW(m_hWnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
+  return static_cast<int>(SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
 }
 
 int CComboBox::InsertString(int index, const std::wstring& text) {
   return static_cast<int>(
-      ::SendMessageW(m_hWnd, CB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.c_str())));
+      SendMessage(CB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.c_str())));
 }
 
 int CComboBox::DeleteString(int index) {
-  return static_cast<int>(::SendMessageW(m_hWnd, CB_DELETESTRING, static_cast<WPARAM>(index), 0));
+  return static_cast<int>(SendMessage(CB_DELETESTRING, static_cast<WPARAM>(index), 0));
 }
 
-void CComboBox::ResetContent() { ::SendMessageW(m_hWnd, CB_RESETCONTENT, 0, 0); }
+void CComboBox::ResetContent() { SendMessage(CB_RESETCONTENT, 0, 0); }
 
-int CComboBox::GetCount() const { return static_cast<int>(::SendMessageW(m_hWnd, CB_GETCOUNT, 0, 0)); }
+int CComboBox::GetCount() const { return static_cast<int>(SendMessage(CB_GETCOUNT, 0, 0)); }
 
-int CComboBox::GetCurSel() const { return static_cast<int>(::SendMessageW(m_hWnd, CB_GETCURSEL, 0, 0)); }
+int CComboBox::GetCurSel() const { return static_cast<int>(SendMessage(CB_GETCURSEL, 0, 0)); }
 
 int CComboBox::SetCurSel(int index) {
-  return static_cast<int>(::SendMessageW(m_hWnd, CB_SETCURSEL, static_cast<WPARAM>(index), 0));
+  return static_cast<int>(SendMessage(CB_SETCURSEL, static_cast<WPARAM>(index), 0));
 }
 
 int CComboBox::GetLBTextLen(int index) const {
-  return static_cast<int>(::SendMessageW(m_hWnd, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0));
+  return static_cast<int>(SendMessage(CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0));
 }
 
 std::wstring CComboBox::GetLBText(int index) const {
@@ -111,80 +111,80 @@ std::wstring CComboBox::GetLBText(int index) const {
   if (length == CB_ERR || length < 0) return std::wstring();
   std::vector<wchar_t> buffer(static_cast<std::size_t>(length) + 1, L'\0');
   const int copied = static_cast<int>(
-      ::SendMessageW(m_hWnd, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer.data())));
+      SendMessage(CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer.data())));
   if (copied == CB_ERR || copied < 0) return std::wstring();
   return std::wstring(buffer.data(), static_cast<std::size_t>(copied));
 }
 
 int CComboBox::FindStringExact(int startAfter, const std::wstring& text) const {
-  return static_cast<int>(::SendMessageW(m_hWnd, CB_FINDSTRINGEXACT, static_cast<WPARAM>(startAfter),
+  return static_cast<int>(SendMessage(CB_FINDSTRINGEXACT, static_cast<WPARAM>(startAfter),
                                          reinterpret_cast<LPARAM>(text.c_str())));
 }
 
 int CComboBox::SetItemData(int index, DWORD_PTR data) {
   return static_cast<int>(
-      ::SendMessageW(m_hWnd, CB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data)));
+      SendMessage(CB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data)));
 }
 
 DWORD_PTR CComboBox::GetItemData(int index) const {
-  return static_cast<DWORD_PTR>(::SendMessageW(m_hWnd, CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
+  return static_cast<DWORD_PTR>(SendMessage(CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
 }
 
 // Sliders (track bars).
 
 void CSliderCtrl::SetRange(int minimum, int maximum, BOOL redraw) {
-  ::SendMessageW(m_hWnd, TBM_SETRANGEMIN, FALSE, minimum);
-  ::SendMessageW(m_hWnd, TBM_SETRANGEMAX, static_cast<WPARAM>(redraw), maximum);
+  SendMessage(TBM_SETRANGEMIN, FALSE, minimum);
+  SendMessage(TBM_SETRANGEMAX, static_cast<WPARAM>(redraw), maximum);
 }
 
-int CSliderCtrl::GetRangeMin() const { return static_cast<int>(::SendMessageW(m_hWnd, TBM_GETRANGEMIN, 0, 0)); }
+int CSliderCtrl::GetRangeMin() const { return static_cast<int>(SendMessage(TBM_GETRANGEMIN, 0, 0)); }
 
-int CSliderCtrl::GetRangeMax() const { return static_cast<int>(::SendMessageW(m_hWnd, TBM_GETRANGEMAX, 0, 0)); }
+int CSliderCtrl::GetRangeMax() const { return static_cast<int>(SendMessage(TBM_GETRANGEMAX, 0, 0)); }
 
-void CSliderCtrl::SetPos(int position) { ::SendMessageW(m_hWnd, TBM_SETPOS, TRUE, position); }
+void CSliderCtrl::SetPos(int position) { SendMessage(TBM_SETPOS, TRUE, position); }
 
-int CSliderCtrl::GetPos() const { return static_cast<int>(::SendMessageW(m_hWnd, TBM_GETPOS, 0, 0)); }
+int CSliderCtrl::GetPos() const { return static_cast<int>(SendMessage(TBM_GETPOS, 0, 0)); }
 
-int CSliderCtrl::SetPageSize(int size) { return static_cast<int>(::SendMessageW(m_hWnd, TBM_SETPAGESIZE, 0, size)); }
+int CSliderCtrl::SetPageSize(int size) { return static_cast<int>(SendMessage(TBM_SETPAGESIZE, 0, size)); }
 
 void CSliderCtrl::GetThumbRect(RECT* rect) const {
-  ::SendMessageW(m_hWnd, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(rect));
+  SendMessage(TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(rect));
 }
 
 void CSliderCtrl::GetChannelRect(RECT* rect) const {
-  ::SendMessageW(m_hWnd, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(rect));
+  SendMessage(TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(rect));
 }
 
 // Progress bars.
 
-void CProgressCtrl::SetRange(short lower, short upper) { ::SendMessageW(m_hWnd, PBM_SETRANGE, 0, MAKELPARAM(lower, upper)); }
+void CProgressCtrl::SetRange(short lower, short upper) { SendMessage(PBM_SETRANGE, 0, MAKELPARAM(lower, upper)); }
 
 void CProgressCtrl::SetRange32(int lower, int upper) {
-  ::SendMessageW(m_hWnd, PBM_SETRANGE32, static_cast<WPARAM>(lower), static_cast<LPARAM>(upper));
+  SendMessage(PBM_SETRANGE32, static_cast<WPARAM>(lower), static_cast<LPARAM>(upper));
 }
 
 void CProgressCtrl::GetRange(int& lower, int& upper) const {
   PBRANGE range{};
-  ::SendMessageW(m_hWnd, PBM_GETRANGE, TRUE, reinterpret_cast<LPARAM>(&range));
+  SendMessage(PBM_GETRANGE, TRUE, reinterpret_cast<LPARAM>(&range));
   lower = range.iLow;
   upper = range.iHigh;
 }
 
 int CProgressCtrl::SetPos(int position) {
-  return static_cast<int>(::SendMessageW(m_hWnd, PBM_SETPOS, static_cast<WPARAM>(position), 0));
+  return static_cast<int>(SendMessage(PBM_SETPOS, static_cast<WPARAM>(position), 0));
 }
 
-int CProgressCtrl::GetPos() const { return static_cast<int>(::SendMessageW(m_hWnd, PBM_GETPOS, 0, 0)); }
+int CProgressCtrl::GetPos() const { return static_cast<int>(SendMessage(PBM_GETPOS, 0, 0)); }
 
 int CProgressCtrl::OffsetPos(int delta) {
-  return static_cast<int>(::SendMessageW(m_hWnd, PBM_DELTAPOS, static_cast<WPARAM>(delta), 0));
+  return static_cast<int>(SendMessage(PBM_DELTAPOS, static_cast<WPARAM>(delta), 0));
 }
 
 int CProgressCtrl::SetStep(int step) {
-  return static_cast<int>(::SendMessageW(m_hWnd, PBM_SETSTEP, static_cast<WPARAM>(step), 0));
+  return static_cast<int>(SendMessage(PBM_SETSTEP, static_cast<WPARAM>(step), 0));
 }
 
-int CProgressCtrl::StepIt() { return static_cast<int>(::SendMessageW(m_hWnd, PBM_STEPIT, 0, 0)); }
+int CProgressCtrl::StepIt() { return static_cast<int>(SendMessage(PBM_STEPIT, 0, 0)); }
 
 // Tool tips.
 
@@ -213,7 +213,7 @@ BOOL CToolTipCtrl::AddTool(CWnd* tool, const std::wstring& text) {
   TTTOOLINFOW info = ToolFor(owner != nullptr ? owner : tool->m_hWnd, tool->m_hWnd);
   std::wstring copy = text;  // the control copies the text; it only wants a writable pointer
   info.lpszText = copy.data();
-  return static_cast<BOOL>(::SendMessageW(m_hWnd, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info)));
+  return static_cast<BOOL>(SendMessage(TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info)));
 }
 
 void CToolTipCtrl::UpdateTipText(const std::wstring& text, CWnd* tool) {
@@ -222,25 +222,25 @@ void CToolTipCtrl::UpdateTipText(const std::wstring& text, CWnd* tool) {
   TTTOOLINFOW info = ToolFor(owner != nullptr ? owner : tool->m_hWnd, tool->m_hWnd);
   std::wstring copy = text;
   info.lpszText = copy.data();
-  ::SendMessageW(m_hWnd, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
+  SendMessage(TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
 }
 
 void CToolTipCtrl::SetDelayTime(UINT delayMs) {
-  ::SendMessageW(m_hWnd, TTM_SETDELAYTIME, TTDT_AUTOMATIC, static_cast<LPARAM>(delayMs));
+  SendMessage(TTM_SETDELAYTIME, TTDT_AUTOMATIC, static_cast<LPARAM>(delayMs));
 }
 
 void CToolTipCtrl::SetDelayTime(DWORD which, int delayMs) {
-  ::SendMessageW(m_hWnd, TTM_SETDELAYTIME, which, static_cast<LPARAM>(delayMs));
+  SendMessage(TTM_SETDELAYTIME, which, static_cast<LPARAM>(delayMs));
 }
 
-void CToolTipCtrl::SetTipTextColor(COLORREF color) { ::SendMessageW(m_hWnd, TTM_SETTIPTEXTCOLOR, color, 0); }
+void CToolTipCtrl::SetTipTextColor(COLORREF color) { SendMessage(TTM_SETTIPTEXTCOLOR, color, 0); }
 
-void CToolTipCtrl::SetTipBkColor(COLORREF color) { ::SendMessageW(m_hWnd, TTM_SETTIPBKCOLOR, color, 0); }
+void CToolTipCtrl::SetTipBkColor(COLORREF color) { SendMessage(TTM_SETTIPBKCOLOR, color, 0); }
 
-void CToolTipCtrl::Activate(BOOL activate) { ::SendMessageW(m_hWnd, TTM_ACTIVATE, static_cast<WPARAM>(activate), 0); }
+void CToolTipCtrl::Activate(BOOL activate) { SendMessage(TTM_ACTIVATE, static_cast<WPARAM>(activate), 0); }
 
 void CToolTipCtrl::RelayEvent(MSG* msg) {
-  if (m_hWnd != nullptr) ::SendMessageW(m_hWnd, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(msg));
+  if (m_hWnd != nullptr) SendMessage(TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(msg));
 }
 
-int CToolTipCtrl::GetToolCount() const { return static_cast<int>(::SendMessageW(m_hWnd, TTM_GETTOOLCOUNT, 0, 0)); }
+int CToolTipCtrl::GetToolCount() const { return static_cast<int>(SendMessage(TTM_GETTOOLCOUNT, 0, 0)); }

@@ -9,7 +9,7 @@
 #include "framework/wnd.h"
 
 HWND CDataExchange::PrepareCtrl(int id) {
-  if (failed_) return nullptr;
+  if (m_failed) return nullptr;
   HWND control = ::GetDlgItem(m_pDlgWnd->m_hWnd, id);
   if (control == nullptr) Fail();
   return control;

@@ -18,11 +18,11 @@ class CDataExchange {
 
   // The control with this id, or null after marking the exchange failed.
   HWND PrepareCtrl(int id);
-  void Fail() { failed_ = true; }
-  bool Failed() const { return failed_; }
+  void Fail() { m_failed = true; }
+  bool Failed() const { return m_failed; }
 
  private:
-  bool failed_ = false;
+  bool m_failed = false;
 };
 
 // Attaches the member control object to the dialog's control on the first exchange.

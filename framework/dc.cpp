@@ -4,28 +4,28 @@
 #include "framework/wnd.h"
 
 CDC::~CDC() {
-  if (owned_) DeleteDC();
+  if (m_owned) DeleteDC();
 }
 
 BOOL CDC::CreateCompatibleDC(CDC* dc) {
-  if (owned_) DeleteDC();
+  if (m_owned) DeleteDC();
   m_hDC = ::CreateCompatibleDC(dc != nullptr ? dc->m_hDC : nullptr);
-  owned_ = m_hDC != nullptr;
-  return owned_;
+  m_owned = m_hDC != nullptr;
+  return m_owned;
 }
 
 BOOL CDC::DeleteDC() {
-  if (m_hDC == nullptr || !owned_) return FALSE;
+  if (m_hDC == nullptr || !m_owned) return FALSE;
   const BOOL ok = ::DeleteDC(m_hDC);
   m_hDC = nullptr;
-  owned_ = false;
+  m_owned = false;
   return ok;
 }
 
 HDC CDC::Detach() {
   HDC dc = m_hDC;
   m_hDC = nullptr;
-  owned_ = false;
+  m_owned = false;
   return dc;
 }
 
@@ -128,18 +128,18 @@ CSize CDC::SetViewportExt(const SIZE& size) {
 void CDC::LPtoDP(RECT* rect) const { ::LPtoDP(m_hDC, reinterpret_cast<POINT*>(rect), 2); }
 void CDC::DPtoLP(RECT* rect) const { ::DPtoLP(m_hDC, reinterpret_cast<POINT*>(rect), 2); }
 
-CPaintDC::CPaintDC(CWnd* wnd) : hwnd_(wnd->m_hWnd) { m_hDC = ::BeginPaint(hwnd_, &m_ps); }
+CPaintDC::CPaintDC(CWnd* wnd) : m_hwnd(wnd->m_hWnd) { m_hDC = ::BeginPaint(m_hwnd, &m_ps); }
 
 CPaintDC::~CPaintDC() {
-  ::EndPaint(hwnd_, &m_ps);
+  ::EndPaint(m_hwnd, &m_ps);
   m_hDC = nullptr;
 }
 
-CClientDC::CClientDC(CWnd* wnd) : hwnd_(wnd != nullptr ? wnd->m_hWnd : nullptr) { m_hDC = ::GetDC(hwnd_); }
+CClientDC::CClientDC(CWnd* wnd) : m_hwnd(wnd != nullptr ? wnd->m_hWnd : nullptr) { m_hDC = ::GetDC(m_hwnd); }
 
 CClientDC::~CClientDC() {
-  if (m_hDC != nullptr) ::ReleaseDC(hwnd_, m_hDC);
+  if (m_hDC != nullptr) ::ReleaseDC(m_hwnd, m_hDC);
   m_hDC = nullptr;
 }
 
-SelectionScope::SelectionScope(CDC& dc, const CGdiObject& object) : dc_(dc), old_(dc.SelectObject(&object)) {}
+SelectionScope::SelectionScope(CDC& dc, const CGdiObject& object) : m_dc(dc), m_old(dc.SelectObject(&object)) {}

@@ -76,7 +76,7 @@ class CDC {
   void DPtoLP(RECT* rect) const;
 
  protected:
-  bool owned_ = false;
+  bool m_owned = false;
 };
 
 // Between BeginPaint and EndPaint of a window, for the handling of WM_PAINT.
@@ -87,7 +87,7 @@ class CPaintDC : public CDC {
   PAINTSTRUCT m_ps{};
 
  private:
-  HWND hwnd_;
+  HWND m_hwnd;
 };
 
 // The client-area DC of a window (GetDC / ReleaseDC).
@@ -97,23 +97,23 @@ class CClientDC : public CDC {
   ~CClientDC();
 
  private:
-  HWND hwnd_;
+  HWND m_hwnd;
 };
 
 // Selects an object for the scope and puts back what it displaced.
 class SelectionScope {
  public:
-  SelectionScope(CDC& dc, HGDIOBJ object) : dc_(dc), old_(dc.SelectObject(object)) {}
+  SelectionScope(CDC& dc, HGDIOBJ object) : m_dc(dc), m_old(dc.SelectObject(object)) {}
   SelectionScope(CDC& dc, const CGdiObject& object);
   ~SelectionScope() {
-    if (old_ != nullptr && old_ != HGDI_ERROR) dc_.SelectObject(old_);
+    if (m_old != nullptr && m_old != HGDI_ERROR) m_dc.SelectObject(m_old);
   }
   SelectionScope(const SelectionScope&) = delete;
   SelectionScope& operator=(const SelectionScope&) = delete;
   // False when the selection failed (nothing to put back then).
-  bool Selected() const { return old_ != nullptr && old_ != HGDI_ERROR; }
+  bool Selected() const { return m_old != nullptr && m_old != HGDI_ERROR; }
 
  private:
-  CDC& dc_;
-  HGDIOBJ old_;
+  CDC& m_dc;
+  HGDIOBJ m_old;
 };

@@ -53,45 +53,41 @@ HWND CDialog::CreateFromTemplate(UINT templateId, HWND owner) {
 
 BOOL CDialog::Create(UINT templateId, CWnd* parent) {
   if (m_hWnd != nullptr) return FALSE;
-  template_id_ = templateId;
-  parent_ = parent;
-  modal_ = false;
-  end_requested_ = false;
+  m_templateId = templateId;
+  m_parent = parent;
+  m_modal = false;
+  m_endRequested = false;
   return CreateFromTemplate(templateId, OwnerFor(parent, this)) != nullptr;
 }
 
 INT_PTR CDialog::DoModal() {
   if (m_hWnd != nullptr) return -1;
-  HWND owner = OwnerFor(parent_, this);
+  HWND owner = OwnerFor(m_parent, this);
   const bool disableOwner = owner != nullptr && ::IsWindowEnabled(owner);
   if (disableOwner) ::EnableWindow(owner, FALSE);
 
-  modal_ = true;
-  end_requested_ = false;
-  result_ = -1;
+  m_modal = true;
+  m_endRequested = false;
+  m_result = -1;
   t_modalDialogs.push_back(this);
 
-  if (CreateFromTemplate(template_id_, owner) != nullptr) {
-    if (!end_requested_ && m_hWnd != nullptr && (GetStyle() & WS_VISIBLE) == 0) ::ShowWindow(m_hWnd, SW_SHOWNORMAL);
-    if (!end_requested_ && m_hWnd != nullptr) {
+  if (CreateFromTemplate(m_templateId, owner) != nullptr) {
+    if (!m_endRequested && m_hWnd != nullptr && (GetStyle() & WS_VISIBLE) == 0) ::ShowWindow(m_hWnd, SW_SHOWNORMAL);
+    if (!m_endRequested && m_hWnd != nullptr) {
       if (const ModalDialogHook& hook = ModalHookSlot()) hook(*this);
     }
-    while (!end_requested_ && m_hWnd != nullptr) {
-      MSG msg;
-      const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
-      if (got == 0) {
+    while (!m_endRequested && m_hWnd != nullptr) {
+      int quitCode = 0;
+      const PumpResult pumped = PumpOneMessage(quitCode);
+      if (pumped == PUMP_QUIT) {
         // Leave the quit request for the loop outside this one.
-        ::PostQuitMessage(static_cast<int>(msg.wParam));
-        result_ = -1;
+        ::PostQuitMessage(quitCode);
+        m_result = -1;
         break;
       }
-      if (got == -1) {
-        result_ = -1;
+      if (pumped == PUMP_FAILED) {
+        m_result = -1;
         break;
-      }
-      if (!AfxPreTranslateMessage(&msg)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
       }
     }
     if (m_hWnd != nullptr) {
@@ -105,14 +101,14 @@ INT_PTR CDialog::DoModal() {
   if (owner != nullptr && m_hWnd != nullptr && ::GetActiveWindow() == m_hWnd) ::SetActiveWindow(owner);
   if (m_hWnd != nullptr) ::DestroyWindow(m_hWnd);
   t_modalDialogs.erase(std::remove(t_modalDialogs.begin(), t_modalDialogs.end(), this), t_modalDialogs.end());
-  modal_ = false;
-  return result_;
+  m_modal = false;
+  return m_result;
 }
 
 void CDialog::EndDialog(int result) {
-  result_ = result;
-  if (modal_) {
-    end_requested_ = true;
+  m_result = result;
+  if (m_modal) {
+    m_endRequested = true;
     // Wakes the modal loop when this runs inside a message sent from another thread.
     if (m_hWnd != nullptr) ::PostMessageW(m_hWnd, WM_NULL, 0, 0);
   } else if (m_hWnd != nullptr) {

@@ -13,7 +13,7 @@ class CDialog : public CWnd {
  public:
   CDialog() = default;
   // A null parent makes the application's main window the owner of a modal dialog.
-  explicit CDialog(UINT templateId, CWnd* parent = nullptr) : template_id_(templateId), parent_(parent) {}
+  explicit CDialog(UINT templateId, CWnd* parent = nullptr) : m_templateId(templateId), m_parent(parent) {}
   ~CDialog() override;
 
   // Runs the dialog modally: the owner is disabled until it ends. Returns the EndDialog result,
@@ -50,11 +50,11 @@ class CDialog : public CWnd {
   LRESULT HandleInitDialog(WPARAM, LPARAM);
   HWND CreateFromTemplate(UINT templateId, HWND owner);
 
-  UINT template_id_ = 0;
-  CWnd* parent_ = nullptr;
-  bool modal_ = false;
-  bool end_requested_ = false;
-  INT_PTR result_ = -1;
+  UINT m_templateId = 0;
+  CWnd* m_parent = nullptr;
+  bool m_modal = false;
+  bool m_endRequested = false;
+  INT_PTR m_result = -1;
 };
 
 // Plain CDialog; the derived classes of the program name it as their base.

@@ -38,20 +38,20 @@ BOOL CFile::Open(const std::wstring& path, UINT flags) {
 
   UniqueHandle handle(::CreateFileW(path.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!handle.Valid()) return FALSE;
-  handle_ = std::move(handle);
-  path_ = path;
+  m_handle = std::move(handle);
+  m_path = path;
   return TRUE;
 }
 
 void CFile::Close() {
-  handle_.Reset();
-  path_.clear();
+  m_handle.Reset();
+  m_path.clear();
 }
 
 UINT CFile::Read(void* buffer, UINT count) {
   if (!IsOpen() || count == 0) return 0;
   DWORD got = 0;
-  if (!::ReadFile(handle_.Get(), buffer, count, &got, nullptr)) return 0;
+  if (!::ReadFile(m_handle.Get(), buffer, count, &got, nullptr)) return 0;
   return got;
 }
 
@@ -60,7 +60,7 @@ bool CFile::Write(const void* buffer, UINT count) {
   const auto* bytes = static_cast<const BYTE*>(buffer);
   while (count > 0) {
     DWORD written = 0;
-    if (!::WriteFile(handle_.Get(), bytes, count, &written, nullptr) || written == 0) return false;
+    if (!::WriteFile(m_handle.Get(), bytes, count, &written, nullptr) || written == 0) return false;
     bytes += written;
     count -= written;
   }
@@ -69,7 +69,7 @@ bool CFile::Write(const void* buffer, UINT count) {
 
 std::uint64_t CFile::GetLength() const {
   LARGE_INTEGER size{};
-  if (!IsOpen() || !::GetFileSizeEx(handle_.Get(), &size)) return 0;
+  if (!IsOpen() || !::GetFileSizeEx(m_handle.Get(), &size)) return 0;
   return static_cast<std::uint64_t>(size.QuadPart);
 }
 
@@ -77,6 +77,6 @@ std::uint64_t CFile::Seek(std::int64_t offset, UINT from) {
   LARGE_INTEGER distance{};
   distance.QuadPart = offset;
   LARGE_INTEGER position{};
-  if (!IsOpen() || !::SetFilePointerEx(handle_.Get(), distance, &position, from)) return UINT64_MAX;
+  if (!IsOpen() || !::SetFilePointerEx(m_handle.Get(), distance, &position, from)) return UINT64_MAX;
   return static_cast<std::uint64_t>(position.QuadPart);
 }

@@ -32,8 +32,8 @@ class CFile {
 
   BOOL Open(const std::wstring& path, UINT flags);
   void Close();
-  bool IsOpen() const { return handle_.Valid(); }
-  const std::wstring& GetFilePath() const { return path_; }
+  bool IsOpen() const { return m_handle.Valid(); }
+  const std::wstring& GetFilePath() const { return m_path; }
 
   // Bytes read: fewer than count at the end of the file, 0 at its end or on an error.
   UINT Read(void* buffer, UINT count);
@@ -47,6 +47,6 @@ class CFile {
   std::uint64_t SeekToEnd() { return Seek(0, end); }
 
  private:
-  UniqueHandle handle_;
-  std::wstring path_;
+  UniqueHandle m_handle;
+  std::wstring m_path;
 };

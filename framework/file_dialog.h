@@ -31,24 +31,24 @@ class CFileDialog {
   std::wstring GetFileExt() const;    // extension without its dot
   std::wstring GetFileTitle() const;  // name without extension
 
-  bool IsOpenDialog() const { return open_; }
-  const std::wstring& DefaultExt() const { return default_ext_; }
-  const std::wstring& InitialName() const { return initial_name_; }
+  bool IsOpenDialog() const { return m_open; }
+  const std::wstring& DefaultExt() const { return m_defaultExt; }
+  const std::wstring& InitialName() const { return m_initialName; }
   // The filter as given to the constructor.
-  const std::wstring& Filter() const { return filter_text_; }
+  const std::wstring& Filter() const { return m_filterText; }
 
   // Settings of the dialog; DoModal sets the buffer and string pointers itself, and
   // nMaxFile may be lowered (or raised) before DoModal.
   OPENFILENAMEW m_ofn{};
 
  private:
-  bool open_;
-  std::wstring default_ext_;
-  std::wstring initial_name_;
-  std::wstring filter_text_;
-  std::wstring filter_;  // with nulls in place of '|'
-  std::vector<wchar_t> file_;
-  std::wstring path_;
+  bool m_open;
+  std::wstring m_defaultExt;
+  std::wstring m_initialName;
+  std::wstring m_filterText;
+  std::wstring m_filter;  // with nulls in place of '|'
+  std::vector<wchar_t> m_file;
+  std::wstring m_path;
 };
 
 // Answers a dialog in place of the user: a path, or nothing for Cancel. Process-wide; an empty

@@ -48,13 +48,13 @@ inline constexpr UINT kAnyId = UINT_MAX;
 class MessageMap {
  public:
   MessageMap(const MessageMap* base, std::initializer_list<MessageEntry> entries)
-      : base_(base), entries_(entries) {}
+      : m_base(base), m_entries(entries) {}
 
-  const MessageMap* Base() const { return base_; }
+  const MessageMap* Base() const { return m_base; }
 
   // The entry of this map alone (not its bases) that takes the message, or null.
   const MessageEntry* FindOwn(EntryKind kind, UINT message, UINT code, UINT id) const {
-    for (const MessageEntry& e : entries_) {
+    for (const MessageEntry& e : m_entries) {
       if (e.kind != kind) continue;
       switch (kind) {
         case EntryKind::Message:
@@ -76,13 +76,13 @@ class MessageMap {
 
   // The first entry along the chain from this map down to the root.
   const MessageEntry* Find(EntryKind kind, UINT message, UINT code, UINT id) const {
-    for (const MessageMap* m = this; m != nullptr; m = m->base_) {
+    for (const MessageMap* m = this; m != nullptr; m = m->m_base) {
       if (const MessageEntry* e = m->FindOwn(kind, message, code, id)) return e;
     }
     return nullptr;
   }
 
  private:
-  const MessageMap* base_;
-  std::vector<MessageEntry> entries_;
+  const MessageMap* m_base;
+  std::vector<MessageEntry> m_entries;
 };

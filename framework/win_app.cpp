@@ -32,29 +32,25 @@ CWinApp::~CWinApp() {
 
 BOOL CWinApp::InitInstance() { return TRUE; }
 
-int CWinApp::ExitInstance() { return exit_code_; }
+int CWinApp::ExitInstance() { return m_exitCode; }
 
 int CWinApp::Run() {
-  MSG msg{};
   for (;;) {
-    const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
-    if (got == 0) {
-      exit_code_ = static_cast<int>(msg.wParam);
+    int quitCode = 0;
+    const PumpResult result = PumpOneMessage(quitCode);
+    if (result == PUMP_QUIT) {
+      m_exitCode = quitCode;
       break;
     }
-    if (got == -1) {
-      exit_code_ = -1;
+    if (result == PUMP_FAILED) {
+      m_exitCode = -1;
       break;
-    }
-    if (!AfxPreTranslateMessage(&msg)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
     }
   }
   return ExitInstance();
 }
 
-void CWinApp::SetRegistryKey(const wchar_t* key) { registry_key_ = key != nullptr ? key : L""; }
+void CWinApp::SetRegistryKey(const wchar_t* key) { m_registryKey = key != nullptr ? key : L""; }
 
 HICON CWinApp::LoadIcon(UINT resourceId) const {
   return ::LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(resourceId));
@@ -70,6 +66,14 @@ CWnd* AfxGetMainWnd() {
 HINSTANCE AfxGetInstanceHandle() { return g_app != nullptr ? g_app->m_hInstance : ::GetModuleHandleW(nullptr); }
 
 HINSTANCE AfxGetResourceHandle() { return AfxGetInstanceHandle(); }
+
+std::wstring AfxLoadString(UINT resourceId) {
+  // With a zero length LoadStringW hands out a pointer into the resource itself.
+  const wchar_t* text = nullptr;
+  const int length = ::LoadStringW(AfxGetResourceHandle(), resourceId, reinterpret_cast<LPWSTR>(&text), 0);
+  if (length <= 0 || text == nullptr) return std::wstring();
+  return std::wstring(text, static_cast<std::size_t>(length));
+}
 
 std::wstring AfxGetAppName() { return g_app != nullptr ? g_app->m_appName : ExecutableName(); }
 

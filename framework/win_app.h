@@ -25,7 +25,7 @@ class CWinApp {
 
   // Records the registry key for settings; nothing in the framework reads or writes under it.
   void SetRegistryKey(const wchar_t* key);
-  const std::wstring& GetRegistryKey() const { return registry_key_; }
+  const std::wstring& GetRegistryKey() const { return m_registryKey; }
 
   HICON LoadIcon(UINT resourceId) const;
 
@@ -34,8 +34,8 @@ class CWinApp {
   std::wstring m_appName;
 
  private:
-  std::wstring registry_key_;
-  int exit_code_ = 0;
+  std::wstring m_registryKey;
+  int m_exitCode = 0;
 };
 
 // The application object, or null when there is none (test programs).
@@ -45,6 +45,8 @@ CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
 HINSTANCE AfxGetInstanceHandle();
 HINSTANCE AfxGetResourceHandle();
+// A string of the program's string table; empty when there is none of that id.
+std::wstring AfxLoadString(UINT resourceId);
 // The application's name, or the executable's name when there is no application object.
 std::wstring AfxGetAppName();
 

@@ -18,7 +18,7 @@ unsigned __stdcall ThreadEntry(void* raw) {
 }  // namespace
 
 bool CWinThread::Wait(DWORD timeoutMs) const {
-  HANDLE handle = thread_.Get();
+  HANDLE handle = m_thread.Get();
   const ULONGLONG start = ::GetTickCount64();
   for (;;) {
     DWORD remaining = INFINITE;
@@ -37,7 +37,7 @@ bool CWinThread::Wait(DWORD timeoutMs) const {
 
 DWORD CWinThread::ExitCode() const {
   DWORD code = STILL_ACTIVE;
-  if (!::GetExitCodeThread(thread_.Get(), &code)) return STILL_ACTIVE;
+  if (!::GetExitCodeThread(m_thread.Get(), &code)) return STILL_ACTIVE;
   return code;
 }
 

@@ -13,10 +13,10 @@ using AFX_THREADPROC = UINT (*)(LPVOID param);
 
 class CWinThread {
  public:
-  CWinThread(UniqueHandle thread, DWORD threadId) : thread_(std::move(thread)), thread_id_(threadId) {}
+  CWinThread(UniqueHandle thread, DWORD threadId) : m_thread(std::move(thread)), m_threadId(threadId) {}
 
-  HANDLE Handle() const { return thread_.Get(); }
-  DWORD ThreadId() const { return thread_id_; }
+  HANDLE Handle() const { return m_thread.Get(); }
+  DWORD ThreadId() const { return m_threadId; }
 
   // Waits up to timeoutMs (INFINITE for no limit) for the thread to end, meanwhile handling
   // the messages other threads send to this thread's windows, so that a worker that
@@ -27,8 +27,8 @@ class CWinThread {
   DWORD ExitCode() const;
 
  private:
-  UniqueHandle thread_;
-  DWORD thread_id_;
+  UniqueHandle m_thread;
+  DWORD m_threadId;
 };
 
 // Null when the thread could not be started. priority is a THREAD_PRIORITY_ value.

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cassert>
 #include <map>
 #include <typeindex>
 
@@ -13,6 +14,15 @@
 #include "framework/win_app.h"
 
 namespace {
+
+// Win32 reads a null window as "the desktop" or "every window" in many calls (InvalidateRect
+// repaints the whole desktop, PostMessage posts to the thread), so a wrapper called on an
+// object with no window attached would act far beyond it. That is a caller's mistake: debug
+// builds stop at it, release builds do nothing.
+bool Attached(HWND window) {
+  assert(window != nullptr && "CWnd wrapper called without a window attached");
+  return window != nullptr;
+}
 
 // Our subclass in the window's chain of comctl32 subclasses; its reference data is the object,
 // which a window property also names for lookups from outside the window procedure.
@@ -46,7 +56,7 @@ CWnd::CWnd() = default;
 
 CWnd::~CWnd() {
   if (m_hWnd == nullptr || FromHandlePermanent(m_hWnd) != this) return;
-  if (owns_window_) {
+  if (m_ownsWindow) {
     // The derived parts are gone already; the window's last messages see only this base.
     ::DestroyWindow(m_hWnd);
   }
@@ -101,7 +111,7 @@ BOOL CWnd::Attach(HWND hwnd) {
 BOOL CWnd::SubclassWindow(HWND hwnd) {
   if (!::IsWindow(hwnd)) return FALSE;
   if (!Attach(hwnd)) return FALSE;
-  owns_window_ = false;
+  m_ownsWindow = false;
   return TRUE;
 }
 
@@ -116,7 +126,7 @@ HWND CWnd::UnsubclassWindow() {
   ::RemoveWindowSubclass(hwnd, &CWnd::SubclassProc, kSubclassId);
   ::RemovePropW(hwnd, kObjectProperty);
   m_hWnd = nullptr;
-  owns_window_ = false;
+  m_ownsWindow = false;
   return hwnd;
 }
 
@@ -151,7 +161,7 @@ HWND CWnd::CreateAttached(const std::function<HWND()>& create) {
     // Not ours after all (should not happen); leave the window alone.
     return nullptr;
   }
-  owns_window_ = true;
+  m_ownsWindow = true;
   return hwnd;
 }
 
@@ -210,10 +220,10 @@ std::unique_ptr<CWnd> CWnd::FinishDestroy() {
 LRESULT CALLBACK CWnd::SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                     DWORD_PTR refData) {
   CWnd* self = reinterpret_cast<CWnd*>(refData);
-  const MessageArgs outer = self->current_;
-  self->current_ = MessageArgs{message, wParam, lParam};
+  const MessageArgs outer = self->m_current;
+  self->m_current = MessageArgs{message, wParam, lParam};
   const LRESULT result = self->WindowProc(message, wParam, lParam);
-  self->current_ = outer;
+  self->m_current = outer;
   if (message == WM_NCDESTROY && self->m_hWnd == hwnd) {
     // Destroyed (if the window owned it) when this goes out of scope, after its last use.
     std::unique_ptr<CWnd> owned = self->FinishDestroy();
@@ -222,14 +232,16 @@ LRESULT CALLBACK CWnd::SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
 }
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
+  if (!Attached(m_hWnd)) return 0;
   return ::SendMessageW(m_hWnd, message, wParam, lParam);
 }
 
 BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
+  if (!Attached(m_hWnd)) return FALSE;
   return ::PostMessageW(m_hWnd, message, wParam, lParam);
 }
 
-LRESULT CWnd::Default() { return DefWindowProc(current_.message, current_.wParam, current_.lParam); }
+LRESULT CWnd::Default() { return DefWindowProc(m_current.message, m_current.wParam, m_current.lParam); }
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (m_hWnd != nullptr && FromHandlePermanent(m_hWnd) == this) {
@@ -303,7 +315,7 @@ BOOL CWnd::ReflectToChild(HWND child, UINT message, WPARAM wParam, LPARAM lParam
 }
 
 BOOL CWnd::ReflectCurrentToChild(HWND child, LRESULT* result) {
-  return ReflectToChild(child, current_.message, current_.wParam, current_.lParam, result);
+  return ReflectToChild(child, m_current.message, m_current.wParam, m_current.lParam, result);
 }
 
 void CWnd::PreSubclassWindow() {}
@@ -312,7 +324,10 @@ void CWnd::PostNcDestroy() {}
 
 // Text.
 
-void CWnd::SetWindowText(const std::wstring& text) { ::SetWindowTextW(m_hWnd, text.c_str()); }
+void CWnd::SetWindowText(const std::wstring& text) {
+  if (!Attached(m_hWnd)) return;
+  ::SetWindowTextW(m_hWnd, text.c_str());
+}
 
 namespace {
 
@@ -327,30 +342,55 @@ std::wstring WindowTextOf(HWND hwnd) {
 
 }  // namespace
 
-std::wstring CWnd::GetWindowText() const { return WindowTextOf(m_hWnd); }
+std::wstring CWnd::GetWindowText() const {
+  if (!Attached(m_hWnd)) return std::wstring();
+  return WindowTextOf(m_hWnd);
+}
 
-int CWnd::GetWindowTextLength() const { return ::GetWindowTextLengthW(m_hWnd); }
+int CWnd::GetWindowTextLength() const {
+  if (!Attached(m_hWnd)) return 0;
+  return ::GetWindowTextLengthW(m_hWnd);
+}
 
-void CWnd::SetDlgItemText(int id, const std::wstring& text) { ::SetDlgItemTextW(m_hWnd, id, text.c_str()); }
+void CWnd::SetDlgItemText(int id, const std::wstring& text) {
+  if (!Attached(m_hWnd)) return;
+  ::SetDlgItemTextW(m_hWnd, id, text.c_str());
+}
 
 std::wstring CWnd::GetDlgItemText(int id) const {
+  if (!Attached(m_hWnd)) return std::wstring();
   HWND item = ::GetDlgItem(m_hWnd, id);
   return item != nullptr ? WindowTextOf(item) : std::wstring();
 }
 
 // Family.
 
-CWnd* CWnd::GetDlgItem(int id) const { return FromHandle(::GetDlgItem(m_hWnd, id)); }
+CWnd* CWnd::GetDlgItem(int id) const {
+  if (!Attached(m_hWnd)) return nullptr;
+  return FromHandle(::GetDlgItem(m_hWnd, id));
+}
 
-int CWnd::GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
+int CWnd::GetDlgCtrlID() const {
+  if (!Attached(m_hWnd)) return 0;
+  return ::GetDlgCtrlID(m_hWnd);
+}
 
-CWnd* CWnd::GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
+CWnd* CWnd::GetParent() const {
+  if (!Attached(m_hWnd)) return nullptr;
+  return FromHandle(::GetParent(m_hWnd));
+}
 
-CWnd* CWnd::SetFocus() { return FromHandle(::SetFocus(m_hWnd)); }
+CWnd* CWnd::SetFocus() {
+  if (!Attached(m_hWnd)) return nullptr;
+  return FromHandle(::SetFocus(m_hWnd));
+}
 
 CWnd* CWnd::GetFocus() { return FromHandle(::GetFocus()); }
 
-CWnd* CWnd::SetCapture() { return FromHandle(::SetCapture(m_hWnd)); }
+CWnd* CWnd::SetCapture() {
+  if (!Attached(m_hWnd)) return nullptr;
+  return FromHandle(::SetCapture(m_hWnd));
+}
 
 // Timers.
 
@@ -375,61 +415,112 @@ BOOL CWnd::KillTimer(UINT_PTR id) {
 
 BOOL CWnd::IsWindow() const { return m_hWnd != nullptr && ::IsWindow(m_hWnd); }
 
-BOOL CWnd::ShowWindow(int cmd) { return ::ShowWindow(m_hWnd, cmd); }
+BOOL CWnd::ShowWindow(int cmd) {
+  if (!Attached(m_hWnd)) return FALSE;
+  return ::ShowWindow(m_hWnd, cmd);
+}
 
-BOOL CWnd::EnableWindow(BOOL enable) { return ::EnableWindow(m_hWnd, enable); }
+BOOL CWnd::EnableWindow(BOOL enable) {
+  if (!Attached(m_hWnd)) return FALSE;
+  return ::EnableWindow(m_hWnd, enable);
+}
 
-BOOL CWnd::IsWindowEnabled() const { return ::IsWindowEnabled(m_hWnd); }
+BOOL CWnd::IsWindowEnabled() const {
+  if (!Attached(m_hWnd)) return FALSE;
+  return ::IsWindowEnabled(m_hWnd);
+}
 
-BOOL CWnd::IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
+BOOL CWnd::IsWindowVisible() const {
+  if (!Attached(m_hWnd)) return FALSE;
+  return ::IsWindowVisible(m_hWnd);
+}
 
-void CWnd::Invalidate(BOOL erase) { ::InvalidateRect(m_hWnd, nullptr, erase); }
+void CWnd::Invalidate(BOOL erase) {
+  if (!Attached(m_hWnd)) return;
+  ::InvalidateRect(m_hWnd, nullptr, erase);
+}
 
-void CWnd::InvalidateRect(const RECT* rect, BOOL erase) { ::InvalidateRect(m_hWnd, rect, erase); }
+void CWnd::InvalidateRect(const RECT* rect, BOOL erase) {
+  if (!Attached(m_hWnd)) return;
+  ::InvalidateRect(m_hWnd, rect, erase);
+}
 
-void CWnd::ValidateRect(const RECT* rect) { ::ValidateRect(m_hWnd, rect); }
+void CWnd::ValidateRect(const RECT* rect) {
+  if (!Attached(m_hWnd)) return;
+  ::ValidateRect(m_hWnd, rect);
+}
 
-void CWnd::UpdateWindow() { ::UpdateWindow(m_hWnd); }
+void CWnd::UpdateWindow() {
+  if (!Attached(m_hWnd)) return;
+  ::UpdateWindow(m_hWnd);
+}
 
 BOOL CWnd::RedrawWindow(const RECT* rect, HRGN region, UINT flags) {
+  if (!Attached(m_hWnd)) return FALSE;
   return ::RedrawWindow(m_hWnd, rect, region, flags);
 }
 
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint) {
+  if (!Attached(m_hWnd)) return;
   ::MoveWindow(m_hWnd, x, y, width, height, repaint);
 }
 
 void CWnd::MoveWindow(const RECT& rect, BOOL repaint) {
+  if (!Attached(m_hWnd)) return;
   ::MoveWindow(m_hWnd, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, repaint);
 }
 
 BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags) {
+  if (!Attached(m_hWnd)) return FALSE;
   return ::SetWindowPos(m_hWnd, insertAfter != nullptr ? insertAfter->m_hWnd : nullptr, x, y, cx, cy, flags);
 }
 
-void CWnd::GetClientRect(RECT* rect) const { ::GetClientRect(m_hWnd, rect); }
+void CWnd::GetClientRect(RECT* rect) const {
+  if (!Attached(m_hWnd)) return;
+  ::GetClientRect(m_hWnd, rect);
+}
 
-void CWnd::GetWindowRect(RECT* rect) const { ::GetWindowRect(m_hWnd, rect); }
+void CWnd::GetWindowRect(RECT* rect) const {
+  if (!Attached(m_hWnd)) return;
+  ::GetWindowRect(m_hWnd, rect);
+}
 
-void CWnd::ScreenToClient(POINT* point) const { ::ScreenToClient(m_hWnd, point); }
+void CWnd::ScreenToClient(POINT* point) const {
+  if (!Attached(m_hWnd)) return;
+  ::ScreenToClient(m_hWnd, point);
+}
 
 void CWnd::ScreenToClient(RECT* rect) const {
+  if (!Attached(m_hWnd)) return;
   ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(rect), 2);
 }
 
-void CWnd::ClientToScreen(POINT* point) const { ::ClientToScreen(m_hWnd, point); }
+void CWnd::ClientToScreen(POINT* point) const {
+  if (!Attached(m_hWnd)) return;
+  ::ClientToScreen(m_hWnd, point);
+}
 
 void CWnd::ClientToScreen(RECT* rect) const {
+  if (!Attached(m_hWnd)) return;
   ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT*>(rect), 2);
 }
 
-void CWnd::MapDialogRect(RECT* rect) const { ::MapDialogRect(m_hWnd, rect); }
+void CWnd::MapDialogRect(RECT* rect) const {
+  if (!Attached(m_hWnd)) return;
+  ::MapDialogRect(m_hWnd, rect);
+}
 
 // Style.
 
-DWORD CWnd::GetStyle() const { return static_cast<DWORD>(::GetWindowLongPtrW(m_hWnd, GWL_STYLE)); }
+DWORD CWnd::GetStyle() const {
+  if (!Attached(m_hWnd)) return 0;
+  return static_cast<DWORD>(::GetWindowLongPtrW(m_hWnd, GWL_STYLE));
+}
 
-DWORD CWnd::GetExStyle() const { return static_cast<DWORD>(::GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE)); }
+DWORD CWnd::GetExStyle() const {
+  if (!Attached(m_hWnd)) return 0;
+  return static_cast<DWORD>(::GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE));
+}
 
 namespace {
 
@@ -446,43 +537,68 @@ BOOL ModifyLong(HWND hwnd, int index, DWORD remove, DWORD add, UINT flags) {
 
 }  // namespace
 
-BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT flags) { return ModifyLong(m_hWnd, GWL_STYLE, remove, add, flags); }
+BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT flags) {
+  if (!Attached(m_hWnd)) return FALSE;
+  return ModifyLong(m_hWnd, GWL_STYLE, remove, add, flags);
+}
 
 BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT flags) {
+  if (!Attached(m_hWnd)) return FALSE;
   return ModifyLong(m_hWnd, GWL_EXSTYLE, remove, add, flags);
 }
 
 // Face.
 
 void CWnd::SetFont(CFont* font, BOOL redraw) {
+  if (!Attached(m_hWnd)) return;
   ::SendMessageW(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(font != nullptr ? font->GetHandle() : nullptr),
                  MAKELPARAM(redraw, 0));
 }
 
-HFONT CWnd::GetFont() const { return reinterpret_cast<HFONT>(::SendMessageW(m_hWnd, WM_GETFONT, 0, 0)); }
+HFONT CWnd::GetFont() const {
+  if (!Attached(m_hWnd)) return nullptr;
+  return reinterpret_cast<HFONT>(::SendMessageW(m_hWnd, WM_GETFONT, 0, 0));
+}
 
 HICON CWnd::SetIcon(HICON icon, BOOL big) {
+  if (!Attached(m_hWnd)) return nullptr;
   return reinterpret_cast<HICON>(
       ::SendMessageW(m_hWnd, WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon)));
 }
 
 BOOL CWnd::SetMenu(CMenu&& menu) {
+  if (!Attached(m_hWnd)) return FALSE;
   if (!::SetMenu(m_hWnd, menu.GetSafeHmenu())) return FALSE;
   menu.Detach();
   return TRUE;
 }
 
-BOOL CWnd::SetMenu(HMENU menu) { return ::SetMenu(m_hWnd, menu); }
+BOOL CWnd::SetMenu(HMENU menu) {
+  if (!Attached(m_hWnd)) return FALSE;
+  return ::SetMenu(m_hWnd, menu);
+}
 
-HMENU CWnd::GetMenu() const { return ::GetMenu(m_hWnd); }
+HMENU CWnd::GetMenu() const {
+  if (!Attached(m_hWnd)) return nullptr;
+  return ::GetMenu(m_hWnd);
+}
 
 // Buttons of a dialog.
 
-void CWnd::CheckRadioButton(int firstId, int lastId, int checkId) { ::CheckRadioButton(m_hWnd, firstId, lastId, checkId); }
+void CWnd::CheckRadioButton(int firstId, int lastId, int checkId) {
+  if (!Attached(m_hWnd)) return;
+  ::CheckRadioButton(m_hWnd, firstId, lastId, checkId);
+}
 
-void CWnd::CheckDlgButton(int id, UINT check) { ::CheckDlgButton(m_hWnd, id, check); }
+void CWnd::CheckDlgButton(int id, UINT check) {
+  if (!Attached(m_hWnd)) return;
+  ::CheckDlgButton(m_hWnd, id, check);
+}
 
-UINT CWnd::IsDlgButtonChecked(int id) const { return ::IsDlgButtonChecked(m_hWnd, id); }
+UINT CWnd::IsDlgButtonChecked(int id) const {
+  if (!Attached(m_hWnd)) return 0;
+  return ::IsDlgButtonChecked(m_hWnd, id);
+}
 
 int CWnd::MessageBox(const std::wstring& text, const wchar_t* caption, UINT type) {
   return ShowMessageBox(m_hWnd, text, caption != nullptr ? std::wstring(caption) : AfxGetAppName(), type);
@@ -577,13 +693,22 @@ BOOL AfxPreTranslateMessage(MSG* msg) {
   return FALSE;
 }
 
-BOOL AfxPumpMessage() {
+PumpResult PumpOneMessage(int& quitCode) {
   MSG msg;
   const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
-  if (got == 0 || got == -1) return FALSE;
+  if (got == -1) return PUMP_FAILED;
+  if (got == 0) {
+    quitCode = static_cast<int>(msg.wParam);
+    return PUMP_QUIT;
+  }
   if (!AfxPreTranslateMessage(&msg)) {
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
   }
-  return TRUE;
+  return PUMP_DISPATCHED;
+}
+
+BOOL AfxPumpMessage() {
+  int quitCode = 0;
+  return PumpOneMessage(quitCode) == PUMP_DISPATCHED ? TRUE : FALSE;
 }

@@ -3,6 +3,10 @@
 // CreateEx, dialogs); from then on its messages go through the object's WindowProc and message
 // map, and the original window procedure does the default processing. Other windows are reached
 // through lasting wrapper objects (FromHandle, GetDlgItem) that only forward calls.
+//
+// A wrapper called on an object with no window attached is a mistake: it asserts in debug
+// builds and does nothing (returning 0, FALSE, null or an empty text) in release builds, rather
+// than let Win32 read the null window as the desktop or every window.
 #pragma once
 
 #include <windows.h>
@@ -81,7 +85,7 @@ class CWnd {
   template <class T>
   T& KeepAlive(std::unique_ptr<T> object) {
     T& ref = *object;
-    kept_.push_back(std::shared_ptr<void>(std::move(object)));
+    m_kept.push_back(std::shared_ptr<void>(std::move(object)));
     return ref;
   }
 
@@ -231,9 +235,9 @@ class CWnd {
   // After WM_NCDESTROY: detaches and returns the object when its window owned it.
   std::unique_ptr<CWnd> FinishDestroy();
 
-  bool owns_window_ = false;
-  MessageArgs current_{0, 0, 0};
-  std::vector<std::shared_ptr<void>> kept_;
+  bool m_ownsWindow = false;
+  MessageArgs m_current{0, 0, 0};
+  std::vector<std::shared_ptr<void>> m_kept;
 };
 
 template <class T>
@@ -247,8 +251,13 @@ T* CWnd::FromHandleAs(HWND hwnd) {
 // registered. The record's hInstance is filled in when null.
 BOOL AfxRegisterClass(WNDCLASSEXW wc);
 
-// Runs one message of this thread's queue through PreTranslateMessage and dispatch; FALSE when
-// it was WM_QUIT (taken from the queue) or GetMessage failed.
+// The one message pump of the framework, which the application's loop and modal dialogs turn:
+// waits for one message of this thread's queue and runs it through PreTranslateMessage and
+// dispatch. Returns PUMP_DISPATCHED, PUMP_QUIT when the message was WM_QUIT (taken from the
+// queue; its exit code goes to quitCode), or PUMP_FAILED when GetMessage failed.
+enum PumpResult { PUMP_DISPATCHED, PUMP_QUIT, PUMP_FAILED };
+PumpResult PumpOneMessage(int& quitCode);
+// The same, FALSE when the message was WM_QUIT or GetMessage failed.
 BOOL AfxPumpMessage();
 // The PreTranslateMessage walk alone: TRUE when a window object consumed the message.
 BOOL AfxPreTranslateMessage(MSG* msg);

@@ -175,6 +175,74 @@
 #define IDC_HID_LIST 1012
 #define ID_MENU_SELECT_DEVICE 32834
 
+// Menus, scenes and the small dialogs: menu bar, keyboard help, About box, firmware update,
+// noise gate and navigation voice.
+#define IDR_MAIN_MENU 136
+#define ID_MENU_FILE_OPEN 57601
+#define ID_MENU_FILE_SAVE 57603
+#define ID_MENU_SAVE_M1 32792
+#define ID_MENU_SAVE_M2 32793
+#define ID_MENU_SAVE_M3 32794
+#define ID_MENU_SAVE_M4 32795
+#define ID_MENU_SAVE_M5 32796
+#define ID_MENU_SAVE_M6 32797
+#define ID_MENU_RECALL_M1 32798
+#define ID_MENU_RECALL_M2 32799
+#define ID_MENU_RECALL_M3 32800
+#define ID_MENU_RECALL_M4 32801
+#define ID_MENU_RECALL_M5 32802
+#define ID_MENU_RECALL_M6 32803
+#define ID_MENU_FACTORY_RESET 32808
+#define ID_MENU_HELP 32811
+#define ID_MENU_ABOUT 32812
+#define ID_MENU_FIRMWARE 32814
+#define ID_MENU_NAV 32824
+#define ID_MENU_PRESET_1 32825
+#define ID_MENU_PRESET_2 32826
+#define ID_MENU_PRESET_3 32827
+#define ID_MENU_PRESET_4 32828
+#define ID_MENU_PRESET_5 32829
+#define ID_MENU_PRESET_6 32830
+#define ID_MENU_PRESET_7 32831
+#define ID_MENU_PRESET_8 32832
+#define ID_MENU_NOISE_GATE 32833
+// Commands that no control or menu item carries, bound all the same.
+#define ID_CMD_OPEN_SCENE 1303
+#define ID_CMD_SAVE_SCENE 1305
+#define IDC_NOTHING_1260 1260
+
+#define IDD_ABOUT 100
+#define IDI_ABOUT 200
+#define IDC_ABOUT_TEXT 1317
+#define IDC_ABOUT_LINE2 1360
+#define IDD_KEY_HELP 189
+#define IDC_HELP_EMPTY 1317
+#define IDS_KEY_HELP 190
+
+#define IDD_FW_UPDATE 182
+#define IDC_FW_RUN_UNCHECKED 1337
+#define IDC_FW_CANCEL 1338
+#define IDC_FW_PROGRESS 1002
+#define IDC_FW_PATH 1307
+#define IDC_FW_RUN 1339
+#define IDC_FW_VERSION 1308
+#define IDC_FW_READ_VERSION 1001
+
+#define IDD_NOISE_GATE 250
+#define IDC_GATE_MANUAL 1339
+#define IDC_GATE_ENTRY_TYPED 1357
+#define IDC_GATE_LEVEL 1358
+#define IDC_GATE_ENTRY 1359
+#define IDC_GATE_EXIT 1360
+#define IDC_GATE_UNUSED 1356
+
+#define IDD_NAV_VOICE 186
+#define IDC_NAV_NONE 1355
+#define IDC_NAV_20 1354
+#define IDC_NAV_50 1015
+#define IDC_NAV_80 1016
+#define IDC_NAV_MUTE 1017
+
 // The left/right link's copy-direction dialog.
 #define IDD_COPY 180
 #define IDC_COPY_LEFT_TO_RIGHT 1013

@@ -19,13 +19,31 @@ wine "$exe" </dev/null >/dev/null 2>&1 &
 console=$!
 
 title="KSV52B"
+window=""
 for _ in $(seq 1 120); do
-  if xwininfo -root -tree 2>/dev/null | grep -q "$title"; then break; fi
+  window=$(xwininfo -root -tree 2>/dev/null | grep "$title" | awk '{print $1}' | head -n1 || true)
+  [ -n "$window" ] && break
   if ! kill -0 "$console" 2>/dev/null; then echo "run-console: the console ended before its window came up" >&2; exit 1; fi
   sleep 0.5
 done
-xwininfo -root -tree | grep -q "$title" || { echo "run-console: no console window after 60 s" >&2; exit 1; }
-sleep 4  # let the first paint and the first link exchanges finish
+[ -n "$window" ] || { echo "run-console: no console window after 60 s" >&2; exit 1; }
+
+# Waits until the console has painted: its window shows something besides the black of an
+# unpainted X window, and two looks in a row see the same picture (the painting is over).
+previous=""
+painted=""
+for _ in $(seq 1 300); do
+  kill -0 "$console" 2>/dev/null || { echo "run-console: the console ended before it painted" >&2; exit 1; }
+  look=$(import -window "$window" ppm:- 2>/dev/null | md5sum | cut -d' ' -f1 || true)
+  brightness=$(import -window "$window" -format '%[fx:maxima]' info: 2>/dev/null || echo 0)
+  if [ "$brightness" != "0" ] && [ -n "$previous" ] && [ "$look" = "$previous" ]; then
+    painted=1
+    break
+  fi
+  previous=$look
+  sleep 0.2
+done
+[ -n "$painted" ] || { echo "run-console: the console did not finish painting within 60 s" >&2; exit 1; }
 import -window root "$shot"
 echo "screenshot saved to $shot"
 wineserver -k

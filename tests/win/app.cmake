@@ -7,6 +7,15 @@ quarn_add_test(console_tests
     ${CMAKE_CURRENT_LIST_DIR}/console_timers_test.cpp
   LIBS quarn_app quarn_resources quarn_emulator_win comctl32)
 
+# The menu bar's commands, scene files and closing, the firmware update and the small dialogs.
+quarn_add_test(console_scenes_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/console_menu_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/console_scene_file_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/console_firmware_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/console_gate_nav_test.cpp
+  LIBS quarn_app quarn_resources quarn_emulator_win comctl32)
+
 # Editing as a user does it: keys, focus and presses. The keyboard focus belongs to the one
 # active window of the display, so these run alone.
 quarn_add_test(console_edit_tests SERIAL

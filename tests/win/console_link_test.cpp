@@ -1,7 +1,10 @@
 // The device link end to end: the console against emulated amplifiers over the HID transport.
 #include "tests/win/console_fixture.h"
 
+#include <dbt.h>
+
 #include <atomic>
+#include <functional>
 
 #include "device/frames.h"
 #include "device/freq_code.h"
@@ -29,6 +32,18 @@ void SetImage(EmulatedHidBackend& backend, std::size_t i, const ParamImage& imag
     a.SetImage(image);
     return 0;
   });
+}
+
+// Sends the console a device-interface notice naming path, as Windows does.
+void SendDeviceNotice(HWND console, WPARAM event, const std::string& path) {
+  const std::size_t nameOffset = offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name);
+  const std::size_t bytes = nameOffset + (path.size() + 1) * sizeof(wchar_t);
+  std::vector<DWORD> storage((bytes + sizeof(DWORD) - 1) / sizeof(DWORD), 0);
+  auto* broadcast = reinterpret_cast<DEV_BROADCAST_DEVICEINTERFACE_W*>(storage.data());
+  broadcast->dbcc_size = static_cast<DWORD>(bytes);
+  broadcast->dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+  for (std::size_t i = 0; i < path.size(); ++i) broadcast->dbcc_name[i] = static_cast<unsigned char>(path[i]);
+  SendMessageW(console, WM_DEVICECHANGE, event, reinterpret_cast<LPARAM>(broadcast));
 }
 
 }  // namespace
@@ -441,4 +456,122 @@ TEST_F(ConsoleLink, AVersionReplyAfterTheImageAsksForNothing) {
   ASSERT_TRUE(PumpUntil([] { return g_threeSlope == 0; }));
   Pump();
   EXPECT_TRUE(Console().WaitingFrames().Empty());
+}
+
+TEST_F(ConsoleLink, AnOpeningThatFailsAtStartIsToldWithItsOwnText) {
+  struct Case {
+    const char* name;
+    std::function<void(EmulatedHidBackend&, std::size_t)> fault;
+    std::wstring message;
+  };
+  const Case cases[] = {
+      {"the opening is refused", [](EmulatedHidBackend& b, std::size_t i) { b.RefuseOpensAfter(i, 1); },
+       L"打开HID设备失败"},
+      {"the device is gone once open", [](EmulatedHidBackend& b, std::size_t i) { b.SetAttributesFail(i, true); },
+       L"关闭!"},
+      {"the bridge refuses its configuration",
+       [](EmulatedHidBackend& b, std::size_t i) {
+         b.WithAmplifier(i, [](EmulatedAmplifier& a) {
+           a.SetBridgeRefuses(true);
+           return 0;
+         });
+       },
+       L"设置失败!"},
+  };
+  for (const Case& c : cases) {
+    const std::size_t amplifier = Attach();  // the earlier cases' amplifiers are unplugged
+    c.fault(backend_, amplifier);
+    messages_.clear();
+    StartConsole();
+    EXPECT_EQ(messages_, std::vector<std::wstring>{c.message}) << c.name;
+    EXPECT_EQ(Console().ReceiveThread(), nullptr) << c.name;
+    TestApp().m_pMainWnd = nullptr;
+    dialog_.reset();
+    backend_.Unplug(amplifier);
+  }
+}
+
+TEST_F(ConsoleLink, AReopeningThatFailsIsToldWithItsOwnText) {
+  Attach();
+  StartConsoleAndSync();
+  backend_.WithAmplifier(0, [](EmulatedAmplifier& a) {
+    a.SetBridgeRefuses(true);
+    return 0;
+  });
+  g_deviceOk = 0;
+  Console().CloseDevice();
+  Console().ReconnectDevice(1);
+  EXPECT_EQ(messages_, (std::vector<std::wstring>{L"设置不成功!"}));
+  EXPECT_EQ(Console().ReceiveThread(), nullptr);
+
+  // A device that is gone once open is dropped without a word on a reopening.
+  messages_.clear();
+  backend_.SetAttributesFail(0, true);
+  Console().ReconnectDevice(1);
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_FALSE(Console().Device().IsOpen());
+}
+
+TEST_F(ConsoleLink, AForeignDeviceArrivingWithNothingListedIsToldAsAFailedOpening) {
+  StartConsole();
+  ASSERT_TRUE(messages_.empty());
+  SendDeviceNotice(Console().m_hWnd, DBT_DEVICEARRIVAL, backend_.OtherDevicePath());
+  Pump();
+  EXPECT_EQ(messages_, (std::vector<std::wstring>{L"打开HID设备失败"}));
+  EXPECT_FALSE(Console().Device().IsOpen());
+}
+
+TEST_F(ConsoleLink, NineAmplifiersAreListedAsEight) {
+  for (int i = 0; i < 9; ++i) Attach();
+  StartConsoleAndSync();
+  EXPECT_EQ(g_deviceCount, MAX_LISTED_DEVICES);
+  EXPECT_EQ(g_deviceSlots[MAX_LISTED_DEVICES - 1].id.empty(), false);
+  std::string eighth = backend_.AmplifierPath(MAX_LISTED_DEVICES - 1);
+  for (char& c : eighth) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(g_deviceSlots[MAX_LISTED_DEVICES - 1].path, eighth) << "the ninth is the one left out";
+}
+
+TEST_F(ConsoleLink, ARemovalPendingNoticeClosesTheLinkOnlyOnceTheDeviceIsGone) {
+  Attach();
+  StartConsoleAndSync();
+  SendDeviceNotice(Console().m_hWnd, DBT_DEVICEREMOVEPENDING, backend_.AmplifierPath(0));
+  Pump();
+  EXPECT_TRUE(Console().Device().IsOpen()) << "the device still answers";
+  EXPECT_EQ(g_deviceOk, 1);
+
+  backend_.SetAttributesFail(0, true);
+  SendDeviceNotice(Console().m_hWnd, DBT_DEVICEREMOVEPENDING, backend_.AmplifierPath(0));
+  Pump();
+  EXPECT_FALSE(Console().Device().IsOpen());
+  EXPECT_EQ(Console().ReceiveThread(), nullptr);
+  EXPECT_EQ(g_deviceOk, 0);
+  EXPECT_EQ(g_deviceCount, 0);
+}
+
+TEST_F(ConsoleLink, ProcessorGateAndNavigationValuesReachTheConsole) {
+  Attach();
+  backend_.WithAmplifier(0, [](EmulatedAmplifier& a) {
+    a.SetDspStatus(1);
+    a.SetGateThresholds(-61, -64);
+    a.SetNav(NavSettingBytes{3, 7, 1, 2, 3, 4, 5, 6, 8, 9});
+    return 0;
+  });
+  StartConsoleAndSync();
+
+  for (int i = 0; i < 3; ++i) Tick(TIMER_HEARTBEAT);  // three replies in a row tell it
+  EXPECT_TRUE(PumpUntil([&] { return Console().m_dspOff == 1; })) << "the processor is off";
+  backend_.WithAmplifier(0, [](EmulatedAmplifier& a) {
+    a.SetDspStatus(0);
+    return 0;
+  });
+  Tick(TIMER_HEARTBEAT);
+  EXPECT_TRUE(PumpUntil([&] { return Console().m_dspOff == 0; })) << "and on again";
+
+  Console().SendGateQuery();
+  EXPECT_TRUE(PumpUntil([] { return g_gateExit == -61 && g_gateEntry == -64; }));
+
+  Console().QueueShortCmd(CMD_READ_NAV);
+  Console().TransmitQueue();
+  EXPECT_TRUE(PumpUntil([] { return g_navSettings[0] == 3 && g_navSettings[9] == 9; }));
+  EXPECT_EQ(g_navSettings[1], 7);
 }

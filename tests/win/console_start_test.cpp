@@ -66,6 +66,34 @@ bool StartConsole(RunningConsole& console) {
   return console.window != nullptr;
 }
 
+struct Question {
+  DWORD pid;
+  HWND box = nullptr;
+};
+
+BOOL CALLBACK FindQuestion(HWND hwnd, LPARAM param) {
+  auto* question = reinterpret_cast<Question*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  wchar_t title[16] = {};
+  GetWindowTextW(hwnd, title, 16);
+  if (pid == question->pid && std::wstring(title) == L"提示" && IsWindowVisible(hwnd)) {
+    question->box = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// Answers the console's question whether to save the scene first with No.
+bool AnswerNoToSaving(const RunningConsole& console) {
+  Question question{console.process.dwProcessId};
+  for (int attempt = 0; attempt < 600 && question.box == nullptr; ++attempt) {
+    EnumWindows(FindQuestion, reinterpret_cast<LPARAM>(&question));
+    if (question.box == nullptr) WaitForSingleObject(console.process.hProcess, 50);
+  }
+  return question.box != nullptr && PostMessageW(question.box, WM_COMMAND, IDNO, 0) != 0;
+}
+
 }  // namespace
 
 TEST(ConsoleProgram, TheExitCodeDoesNotDependOnHowTheDialogClosed) {
@@ -73,11 +101,12 @@ TEST(ConsoleProgram, TheExitCodeDoesNotDependOnHowTheDialogClosed) {
     const char* name;
     UINT message;
     WPARAM wParam;
+    bool asksToSave;  // closing the window offers to save the scene first
   };
   const Way ways[] = {
-      {"OK", WM_COMMAND, IDOK},
-      {"Cancel", WM_COMMAND, IDCANCEL},
-      {"system close", WM_SYSCOMMAND, SC_CLOSE},
+      {"OK", WM_COMMAND, IDOK, false},
+      {"Cancel", WM_COMMAND, IDCANCEL, false},
+      {"system close", WM_SYSCOMMAND, SC_CLOSE, true},
   };
   for (const Way& way : ways) {
     RunningConsole console;
@@ -85,6 +114,9 @@ TEST(ConsoleProgram, TheExitCodeDoesNotDependOnHowTheDialogClosed) {
     const UniqueHandle process(console.process.hProcess);
     const UniqueHandle thread(console.process.hThread);
     PostMessageW(console.window, way.message, way.wParam, 0);
+    if (way.asksToSave) {
+      ASSERT_TRUE(AnswerNoToSaving(console)) << way.name;
+    }
     ASSERT_EQ(WaitForSingleObject(process.Get(), 60000), WAIT_OBJECT_0) << way.name;
     DWORD code = 1;
     GetExitCodeProcess(process.Get(), &code);

@@ -134,16 +134,24 @@ TEST_F(ConsoleTimers, OnlyTheSubChannelsFirstTwoMixerInputsCanBeQueued) {
 
 TEST_F(ConsoleTimers, AMixerReplyReachesTheDialogsMixerRows) {
   Attach();
+  backend_.WithAmplifier(0, [](EmulatedAmplifier& a) {
+    ParamImage image = a.Image();
+    image.ch[4].mix = {0, 0, 0, 0};
+    image.ch[5].mix = {0, -6, 0, 0};
+    a.SetImage(image);
+    return 0;
+  });
   StartConsoleAndSync();
-  g_params.ch[4].mix = {0, -100, 0, -100};
-  g_params.ch[5].mix = {-6, -6, -6, -6};
+  g_params.ch[4].mix[0] = -100;
   Console().QueueMixInput(4, 0);  // the amplifier answers a mixer change with its mixer reply
-  Console().m_mixOn[5] = {0, 0, 0, 0};
-  g_statusSeen = 0;
+  // Rows that only the reply can put right: each of the four flags it carries is wrong.
+  Console().m_mixOn[4] = {1, 0, 1, 1};
+  Console().m_mixOn[5] = {0, 0, 1, 1};
   Tick(TIMER_TRANSMIT);
-  ASSERT_TRUE(PumpUntil([] { return g_statusSeen == 1; }));
-  const ParamImage amp = AmplifierImage(0);
-  EXPECT_EQ(Console().m_mixOn[4][0], amp.ch[4].mix[0] >= -80 ? 1 : 0);
-  EXPECT_EQ(Console().m_mixOn[4][1], amp.ch[4].mix[1] >= -80 ? 1 : 0);
-  EXPECT_EQ(Console().m_mixOn[5][0], amp.ch[5].mix[0] >= -80 ? 1 : 0);
+  const auto rows = [&] {
+    return Console().m_mixOn[4] == std::array<std::uint8_t, MIX_INPUT_COUNT>{0, 1, 1, 1} &&
+           Console().m_mixOn[5] == std::array<std::uint8_t, MIX_INPUT_COUNT>{1, 1, 1, 1};
+  };
+  EXPECT_TRUE(PumpUntil(rows));
+  EXPECT_EQ(g_statusSeen, 1);
 }

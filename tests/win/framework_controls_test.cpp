@@ -132,3 +132,35 @@ TEST_F(ControlsTest, AWindowTakesItsMenuOver) {
 }
 
 }  // namespace
+
+namespace {
+
+// A window object with no window attached must not reach Win32 with a null window, which many
+// calls read as "the thread", "the desktop" or "every window".
+TEST(UnattachedWindow, WrappersDoNothing) {
+  CWnd witness;
+  ASSERT_TRUE(fwtest::CreateTopLevel(witness));
+  ::ShowWindow(witness.m_hWnd, SW_SHOWNA);
+  ::UpdateWindow(witness.m_hWnd);
+  ::ValidateRect(witness.m_hWnd, nullptr);
+  fwtest::PumpPending();
+  constexpr UINT kProbe = WM_APP + 77;
+
+  CWnd nobody;
+  EXPECT_FALSE(nobody.PostMessage(kProbe));
+  MSG msg;
+  EXPECT_FALSE(::PeekMessageW(&msg, nullptr, kProbe, kProbe, PM_REMOVE)) << "posted to the thread instead";
+  nobody.Invalidate();
+  nobody.InvalidateRect(nullptr);
+  EXPECT_FALSE(nobody.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN));
+  EXPECT_FALSE(::GetUpdateRect(witness.m_hWnd, nullptr, FALSE)) << "other windows were invalidated";
+  EXPECT_EQ(nobody.SendMessage(WM_GETTEXTLENGTH), 0);
+  EXPECT_EQ(nobody.GetWindowText(), L"");
+  EXPECT_EQ(nobody.GetParent(), nullptr);
+  EXPECT_EQ(nobody.GetStyle(), 0u);
+  EXPECT_FALSE(nobody.ShowWindow(SW_HIDE));
+  EXPECT_TRUE(::IsWindowVisible(witness.m_hWnd));
+  witness.DestroyWindow();
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+// The firmware update dialog: reads the amplifier's version, checks the chosen firmware file
+// against it, wakes the loader and downloads the file block by block. It works synchronously
+// on the user-interface thread while the console's own link is held still.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "device/firmware_file.h"
+#include "framework/controls.h"
+#include "framework/dialog.h"
+
+class CMic;
+
+class CFwUpdate : public CDialog {
+ public:
+  explicit CFwUpdate(CMic& console);
+
+  BOOL OnInitDialog() override;
+  // Esc keeps the dialog open: only the cancel button and the window's close button end it.
+  void OnCancel() override;
+
+  void OnRunClicked();  // "更新固件": needs an open device
+  void RunUpdate();
+  void OnReadVersionClicked();
+  // True when a valid version reply came in (its text is then shown).
+  bool ReadVersion();
+  void OnCancelButton();
+  void OnClose();
+
+  static const MessageMap& GetThisMessageMap();
+  const MessageMap& GetMessageMap() const override;
+
+ private:
+  // What each step returns.
+  enum class Step { Done, Failed, Stopped };
+
+  // One loader command with its reply: the logged reply's bytes, empty when none came.
+  std::vector<std::uint8_t> SendVersionCommand();
+  Step LoadFile();
+  bool EnterLoader();
+  bool SendHeader();
+  bool WriteImage();
+  bool SendBytes(const std::uint8_t* bytes, std::size_t n);
+  bool DeviceOpen() const;
+  // Waits for the loader's answer bytes at the start of the receive log.
+  bool AwaitAnswer(const std::uint8_t* answer, std::size_t n, int polls, DWORD pollMs);
+
+  CMic& m_console;
+  CProgressCtrl* m_progress = nullptr;
+  std::string m_versionText;  // of this run's version read; empty when it failed
+  FirmwareFile m_firmware;
+};

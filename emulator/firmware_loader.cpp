@@ -1,0 +1,73 @@
+#include "emulator/firmware_loader.h"
+
+#include <algorithm>
+
+namespace {
+constexpr std::size_t kLengthBytes = 4;
+
+std::size_t HeaderPayloadLength(const std::uint8_t* header) {
+  std::size_t n = 0;
+  for (std::size_t i = kLengthBytes; i-- > 0;) n = (n << 8) | header[i];
+  return n;
+}
+}  // namespace
+
+bool FirmwareLoader::IsHello(const std::uint8_t* payload, std::size_t length) const {
+  return length == LOADER_HELLO.size() && std::equal(LOADER_HELLO.begin(), LOADER_HELLO.end(), payload);
+}
+
+bool FirmwareLoader::OnReport(const std::uint8_t* payload, std::size_t length, std::vector<std::uint8_t>& reply) {
+  // A hello between blocks starts over: the console may retry a download it gave up on.
+  if (IsHello(payload, length) && m_block.empty()) {
+    ++m_hellos;
+    if (m_ignoreHello) return true;
+    m_state = State::WaitHeader;
+    m_payload.clear();
+    reply.insert(reply.end(), LOADER_HELLO.begin(), LOADER_HELLO.end());
+    return true;
+  }
+  switch (m_state) {
+    case State::Idle:
+      return false;
+    case State::WaitHeader:
+      if (length == LOADER_HEADER_REPORT &&
+          std::equal(LOADER_WRITE_MARKER.begin(), LOADER_WRITE_MARKER.end(), payload) && !m_ignoreHeader) {
+        std::copy_n(payload + LOADER_WRITE_MARKER.size(), FW_HEADER_SIZE, m_header.begin());
+        m_payloadSize = std::min(HeaderPayloadLength(m_header.data()), FW_FILE_MAX_SIZE - FW_HEADER_SIZE);
+        m_payload.clear();
+        m_block.clear();
+        m_state = State::Blocks;
+        reply.insert(reply.end(), LOADER_MARKER_ANSWER.begin(), LOADER_MARKER_ANSWER.end());
+        if (m_payloadSize == 0) Complete();
+      }
+      return true;
+    case State::Blocks:
+      TakeBlockBytes(payload, length, reply);
+      return true;
+  }
+  return true;
+}
+
+void FirmwareLoader::TakeBlockBytes(const std::uint8_t* bytes, std::size_t length, std::vector<std::uint8_t>& reply) {
+  for (std::size_t i = 0; i < length && m_state == State::Blocks; ++i) {
+    m_block.push_back(bytes[i]);
+    const std::size_t index = m_payload.size() / FW_BLOCK_SIZE;
+    if (m_block.size() < FirmwareBlockSize(m_payloadSize, index)) continue;
+    if (m_dropTimes > 0 && index == m_dropBlock) {
+      --m_dropTimes;
+    } else {
+      m_payload.insert(m_payload.end(), m_block.begin(), m_block.end());
+      ++m_acks;
+      reply.push_back(LOADER_BLOCK_ACK);
+    }
+    m_block.clear();
+    if (m_payload.size() == m_payloadSize) Complete();
+  }
+}
+
+void FirmwareLoader::Complete() {
+  m_downloaded.assign(m_header.begin(), m_header.end());
+  m_downloaded.insert(m_downloaded.end(), m_payload.begin(), m_payload.end());
+  ++m_completed;
+  m_state = State::Idle;  // the new firmware runs
+}

@@ -1,0 +1,63 @@
+// The amplifier's firmware loader: woken by its hello, it takes the file header behind its
+// write marker and then the payload, block by block, acknowledging each block it keeps. While
+// it runs it takes every report for itself; once the last block is in, the amplifier speaks the
+// frame protocol again.
+//
+// This emulated loader learns the payload length from header bytes 0-3 (32-bit, little-endian):
+// it needs it to tell where the last, shorter block ends. The console treats the header as
+// opaque bytes, so test files put the length there.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "device/firmware_file.h"
+
+inline constexpr std::size_t LOADER_HEADER_REPORT = LOADER_WRITE_MARKER.size() + FW_HEADER_SIZE;
+
+class FirmwareLoader {
+ public:
+  // Takes one output report's payload when the loader wants it (returns true; its answer, if
+  // any, is appended to reply); false leaves the report to the frame protocol.
+  bool OnReport(const std::uint8_t* payload, std::size_t length, std::vector<std::uint8_t>& reply);
+
+  bool Running() const { return m_state != State::Idle; }
+  // The header and payload of the last download that completed, as one file.
+  const std::vector<std::uint8_t>& Downloaded() const { return m_downloaded; }
+  std::size_t CompletedDownloads() const { return m_completed; }
+  std::size_t BlocksAcknowledged() const { return m_acks; }
+  std::size_t HellosSeen() const { return m_hellos; }
+
+  // --- Faults -------------------------------------------------------------------------------
+  void SetIgnoresHello(bool on) { m_ignoreHello = on; }
+  void SetIgnoresHeader(bool on) { m_ignoreHeader = on; }
+  // Block index (0-based) is thrown away unacknowledged the next times times it arrives.
+  void DropBlock(std::size_t index, std::size_t times) {
+    m_dropBlock = index;
+    m_dropTimes = times;
+  }
+
+ private:
+  enum class State : std::uint8_t { Idle, WaitHeader, Blocks };
+
+  bool IsHello(const std::uint8_t* payload, std::size_t length) const;
+  void Complete();
+  void TakeBlockBytes(const std::uint8_t* bytes, std::size_t length, std::vector<std::uint8_t>& reply);
+
+  State m_state = State::Idle;
+  std::array<std::uint8_t, FW_HEADER_SIZE> m_header{};
+  std::size_t m_payloadSize = 0;
+  std::vector<std::uint8_t> m_payload;  // blocks kept so far
+  std::vector<std::uint8_t> m_block;    // the block arriving
+  std::vector<std::uint8_t> m_downloaded;
+  std::size_t m_completed = 0;
+  std::size_t m_acks = 0;
+  std::size_t m_hellos = 0;
+
+  bool m_ignoreHello = false;
+  bool m_ignoreHeader = false;
+  std::size_t m_dropBlock = 0;
+  std::size_t m_dropTimes = 0;
+};

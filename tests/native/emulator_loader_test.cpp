@@ -1,0 +1,136 @@
+// The emulated amplifier's firmware loader: the handshake, the block download with its
+// acknowledges, the version read in both forms, and the injected faults.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "device/firmware_file.h"
+#include "device/version_text.h"
+#include "emulator/amplifier.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A firmware file whose header carries its payload length, as the emulated loader reads it.
+Bytes FirmwareFileOf(std::size_t payload) {
+  Bytes f(FW_HEADER_SIZE + payload);
+  f[0] = static_cast<std::uint8_t>(payload & 0xFF);
+  f[1] = static_cast<std::uint8_t>((payload >> 8) & 0xFF);
+  f[2] = static_cast<std::uint8_t>(payload >> 16);
+  for (std::size_t i = 4; i < f.size(); ++i) f[i] = static_cast<std::uint8_t>(i * 13 + 5);
+  return f;
+}
+
+class Loader : public ::testing::Test {
+ protected:
+  void Send(const Bytes& report) { amp_.OnOutputReport(report.data(), report.size()); }
+
+  Bytes Received() {
+    Bytes all;
+    std::array<std::uint8_t, HID_REPORT_SIZE> report{};
+    while (amp_.PopInputReport(report)) all.insert(all.end(), report.begin() + 2, report.begin() + 2 + report[1]);
+    return all;
+  }
+
+  void Hello() { Send(Bytes(LOADER_HELLO.begin(), LOADER_HELLO.end())); }
+
+  void Header(const Bytes& file) {
+    Bytes r(LOADER_WRITE_MARKER.begin(), LOADER_WRITE_MARKER.end());
+    r.insert(r.end(), file.begin(), file.begin() + FW_HEADER_SIZE);
+    Send(r);
+  }
+
+  // Sends block index of the file's payload in 30-byte reports.
+  void Block(const Bytes& file, std::size_t index) {
+    const std::size_t payload = file.size() - FW_HEADER_SIZE;
+    const std::size_t from = FW_HEADER_SIZE + index * FW_BLOCK_SIZE;
+    const std::size_t size = FirmwareBlockSize(payload, index);
+    for (std::size_t at = 0; at < size; at += FW_BLOCK_REPORT_BYTES) {
+      const std::size_t n = std::min(FW_BLOCK_REPORT_BYTES, size - at);
+      Send(Bytes(file.begin() + static_cast<long>(from + at), file.begin() + static_cast<long>(from + at + n)));
+    }
+  }
+
+  EmulatedAmplifier amp_;
+};
+
+TEST_F(Loader, DownloadKeepsExactlyTheFileAndAcknowledgesEachBlock) {
+  for (std::size_t payload : {std::size_t{100}, std::size_t{2048}, std::size_t{2049}}) {
+    EmulatedAmplifier fresh;
+    std::swap(amp_, fresh);
+    const Bytes file = FirmwareFileOf(payload);
+    Hello();
+    EXPECT_EQ(Received(), Bytes(LOADER_HELLO.begin(), LOADER_HELLO.end())) << payload;
+    Header(file);
+    EXPECT_EQ(Received(), Bytes(LOADER_MARKER_ANSWER.begin(), LOADER_MARKER_ANSWER.end())) << payload;
+    for (std::size_t b = 0; b < FirmwareBlockCount(payload); ++b) {
+      EXPECT_TRUE(Received().empty());
+      Block(file, b);
+      EXPECT_EQ(Received(), Bytes{LOADER_BLOCK_ACK}) << payload << " block " << b;
+    }
+    EXPECT_EQ(amp_.Loader().Downloaded(), file) << payload;
+    EXPECT_FALSE(amp_.Loader().Running());
+    EXPECT_TRUE(amp_.ReceivedFrames().empty()) << "loader traffic is not frames";
+  }
+}
+
+TEST_F(Loader, AfterTheDownloadTheFrameProtocolAnswersAgain) {
+  const Bytes file = FirmwareFileOf(40);
+  Hello();
+  Header(file);
+  Block(file, 0);
+  Received();
+  const Bytes probe = {0x55, 0xAA, 0x06, CMD_PROBE, 0x00, 0xFF};
+  Send(probe);
+  EXPECT_EQ(amp_.RepliesSent(ReplyKind::Probe), 1u);
+}
+
+TEST_F(Loader, AnswersTheVersionCommandInEitherForm) {
+  const Bytes read = {0x55, 0xAA, 0x06, VERSION_FORM_V, 0x00, 0xFF};
+  Send(read);
+  Bytes reply = Received();
+  auto text = FormatVersionReply(reply.data(), reply.size());
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(text->form, VersionForm::V);
+  EXPECT_EQ(text->text, "KSV52B-TQ2562-V1.0-18-01-01");
+
+  amp_.SetLoaderVersionForm(true, "QX902A");
+  Send(read);
+  reply = Received();
+  text = FormatVersionReply(reply.data(), reply.size());
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(text->form, VersionForm::U);
+  EXPECT_EQ(text->text, "2018-01-15  QX902A1.2");
+}
+
+TEST_F(Loader, FaultsSilenceEachStep) {
+  const Bytes file = FirmwareFileOf(2048);
+  amp_.Loader().SetIgnoresHello(true);
+  Hello();
+  EXPECT_TRUE(Received().empty());
+  EXPECT_EQ(amp_.Loader().HellosSeen(), 1u);
+  amp_.Loader().SetIgnoresHello(false);
+
+  amp_.Loader().SetIgnoresHeader(true);
+  Hello();
+  Received();
+  Header(file);
+  EXPECT_TRUE(Received().empty());
+  amp_.Loader().SetIgnoresHeader(false);
+  Header(file);
+  EXPECT_EQ(Received().size(), 2u);
+
+  amp_.Loader().DropBlock(1, 1);
+  Block(file, 0);
+  EXPECT_EQ(Received(), Bytes{LOADER_BLOCK_ACK});
+  Block(file, 1);
+  EXPECT_TRUE(Received().empty()) << "the dropped block is not acknowledged";
+  Block(file, 1);
+  EXPECT_EQ(Received(), Bytes{LOADER_BLOCK_ACK}) << "its repetition is";
+  EXPECT_EQ(amp_.Loader().Downloaded(), file);
+}
+
+}  // namespace

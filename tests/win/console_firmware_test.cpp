@@ -1,0 +1,236 @@
+// The firmware update against the emulated amplifier's loader: the whole download, the product
+// check, and each fault of the loader or the link ending in its message with the link resumed.
+#include <string>
+#include <vector>
+
+#include "app/fw_update.h"
+#include "device/firmware_file.h"
+#include "tests/win/scenes_fixture.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A firmware file whose header carries its payload length, as the emulated loader reads it.
+Bytes FirmwareFileOf(std::size_t payload) {
+  Bytes f(FW_HEADER_SIZE + payload);
+  f[0] = static_cast<std::uint8_t>(payload & 0xFF);
+  f[1] = static_cast<std::uint8_t>((payload >> 8) & 0xFF);
+  f[2] = static_cast<std::uint8_t>(payload >> 16);
+  for (std::size_t i = 4; i < f.size(); ++i) f[i] = static_cast<std::uint8_t>(i * 31 + 7);
+  return f;
+}
+
+class ConsoleFirmware : public ScenesFixture {
+ protected:
+  // Opens the firmware dialog from the menu, clicks button id in it and closes it again.
+  void RunDialog(UINT button) {
+    SetModalDialogHook([this, button](CDialog& dialog) {
+      auto* fw = dynamic_cast<CFwUpdate*>(&dialog);
+      ASSERT_NE(fw, nullptr);
+      dialog.SendMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+      auto* progress = dialog.GetDlgItemAs<CProgressCtrl>(IDC_FW_PROGRESS);
+      progress->GetRange(rangeLow_, rangeHigh_);
+      position_ = progress->GetPos();
+      version_ = dialog.GetDlgItemText(IDC_FW_VERSION);
+      shownPath_ = dialog.GetDlgItemText(IDC_FW_PATH);
+      dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FW_CANCEL, BN_CLICKED), 0);
+    });
+    Command(ID_MENU_FIRMWARE);
+    SetModalDialogHook({});
+  }
+
+  std::wstring Firmware(const std::wstring& name, const Bytes& bytes) {
+    const std::wstring path = Path(name);
+    EXPECT_TRUE(WriteAll(path, bytes));
+    return path;
+  }
+
+  template <typename Fn>
+  decltype(auto) Amp(Fn&& fn) {
+    return backend_.WithAmplifier(0, std::forward<Fn>(fn));
+  }
+
+  Bytes Downloaded() {
+    return Amp([](EmulatedAmplifier& a) { return a.Loader().Downloaded(); });
+  }
+
+  bool Said(const wchar_t* text) const {
+    for (const std::wstring& m : messages_) {
+      if (m == text) return true;
+    }
+    return false;
+  }
+
+  void ExpectLinkResumed() {
+    EXPECT_EQ(g_linkPaused, 0);
+    EXPECT_EQ(g_txBusy, 0);
+  }
+
+  int rangeLow_ = -1, rangeHigh_ = -1, position_ = -1;
+  std::wstring version_, shownPath_;
+};
+
+}  // namespace
+
+struct SizeCase {
+  std::size_t payload;
+  int range;  // the progress bar's upper end
+};
+
+class ConsoleFirmwareSizes : public ConsoleFirmware, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(ConsoleFirmwareSizes, DownloadWritesExactlyTheFileBlockByBlock) {
+  const SizeCase c = GetParam();
+  Attach();
+  StartConsoleAndSync();
+  const Bytes file = FirmwareFileOf(c.payload);
+  chosen_ = {Firmware(L"fw.bin", file)};
+  RunDialog(IDC_FW_RUN);
+  EXPECT_EQ(messages_, std::vector<std::wstring>{L"写入成功！"});
+  EXPECT_EQ(Downloaded(), file);
+  EXPECT_EQ(rangeLow_, 0);
+  EXPECT_EQ(rangeHigh_, c.range);
+  EXPECT_EQ(position_, c.range);
+  EXPECT_EQ(version_, L"KSV52B-TQ2562-V1.0-18-01-01");
+  EXPECT_EQ(shownPath_, Path(L"fw.bin"));
+  ExpectLinkResumed();
+}
+
+INSTANTIATE_TEST_SUITE_P(Payloads, ConsoleFirmwareSizes,
+                         ::testing::Values(SizeCase{2048, 2}, SizeCase{100, 0}, SizeCase{5000, 4}, SizeCase{0, 0}),
+                         [](const ::testing::TestParamInfo<SizeCase>& param) {
+                           return "Bytes" + std::to_string(param.param.payload);
+                         });
+
+TEST_F(ConsoleFirmware, TheLoaderVersionFormAndTheProductCodeMustAgree) {
+  Attach();
+  StartConsoleAndSync();
+  Amp([](EmulatedAmplifier& a) {
+    a.SetLoaderVersionForm(true, "QX902A");
+    return 0;
+  });
+  const Bytes file = FirmwareFileOf(300);
+  // Another product's file: refused before the loader hears anything.
+  chosen_ = {Firmware(L"other.bin", file)};
+  RunDialog(IDC_FW_RUN);
+  EXPECT_EQ(messages_, std::vector<std::wstring>{L"下载失败,软件与硬件版本不一致"});
+  EXPECT_EQ(version_, L"2018-01-15  QX902A1.2");
+  EXPECT_EQ(Amp([](EmulatedAmplifier& a) { return a.Loader().HellosSeen(); }), 0u);
+  ExpectLinkResumed();
+
+  messages_.clear();
+  chosen_ = {Firmware(L"QX902_new.bin", file)};
+  RunDialog(IDC_FW_RUN);
+  EXPECT_EQ(messages_, std::vector<std::wstring>{L"写入成功！"});
+  EXPECT_EQ(Downloaded(), file);
+}
+
+struct FaultCase {
+  const char* name;
+  void (*fault)(EmulatedAmplifier&);
+  const wchar_t* message;
+};
+
+class ConsoleFirmwareFaults : public ConsoleFirmware, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(ConsoleFirmwareFaults, EndsInItsMessageWithTheLinkResumed) {
+  Attach();
+  StartConsoleAndSync();
+  Amp([](EmulatedAmplifier& a) {
+    GetParam().fault(a);
+    return 0;
+  });
+  chosen_ = {Firmware(L"fw.bin", FirmwareFileOf(3000))};
+  RunDialog(IDC_FW_RUN);
+  EXPECT_EQ(messages_, std::vector<std::wstring>{GetParam().message});
+  EXPECT_NE(Downloaded(), FirmwareFileOf(3000));
+  ExpectLinkResumed();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loader, ConsoleFirmwareFaults,
+    ::testing::Values(
+        FaultCase{"NoHello", [](EmulatedAmplifier& a) { a.Loader().SetIgnoresHello(true); }, L"下载失败2"},
+        FaultCase{"NoHeaderAnswer", [](EmulatedAmplifier& a) { a.Loader().SetIgnoresHeader(true); }, L"下载失败3"},
+        FaultCase{"BlockNeverAcknowledged", [](EmulatedAmplifier& a) { a.Loader().DropBlock(1, 1000); }, L"写入失败！"}),
+    [](const ::testing::TestParamInfo<FaultCase>& param) { return std::string(param.param.name); });
+
+TEST_F(ConsoleFirmware, ABlockAcknowledgedOnlyWhenSentAgainStillCompletes) {
+  Attach();
+  StartConsoleAndSync();
+  Amp([](EmulatedAmplifier& a) {
+    a.Loader().DropBlock(0, 2);
+    return 0;
+  });
+  const Bytes file = FirmwareFileOf(2500);
+  chosen_ = {Firmware(L"fw.bin", file)};
+  RunDialog(IDC_FW_RUN);
+  EXPECT_EQ(messages_, std::vector<std::wstring>{L"写入成功！"});
+  EXPECT_EQ(Downloaded(), file);
+}
+
+TEST_F(ConsoleFirmware, UnpluggedMidDownloadIsNoSuccess) {
+  Attach();
+  StartConsoleAndSync();
+  // Pulled out once the loader has acknowledged the first block.
+  onDelay_ = [this](DWORD) {
+    if (backend_.WithAmplifier(0, [](EmulatedAmplifier& a) { return a.Loader().BlocksAcknowledged(); }) >= 1) {
+      backend_.Unplug(0);
+    }
+  };
+  chosen_ = {Firmware(L"fw.bin", FirmwareFileOf(4000))};
+  RunDialog(IDC_FW_RUN);
+  onDelay_ = nullptr;
+  EXPECT_EQ(messages_, std::vector<std::wstring>{L"写入失败！"});
+  ExpectLinkResumed();
+}
+
+TEST_F(ConsoleFirmware, FilesTheBuffersCannotHoldAreRefusedWithAReason) {
+  struct Case {
+    std::size_t size;
+    const wchar_t* message;
+  };
+  Attach();
+  StartConsoleAndSync();
+  for (const Case& c : {Case{FW_FILE_MAX_SIZE + 1, L"固件文件过大!"}, Case{5, L"固件文件不完整!"}}) {
+    messages_.clear();
+    chosen_ = {Firmware(L"odd.bin", Bytes(c.size, 0x42))};
+    RunDialog(IDC_FW_RUN);
+    EXPECT_EQ(messages_, std::vector<std::wstring>{c.message}) << c.size;
+    EXPECT_EQ(Amp([](EmulatedAmplifier& a) { return a.Loader().HellosSeen(); }), 0u);
+  }
+  // The largest file that fits goes down whole.
+  messages_.clear();
+  const Bytes largest = FirmwareFileOf(FW_FILE_MAX_SIZE - FW_HEADER_SIZE);
+  chosen_ = {Firmware(L"big.bin", largest)};
+  RunDialog(IDC_FW_RUN);
+  EXPECT_EQ(messages_, std::vector<std::wstring>{L"写入成功！"});
+  EXPECT_EQ(Downloaded(), largest);
+}
+
+TEST_F(ConsoleFirmware, WithoutADeviceNothingIsSentAndTheUserIsTold) {
+  StartConsole();
+  chosen_ = {Firmware(L"fw.bin", FirmwareFileOf(100))};
+  for (UINT button : {UINT{IDC_FW_RUN}, UINT{IDC_FW_RUN_UNCHECKED}, UINT{IDC_FW_READ_VERSION}}) {
+    messages_.clear();
+    RunDialog(button);
+    EXPECT_EQ(messages_, std::vector<std::wstring>{L"设备尚未连接!"}) << button;
+    ExpectLinkResumed();
+  }
+  EXPECT_TRUE(fileDialogs_.empty()) << "no file is chosen without a version";
+}
+
+TEST_F(ConsoleFirmware, ASilentAmplifierGivesNoVersionAndNoDownload) {
+  Attach();
+  StartConsoleAndSync();
+  Amp([](EmulatedAmplifier& a) {
+    a.SetSilent(true);
+    return 0;
+  });
+  chosen_ = {Firmware(L"fw.bin", FirmwareFileOf(100))};
+  RunDialog(IDC_FW_RUN);
+  EXPECT_EQ(messages_, std::vector<std::wstring>{L"读版本号失败!"});
+  EXPECT_TRUE(fileDialogs_.empty());
+  ExpectLinkResumed();
+}

@@ -1,0 +1,213 @@
+// The menu bar against the emulated amplifier: its entries, the frames its scene commands send,
+// scenes kept in and recalled from the amplifier, the factory reset, and the help and About
+// windows.
+#include <string>
+#include <vector>
+
+#include "tests/win/scenes_fixture.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using ConsoleMenu = ScenesFixture;
+
+struct MenuItem {
+  int depth;
+  UINT id;  // 0 for a popup or a separator
+  std::wstring text;
+  bool enabled;
+};
+
+void Walk(HMENU menu, int depth, std::vector<MenuItem>& out) {
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    wchar_t text[64] = {};
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_ID | MIIM_STRING | MIIM_SUBMENU | MIIM_STATE | MIIM_FTYPE;
+    info.dwTypeData = text;
+    info.cch = 63;
+    GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
+    const bool popup = info.hSubMenu != nullptr;
+    const bool separator = (info.fType & MFT_SEPARATOR) != 0;
+    out.push_back({depth, popup || separator ? 0u : info.wID, text, (info.fState & MFS_DISABLED) == 0});
+    if (popup) Walk(info.hSubMenu, depth + 1, out);
+  }
+}
+
+}  // namespace
+
+TEST_F(ConsoleMenu, TheMenuBarHoldsEveryEntryInOrderWithTheNavigationEntryInactive) {
+  StartConsole();
+  const HMENU bar = GetMenu(Console().m_hWnd);
+  ASSERT_NE(bar, nullptr);
+  std::vector<MenuItem> items;
+  Walk(bar, 0, items);
+  const std::vector<MenuItem> expected = {
+      {0, 0, L"文件", true}, {1, 57601, L"打开", true}, {1, 0, L"", true}, {1, 57603, L"保存", true},
+      {0, 0, L"场景", true}, {1, 0, L"保存", true},
+      {2, 32792, L"M1", true}, {2, 32793, L"M2", true}, {2, 32794, L"M3", true},
+      {2, 32795, L"M4", true}, {2, 32796, L"M5", true}, {2, 32797, L"M6", true},
+      {1, 0, L"", true}, {1, 0, L"调出", true},
+      {2, 32798, L"M1", true}, {2, 32799, L"M2", true}, {2, 32800, L"M3", true},
+      {2, 32801, L"M4", true}, {2, 32802, L"M5", true}, {2, 32803, L"M6", true},
+      {2, 32825, L"流行乐", true}, {2, 32826, L"摇滚乐", true}, {2, 32827, L"金属乐", true},
+      {2, 32828, L"电子乐", true}, {2, 32829, L"爵士乐", true}, {2, 32830, L"古典乐", true},
+      {2, 32831, L"舞曲", true}, {2, 32832, L"人声", true},
+      {1, 0, L"", true}, {1, 32808, L"初始化", true},
+      {0, 0, L"选项", true}, {1, 32814, L"固件更新", true}, {1, 32824, L"导航通信", false},
+      {1, 32833, L"静噪设置", true}, {1, 32834, L"选择DSP功放", true}, {1, 32811, L"帮助（F）", true},
+      {1, 32812, L"关于（A)", true},
+  };
+  ASSERT_EQ(items.size(), expected.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(items[i].depth, expected[i].depth) << i;
+    EXPECT_EQ(items[i].id, expected[i].id) << i;
+    EXPECT_EQ(items[i].text, expected[i].text) << i;
+    if (!expected[i].text.empty()) {
+      EXPECT_EQ(items[i].enabled, expected[i].enabled) << i;
+    }
+  }
+}
+
+TEST_F(ConsoleMenu, SceneCommandsSendTheirFramesByteForByte) {
+  struct Case {
+    const char* name;
+    UINT command;
+    Bytes frame;
+    UINT heartbeatMs;
+  };
+  const std::vector<Case> cases = {
+      {"save M3", 32794, {0x55, 0xAA, 0x0A, 0xB3, 0x00, 0x02, 0x00, 0x00, 0xBE, 0x01}, 2000},
+      {"save M6", 32797, {0x55, 0xAA, 0x0A, 0xB3, 0x00, 0x05, 0x00, 0x00, 0xC1, 0x01}, 2000},
+      {"recall M1", 32798, {0x55, 0xAA, 0x0A, 0xB4, 0x00, 0x00, 0x00, 0x00, 0xBD, 0x01}, 3000},
+      {"recall 流行乐", 32825, {0x55, 0xAA, 0x0A, 0xB4, 0x00, 0x10, 0x00, 0x00, 0xCD, 0x01}, 3000},
+      {"recall 人声", 32832, {0x55, 0xAA, 0x0A, 0xB4, 0x00, 0x17, 0x00, 0x00, 0xD4, 0x01}, 3000},
+      {"check link", IDC_CHECK_LINK, {0x55, 0xAA, 0x06, 0x88, 0x8D, 0x01}, 3000},
+  };
+  Attach();
+  StartConsoleAndSync();
+  for (const Case& c : cases) {
+    ClearFrames(0);
+    Command(c.command);
+    EXPECT_EQ(timers_[TIMER_HEARTBEAT], c.heartbeatMs) << c.name;
+    Tick(TIMER_TRANSMIT);
+    ASSERT_TRUE(PumpUntil([&] { return !Frames(0).empty(); })) << c.name;
+    EXPECT_EQ(Frames(0).front().bytes, c.frame) << c.name;
+    ASSERT_TRUE(PumpUntil([&] { return backend_.RepliesTaken(0); }));
+    Pump();
+    if (c.command == 32794) {
+      EXPECT_EQ(g_params.scene, 2) << "the save makes M3 current";
+      EXPECT_EQ(timers_[TIMER_REARM], REARM_PERIOD_MS);
+    }
+  }
+}
+
+TEST_F(ConsoleMenu, ASavedSceneComesBackFromItsSlotAndTheConsoleTakesTheDumpSentUnasked) {
+  Attach();
+  StartConsoleAndSync();
+  // The tuning to keep: edited on the console and sent to the amplifier.
+  g_params.ch[2].level = -123;
+  Console().QueueLevel(2);
+  Tick(TIMER_TRANSMIT);
+  ASSERT_TRUE(PumpUntil([&] { return AmplifierImage(0).ch[2].level == -123; }));
+  Command(ID_MENU_SAVE_M2);
+  Tick(TIMER_TRANSMIT);
+  ASSERT_TRUE(PumpUntil([&] { return FramesReceived(0, CMD_SAVE_SCENE) == 1; }));
+  EXPECT_EQ(backend_.WithAmplifier(0, [](EmulatedAmplifier& a) { return a.SceneSlot(1).ch[2].level; }), -123);
+
+  // Something else, then the recall.
+  g_params.ch[2].level = -5;
+  Console().QueueLevel(2);
+  Tick(TIMER_TRANSMIT);
+  ASSERT_TRUE(PumpUntil([&] { return AmplifierImage(0).ch[2].level == -5; }));
+  const ParamImage before = g_params;
+  Command(ID_MENU_RECALL_M2);
+  EXPECT_TRUE(SameImage(g_params, before)) << "the recall itself changes nothing in the console";
+  Tick(TIMER_TRANSMIT);
+  ASSERT_TRUE(PumpUntil([] { return g_params.ch[2].level == -123; }));
+  EXPECT_EQ(g_params.scene, 1);
+  EXPECT_EQ(FramesReceived(0, CMD_READ_IMAGE), 1u) << "the console asked only at start";
+}
+
+TEST_F(ConsoleMenu, RecallWhileLinkedSendsOnlyTheRecallAndDropsTheLink) {
+  Attach();
+  StartConsoleAndSync();
+  ClearFrames(0);
+  Console().m_linkLR = 1;
+  Command(ID_MENU_PRESET_3);
+  Tick(TIMER_TRANSMIT);
+  ASSERT_TRUE(PumpUntil([&] { return !Frames(0).empty(); }));
+  EXPECT_EQ(Console().m_linkLR, 0);
+  ASSERT_EQ(Frames(0).size(), 1u);
+  EXPECT_EQ(Frames(0)[0].command, CMD_RECALL_SCENE);
+  EXPECT_EQ(Frames(0)[0].bytes[5], 18);
+}
+
+TEST_F(ConsoleMenu, FactoryResetAsksFirstAndSendsOnlyWhenConfirmed) {
+  Attach();
+  StartConsoleAndSync();
+  ClearFrames(0);
+  Console().m_linkLR = 1;
+  answers_ = {IDNO};
+  Command(ID_MENU_FACTORY_RESET);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0], L"是否确定恢复出厂参数？");
+  EXPECT_EQ(captions_[0], L"提示");
+  EXPECT_TRUE(Console().WaitingFrames().Empty());
+  EXPECT_EQ(Console().m_linkLR, 1) << "No changes nothing";
+
+  answers_ = {IDYES};
+  Command(ID_MENU_FACTORY_RESET);
+  EXPECT_EQ(Console().m_linkLR, 0);
+  EXPECT_EQ(timers_[TIMER_HEARTBEAT], HEARTBEAT_RESET_PERIOD_MS);
+  Tick(TIMER_TRANSMIT);
+  ASSERT_TRUE(PumpUntil([&] { return !Frames(0).empty(); }));
+  ASSERT_EQ(Frames(0).size(), 1u) << "no unlink frame";
+  EXPECT_EQ(Frames(0)[0].bytes, (Bytes{0x55, 0xAA, 0x06, 0x77, 0x00, 0xFF}));
+}
+
+TEST_F(ConsoleMenu, WithoutADeviceSceneCommandsSayNotConnectedAndQueueNothing) {
+  StartConsole();  // no amplifier attached
+  for (UINT command : {UINT{ID_MENU_SAVE_M1}, UINT{ID_MENU_RECALL_M4}, UINT{ID_MENU_PRESET_8}, UINT{ID_MENU_FACTORY_RESET}}) {
+    messages_.clear();
+    answers_ = {IDYES};
+    const std::uint16_t scene = g_params.scene;
+    Command(command);
+    ASSERT_EQ(messages_.size(), 1u) << command;
+    EXPECT_EQ(messages_[0], L"设备尚未连接!") << command;
+    EXPECT_TRUE(Console().WaitingFrames().Empty()) << command;
+    EXPECT_EQ(g_params.scene, scene) << command;
+  }
+}
+
+TEST_F(ConsoleMenu, HelpAndAboutOpenANewWindowEachTime) {
+  StartConsole();
+  Command(ID_MENU_HELP);
+  Command(ID_MENU_HELP);
+  Command(ID_MENU_ABOUT);
+  std::vector<HWND> help, about;
+  std::pair<std::vector<HWND>*, std::vector<HWND>*> lists(&help, &about);
+  EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM p) -> BOOL {
+    auto* found = reinterpret_cast<std::pair<std::vector<HWND>*, std::vector<HWND>*>*>(p);
+    wchar_t title[32] = {};
+    GetWindowTextW(w, title, 32);
+    if (std::wstring(title) == L"帮助" && IsWindowVisible(w)) found->first->push_back(w);
+    if (std::wstring(title) == L"About" && IsWindowVisible(w)) found->second->push_back(w);
+    return TRUE;
+  }, reinterpret_cast<LPARAM>(&lists));
+  ASSERT_EQ(help.size(), 2u);
+  ASSERT_EQ(about.size(), 1u);
+
+  wchar_t text[512] = {};
+  GetDlgItemTextW(help[0], 0xFFFF, text, 512);
+  const std::wstring shown = text;
+  EXPECT_EQ(shown.size(), 281u);
+  EXPECT_EQ(shown.substr(0, 9), L"键盘操作说明:\r\n");
+  EXPECT_NE(shown.find(L"\r\n   调节总音量      Ctrl + ↓或↑  \r\n "), std::wstring::npos);
+  EXPECT_EQ(shown.back(), L' ');
+  EXPECT_NE(reinterpret_cast<HFONT>(SendDlgItemMessageW(help[0], 0xFFFF, WM_GETFONT, 0, 0)), nullptr);
+
+  GetDlgItemTextW(about[0], IDC_ABOUT_TEXT, text, 512);
+  EXPECT_EQ(std::wstring(text), L"KSV52B调音软件 0.04");
+  EXPECT_EQ(GetParent(about[0]) == Console().m_hWnd || GetWindow(about[0], GW_OWNER) == Console().m_hWnd, true);
+}

@@ -1,0 +1,264 @@
+// Scene files written, read back and uploaded; damaged files refused with a reason; closing
+// with its question and its frame.
+#include <string>
+#include <vector>
+
+#include "tests/win/scenes_fixture.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using ConsoleSceneFile = ScenesFixture;
+
+Bytes SceneFileOf(const ParamImage& image) {
+  const SceneFileBytes file = EncodeSceneFile(image);
+  return Bytes(file.begin(), file.end());
+}
+
+ParamImage Tuned() {
+  ParamImage image{};
+  LoadFactoryImage(image, 0);
+  image.ch[0].level = -31;
+  image.ch[3].filter[5].gain = -47;
+  image.ch[5].delay = 77;
+  image.masterLevel = -90;
+  return image;
+}
+
+}  // namespace
+
+TEST_F(ConsoleSceneFile, SavedFileHoldsTheImageAndTheNameEndsInBin) {
+  struct Case {
+    std::wstring typed;
+    std::wstring written;
+  };
+  const std::vector<Case> cases = {
+      {L"preset", L"preset.bin"}, {L"loud.BIN", L"loud.BIN"}, {L"mixed.Bin", L"mixed.Bin.bin"}, {L"plain.bin", L"plain.bin"}};
+  StartConsole();
+  g_params = Tuned();
+  for (const Case& c : cases) {
+    chosen_ = {Path(c.typed)};
+    EXPECT_TRUE(Console().SaveSceneFile());
+    EXPECT_EQ(ReadAll(Path(c.written)), SceneFileOf(g_params)) << std::string(c.written.begin(), c.written.end());
+  }
+  ASSERT_FALSE(fileDialogs_.empty());
+  EXPECT_FALSE(fileDialogs_[0].open);
+  EXPECT_EQ(fileDialogs_[0].defaultExt, L"bin") << "the dialog asks about overwriting the real name";
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(Console().m_sceneSaved, 1);
+}
+
+TEST_F(ConsoleSceneFile, LongAndNonAsciiPathsAreTakenWhole) {
+  StartConsole();
+  std::wstring folder = Path(L"场景文件 — 夜间调音");
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  const std::wstring path = folder + L"\\" + std::wstring(120, L'长') + L".bin";
+  chosen_ = {path};
+  g_params = Tuned();
+  Command(ID_MENU_FILE_SAVE);
+  EXPECT_EQ(ReadAll(path), SceneFileOf(g_params));
+
+  LoadFactoryImage(g_params, 0);
+  chosen_ = {path};
+  Command(ID_MENU_FILE_OPEN);
+  EXPECT_TRUE(SameImage(g_params, Tuned()));
+}
+
+TEST_F(ConsoleSceneFile, AFailedSaveKeepsThePreviousFileAndIsNotASave) {
+  StartConsole();
+  const std::wstring path = Path(L"kept.bin");
+  const Bytes previous = SceneFileOf(Tuned());
+  ASSERT_TRUE(WriteAll(path, previous));
+  ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+  LoadFactoryImage(g_params, 0);
+  chosen_ = {path};
+  EXPECT_FALSE(Console().SaveSceneFile());
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0], L"创建文件出错!");
+  EXPECT_EQ(captions_[0], L"提示");
+  EXPECT_EQ(ReadAll(path), previous);
+  EXPECT_EQ(Console().m_sceneSaved, 0);
+  // Nothing is left behind beside it.
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW(Path(L"*").c_str(), &found);
+  int files = 0;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) ++files;
+  } while (FindNextFileW(find, &found));
+  FindClose(find);
+  EXPECT_EQ(files, 1);
+
+  // A folder that does not exist cannot take the file either.
+  chosen_ = {Path(L"missing\\x.bin")};
+  EXPECT_FALSE(Console().SaveSceneFile());
+  EXPECT_EQ(messages_.back(), L"创建文件出错!");
+  EXPECT_EQ(Console().m_sceneSaved, 0);
+}
+
+TEST_F(ConsoleSceneFile, RefusedFilesSayWhyAndChangeNothing) {
+  const Bytes good = SceneFileOf(Tuned());
+  Bytes wrongMagic = good;
+  wrongMagic[0] = 'X';
+  Bytes wrongSum = good;
+  wrongSum[300] ^= 0x10;
+  struct Case {
+    const char* name;
+    std::wstring file;
+    std::optional<Bytes> bytes;  // none: a folder
+    const wchar_t* message;
+  };
+  const std::vector<Case> cases = {
+      {"wrong magic", L"magic.bin", wrongMagic, L"不是此设备的文件!"},
+      {"wrong sum", L"sum.bin", wrongSum, L"文件已损坏!"},
+      {"short", L"short.bin", Bytes(good.begin(), good.begin() + 700), L"文件已损坏!"},
+      {"empty", L"empty.bin", Bytes{}, L"文件为空!"},
+      {"a folder", L"folder.bin", std::nullopt, L"无法读取文件!"},
+  };
+  Attach();
+  StartConsoleAndSync();
+  g_curChannel = 3;
+  for (const Case& c : cases) {
+    const std::wstring path = Path(c.file);
+    if (c.bytes) {
+      ASSERT_TRUE(WriteAll(path, *c.bytes)) << c.name;
+    } else {
+      ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr)) << c.name;
+    }
+    const ParamImage before = g_params;
+    messages_.clear();
+    chosen_ = {path};
+    Command(ID_MENU_FILE_OPEN);
+    ASSERT_EQ(messages_.size(), 1u) << c.name;
+    EXPECT_EQ(messages_[0], c.message) << c.name;
+    EXPECT_EQ(captions_.back(), L"提示") << c.name;
+    EXPECT_TRUE(SameImage(g_params, before)) << c.name;
+    EXPECT_EQ(g_curChannel, 3) << c.name;
+    EXPECT_TRUE(Console().WaitingFrames().Empty()) << c.name << ": nothing goes to the amplifier";
+    EXPECT_TRUE(IsWindowEnabled(Console().m_hWnd)) << c.name;
+  }
+}
+
+TEST_F(ConsoleSceneFile, OpeningWithAnAmplifierUploadsTheImage) {
+  Attach();
+  StartConsoleAndSync();
+  const std::wstring path = Path(L"tuned.bin");
+  ParamImage wild = Tuned();
+  wild.ch[1].level = 500;  // out of range: the console sanitizes what it loads
+  ASSERT_TRUE(WriteAll(path, SceneFileOf(wild)));
+  g_curChannel = 4;
+  chosen_ = {path};
+  Command(ID_MENU_FILE_OPEN);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0], L"文件正确，已下载!");
+  EXPECT_EQ(g_curChannel, 0);
+  EXPECT_EQ(g_params.ch[0].level, -31);
+  EXPECT_LE(g_params.ch[1].level, 0) << "sanitized";
+  EXPECT_TRUE(fileDialogs_.back().open);
+  EXPECT_EQ(fileDialogs_.back().filter, L"*.bin|*.bin||");
+
+  Tick(TIMER_TRANSMIT);
+  ASSERT_TRUE(PumpUntil([&] { return SameImage(AmplifierImage(0), g_params); }));
+}
+
+TEST_F(ConsoleSceneFile, OpeningWhileLinkedUploadsFirstThenSwitchesTheLinkOff) {
+  Attach();
+  StartConsoleAndSync();
+  Console().m_linkLR = 1;
+  const std::wstring path = Path(L"tuned.bin");
+  ASSERT_TRUE(WriteAll(path, SceneFileOf(Tuned())));
+  chosen_ = {path};
+  ClearFrames(0);
+  Command(ID_MENU_FILE_OPEN);
+  EXPECT_EQ(Console().m_linkLR, 0);
+  Tick(TIMER_TRANSMIT);
+  ASSERT_TRUE(PumpUntil([&] { return Frames(0).size() == 2; }));
+  EXPECT_EQ(Frames(0)[0].form, FrameForm::Image);
+  EXPECT_EQ(Frames(0)[1].bytes, (Bytes{0x55, 0xAA, 0x0A, 0xBA, 0x00, 0x00, 0x00, 0x00, 0xC3, 0x01}));
+  EXPECT_TRUE(SameImage(AmplifierImage(0), g_params));
+}
+
+TEST_F(ConsoleSceneFile, TheClosingFrameLeavesBesideAnEditStillWaiting) {
+  Attach();
+  StartConsoleAndSync();
+  ClearFrames(0);
+  g_params.ch[1].level = -44;
+  Console().QueueLevel(1);  // not yet sent when the console closes
+  answers_ = {IDNO};
+  Console().SendMessage(WM_CLOSE);
+  Pump();
+  const std::vector<ConsoleFrame> frames = Frames(0);
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(frames[0].command, CMD_SET_LEVEL);
+  EXPECT_EQ(frames[1].bytes, (Bytes{0x55, 0xAA, 0x06, 0x99, 0x00, 0xFF}));
+  EXPECT_EQ(AmplifierImage(0).ch[1].level, -44);
+}
+
+TEST_F(ConsoleSceneFile, OpeningWithoutAnAmplifierChangesOnlyTheConsole) {
+  StartConsole();
+  const std::wstring path = Path(L"tuned.bin");
+  ASSERT_TRUE(WriteAll(path, SceneFileOf(Tuned())));
+  chosen_ = {path};
+  Command(ID_MENU_FILE_OPEN);
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(g_params.ch[3].filter[5].gain, -47);
+  EXPECT_TRUE(Console().WaitingFrames().Empty());
+}
+
+TEST_F(ConsoleSceneFile, ClosingAsksSendsTheClosingFrameAndStaysOpenUnlessSaved) {
+  Attach();
+  StartConsoleAndSync();
+  Console().ShowWindow(SW_SHOW);
+  const Bytes closing = {0x55, 0xAA, 0x06, 0x99, 0x00, 0xFF};
+
+  // Cancel: the console stays, nothing is sent.
+  answers_ = {IDCANCEL};
+  Console().SendMessage(WM_CLOSE);
+  EXPECT_EQ(messages_.back(), L"是否保存当前场景文件");
+  EXPECT_TRUE(IsWindowVisible(Console().m_hWnd));
+  EXPECT_EQ(FramesReceived(0, CMD_CLOSE), 0u);
+
+  // Yes, then the file dialog cancelled: still open, the tuning is not lost.
+  answers_ = {IDYES};
+  Console().SendMessage(WM_CLOSE);
+  EXPECT_TRUE(IsWindowVisible(Console().m_hWnd));
+  EXPECT_EQ(FramesReceived(0, CMD_CLOSE), 0u);
+
+  // Yes with a file that cannot be written: told, still open.
+  answers_ = {IDYES};
+  chosen_ = {Path(L"missing\\x.bin")};
+  Console().SendMessage(WM_CLOSE);
+  EXPECT_EQ(messages_.back(), L"创建文件出错!");
+  EXPECT_TRUE(IsWindowVisible(Console().m_hWnd));
+  EXPECT_EQ(FramesReceived(0, CMD_CLOSE), 0u);
+
+  // Yes with a file: written, the closing frame goes out, the console closes.
+  answers_ = {IDYES};
+  chosen_ = {Path(L"last")};
+  Console().SendMessage(WM_CLOSE);
+  Pump();
+  EXPECT_EQ(ReadAll(Path(L"last.bin")), SceneFileOf(g_params));
+  EXPECT_FALSE(IsWindowVisible(Console().m_hWnd));
+  ASSERT_EQ(FramesReceived(0, CMD_CLOSE), 1u);
+  EXPECT_EQ(LastFrame(), closing);
+}
+
+TEST_F(ConsoleSceneFile, ClosingAfterASaveOrAnsweringNoAsksNothingMore) {
+  Attach();
+  StartConsoleAndSync();
+  Console().ShowWindow(SW_SHOW);
+  answers_ = {IDNO};
+  Console().SendMessage(WM_CLOSE);
+  Pump();
+  EXPECT_EQ(messages_.size(), 1u);
+  EXPECT_FALSE(IsWindowVisible(Console().m_hWnd));
+  EXPECT_EQ(FramesReceived(0, CMD_CLOSE), 1u);
+
+  Console().ShowWindow(SW_SHOW);
+  messages_.clear();
+  chosen_ = {Path(L"saved")};
+  ASSERT_TRUE(Console().SaveSceneFile());
+  Console().SendMessage(WM_CLOSE);
+  Pump();
+  EXPECT_TRUE(messages_.empty()) << "a saved scene closes without the question";
+  EXPECT_EQ(FramesReceived(0, CMD_CLOSE), 2u);
+}

@@ -1,0 +1,118 @@
+// The EQ panel's own frame, drawn by the panel's drawing code into a buffer of
+// the panel's size, and the response curve of one slot. Registered beside the
+// synthetic workloads so that one run shows both; the frame reports its share
+// of the 50 ms timer period and the heap allocations it makes.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "eqpanel/band_curve.h"
+#include "eqpanel/band_model.h"
+#include "eqpanel/panel_painter.h"
+#include "graphics/init.h"
+
+// Every heap allocation of the process passes through these, so a frame's
+// allocations can be counted; glibc's own entry points do the work.
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* pointer, std::size_t size);
+}
+
+namespace {
+std::atomic<std::uint64_t> g_allocations{0};
+}  // namespace
+
+extern "C" void* malloc(std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  return __libc_malloc(size);
+}
+extern "C" void* calloc(std::size_t count, std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  return __libc_calloc(count, size);
+}
+extern "C" void* realloc(void* pointer, std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  return __libc_realloc(pointer, size);
+}
+
+namespace {
+
+constexpr int kWidth = 972;
+constexpr int kHeight = 233;
+constexpr double kTimerPeriodSeconds = 0.050;
+constexpr std::uint32_t kNow = 100000;
+
+int TypeFreq(int type, int freq) { return static_cast<int>(static_cast<unsigned>(type) | static_cast<unsigned>(freq) << 16); }
+int QGain(int q, int gain) {
+  return static_cast<int>((static_cast<unsigned>(q) & 0xFFFFu) | static_cast<unsigned>(gain) << 16);
+}
+
+// Ten tuned bands and both crossovers, every fill halfway through its fade-in,
+// slot 3 selected with its values shown.
+void TunedPanel(EqPanelModel& model) {
+  const struct {
+    int freq, q, gain;
+  } bands[10] = {{31, 14, 45},  {65, 10, -30}, {125, 20, 60},   {250, 8, -45},  {500, 30, 25},
+                 {1000, 10, -60}, {2000, 40, 35}, {4000, 12, -20}, {8000, 7, 50}, {16000, 10, -80}};
+  for (int i = 0; i < 10; ++i) {
+    model.SetBand(i, 0, TypeFreq(EQ_TYPE_PEAKING, bands[i].freq), QGain(bands[i].q, bands[i].gain), 0, true);
+  }
+  model.SetBand(10, 0, TypeFreq(EQ_TYPE_HIGH_PASS, 60), QGain(5, 0), 0, true);
+  model.SetBand(11, 0, TypeFreq(EQ_TYPE_LOW_PASS, 12000), QGain(8, 0), 0, true);
+  for (int i = 0; i < 12; ++i) {
+    model.m_bands[i].fadeState = EQ_FADE_SHOWN;
+    model.m_bands[i].fadeTick = kNow - 200;
+  }
+  model.m_selected = 3;
+  model.m_bands[3].pulseOn = 1;
+  model.m_bands[3].pulseState = 1;
+  model.m_bands[3].pulseTick = kNow - 100;
+}
+
+void BM_EqPanelFrame(benchmark::State& state) {
+  LInit();
+  std::vector<LArgb> pixels(static_cast<std::size_t>(kWidth) * kHeight);
+  LRenderBuffer buffer;
+  buffer.Attach(pixels.data(), kWidth, kHeight, -4 * kWidth);  // bottom-up, as the panel's DIB
+  buffer.SetLinear(1);
+  auto painter = std::make_unique<EqPanelPainter>();
+  auto model = std::make_unique<EqPanelModel>();
+  TunedPanel(*model);
+  const LRect client(0, 0, kWidth, kHeight);
+  painter->DrawFrame(buffer, client, *model, kNow);  // the rasterizer's pools grow once, before timing
+
+  const std::uint64_t before = g_allocations.load();
+  for (auto _ : state) {
+    painter->DrawFrame(buffer, client, *model, kNow);
+    benchmark::DoNotOptimize(pixels.data());
+    benchmark::ClobberMemory();
+  }
+  const std::uint64_t allocations = g_allocations.load() - before;
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(allocations) / static_cast<double>(state.iterations());
+  // Seconds per frame over the timer period: the share of the budget (0.02 = 2%).
+  state.counters["budget_share"] = benchmark::Counter(kTimerPeriodSeconds,
+                                                      benchmark::Counter::kIsIterationInvariantRate |
+                                                          benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_EqPanelFrame)->Name("eqpanel_frame/panel")->Unit(benchmark::kMicrosecond);
+
+void BM_EqBandCurve(benchmark::State& state) {
+  auto model = std::make_unique<EqPanelModel>();
+  TunedPanel(*model);
+  const EqBandSlot& slot = model->m_bands[state.range(0)];
+  float curve[EQ_CURVE_POINTS];
+  for (auto _ : state) {
+    ComputeBandCurve(slot, curve);
+    benchmark::DoNotOptimize(curve);
+  }
+}
+// A peaking band and a crossover (the pass warp).
+BENCHMARK(BM_EqBandCurve)->Name("eqpanel_curve/peaking")->Arg(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EqBandCurve)->Name("eqpanel_curve/highpass")->Arg(10)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
