@@ -16,6 +16,9 @@
 // The channel whose values the dialog shows (0-5) and whose band frames go out.
 extern int g_curChannel;
 
+// The dialog id of the value edit that Left/Right navigation focused last.
+extern int g_navFocusId;
+
 // The slot selected in the EQ panel (0-9 bands, 10 high-pass, 11 low-pass), -1 for none.
 extern int g_selBand;
 

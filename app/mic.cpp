@@ -8,6 +8,7 @@
 #include "eqpanel/eqpanel_messages.h"
 #include "framework/message_entries.h"
 #include "app/console_messages.h"
+#include "controls/bitmap_slider_messages.h"
 #include "res/resource.h"
 
 namespace {
@@ -23,6 +24,7 @@ constexpr std::uint16_t kNavSettingsWord1AtStart = 0x55;
 
 CMic::CMic(CWnd* parent) : CDialogEx(IDD_MAIN, parent), m_parser(g_rxLog) {
   g_curChannel = 0;
+  g_navFocusId = IDC_BAND_FREQ_0;
   g_deviceFound = 0;
   g_deviceOk = 0;
   HidInit();
@@ -67,6 +69,45 @@ const MessageMap& CMic::GetThisMessageMap() {
       On::DeviceChange(&CMic::OnDeviceChange),
       On::Timer(&CMic::OnTimer),
       On::Command(ID_MENU_SELECT_DEVICE, &CMic::RunDeviceSelect),
+      // Editing: channels, sliders, combos, Q edits, switch buttons and the link.
+      On::BnClicked(IDC_CHANNEL_0, &CMic::OnBnClickedCh1),
+      On::BnClicked(IDC_CHANNEL_1, &CMic::OnBnClickedCh2),
+      On::BnClicked(IDC_CHANNEL_2, &CMic::OnBnClickedCh3),
+      On::BnClicked(IDC_CHANNEL_3, &CMic::OnBnClickedCh4),
+      On::BnClicked(IDC_CHANNEL_4, &CMic::OnBnClickedCh5),
+      On::BnClicked(IDC_CHANNEL_5, &CMic::OnBnClickedCh6),
+      On::LButtonDown(&CMic::OnLButtonDown),
+      On::Message(WM_SKINSLIDER_MOVING, &CMic::OnSliderMoved),
+      On::CbnSelChange(IDC_XOVER_HP_FAMILY, &CMic::OnCbnSelchangeHpFamily),
+      On::CbnSelChange(IDC_XOVER_HP_SLOPE, &CMic::OnCbnSelchangeHpSlope),
+      On::CbnSelChange(IDC_XOVER_LP_FAMILY, &CMic::OnCbnSelchangeLpFamily),
+      On::CbnSelChange(IDC_XOVER_LP_SLOPE, &CMic::OnCbnSelchangeLpSlope),
+      On::CbnSelChange(IDC_DELAY_UNIT, &CMic::OnCbnSelchangeDelayUnit),
+      On::EnUpdate(IDC_BAND_Q_0, &CMic::OnEnUpdateQ0),
+      On::EnUpdate(IDC_BAND_Q_1, &CMic::OnEnUpdateQ1),
+      On::EnUpdate(IDC_BAND_Q_2, &CMic::OnEnUpdateQ2),
+      On::EnUpdate(IDC_BAND_Q_3, &CMic::OnEnUpdateQ3),
+      On::EnUpdate(IDC_BAND_Q_4, &CMic::OnEnUpdateQ4),
+      On::EnUpdate(IDC_BAND_Q_5, &CMic::OnEnUpdateQ5),
+      On::EnUpdate(IDC_BAND_Q_6, &CMic::OnEnUpdateQ6),
+      On::EnUpdate(IDC_BAND_Q_7, &CMic::OnEnUpdateQ7),
+      On::EnUpdate(IDC_BAND_Q_8, &CMic::OnEnUpdateQ8),
+      On::EnUpdate(IDC_BAND_Q_9, &CMic::OnEnUpdateQ9),
+      On::BnClicked(IDC_OUTPUT_0, &CMic::OnBnClickedOutput1),
+      On::BnClicked(IDC_OUTPUT_1, &CMic::OnBnClickedOutput2),
+      On::BnClicked(IDC_OUTPUT_2, &CMic::OnBnClickedOutput3),
+      On::BnClicked(IDC_OUTPUT_3, &CMic::OnBnClickedOutput4),
+      On::BnClicked(IDC_OUTPUT_4, &CMic::OnBnClickedOutput5),
+      On::BnClicked(IDC_OUTPUT_5, &CMic::OnBnClickedOutput6),
+      On::BnClicked(IDC_OUTPUT_MASTER, &CMic::OnBnClickedMasterOutput),
+      On::BnClicked(IDC_PHASE_0, &CMic::OnBnClickedPhase1),
+      On::BnClicked(IDC_PHASE_1, &CMic::OnBnClickedPhase2),
+      On::BnClicked(IDC_PHASE_2, &CMic::OnBnClickedPhase3),
+      On::BnClicked(IDC_PHASE_3, &CMic::OnBnClickedPhase4),
+      On::BnClicked(IDC_PHASE_4, &CMic::OnBnClickedPhase5),
+      On::BnClicked(IDC_PHASE_5, &CMic::OnBnClickedPhase6),
+      On::BnClicked(IDC_EQ_BYPASS, &CMic::OnBnClickedEqBypass),
+      On::BnClicked(IDC_LINK, &CMic::OnBnClickedLink),
       On::Message(WM_EQPANEL_BANDCHANGED, &CMic::OnEqBandChanged),
       On::Message(WM_EQPANEL_EMPTYCLICK, &CMic::OnEqBandCleared),
       On::Message(WM_EQPANEL_BANDSELECTED, &CMic::OnEqBandSelected),

@@ -67,6 +67,100 @@ class CMic : public CDialogEx {
   void SendButton3Cmd();
   void TransmitQueue();
 
+  // --- Value entry: commit operations ------------------------------------------------------
+  // Modes of the commit operations.
+  enum CommitMode : int {
+    COMMIT_STEP_DOWN = 0,
+    COMMIT_STEP_UP = 1,
+    COMMIT_FROM_TEXT = 2,
+    COMMIT_PAGE_UP = 3,
+    COMMIT_PAGE_DOWN = 4,
+  };
+  // Each takes the value from g_params (or the given text), steps or parses it, clamps it,
+  // stores it (in the linked partner too), refreshes the views and queues the frame.
+  void CommitBandFreq(std::uint8_t band, std::wstring text, int mode);
+  void CommitBandQ(std::uint8_t band, std::wstring text, int mode);
+  void CommitBandGain(std::uint8_t band, std::wstring text, int mode);
+  // item: 15-20 a channel level, 21 the master.
+  void CommitLevel(std::uint8_t item, std::wstring text, int mode);
+  // edit: 0-5 the channel level edits, 6 the master's.
+  void CommitLevelEdit(int mode, int edit);
+  void CommitDelay(std::uint8_t channel, std::wstring text, std::uint8_t mode);
+  // slot 10 high-pass, 11 low-pass; fromText 1 reads the slot's edit, 0 steps by mode.
+  std::uint16_t CommitCrossover(std::uint8_t slot, int mode, int fromText);
+
+  // --- Keyboard control and selection -------------------------------------------------------
+  BOOL PreTranslateMessage(MSG* msg) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void OnPageUpDown(HWND window, int mode);
+  void OnLeftRight(HWND window, UINT key);
+  void SelectChannelByFader(int id);
+  bool FocusEditOfControl(int id);
+  BOOL HighlightBandNumber(int band);
+  bool SelectBandByGainEdit(int id);
+
+  // --- Channel, slider, combo and Q-edit handlers -----------------------------------------
+  void ShowChannelByButton(int channel);
+  void OnBnClickedCh1();
+  void OnBnClickedCh2();
+  void OnBnClickedCh3();
+  void OnBnClickedCh4();
+  void OnBnClickedCh5();
+  void OnBnClickedCh6();
+  void OnLButtonDown(UINT flags, CPoint point);
+  // wParam: the slider's id, lParam: its position.
+  LRESULT OnSliderMoved(WPARAM id, LPARAM position);
+  void SelectBandAndSend(std::uint8_t band);
+  void OnCbnSelchangeHpFamily();
+  void OnCbnSelchangeLpFamily();
+  void OnCbnSelchangeHpSlope();
+  void OnCbnSelchangeLpSlope();
+  // The slope combo of slot 10 or 11: a new slope within the stored family.
+  void ChangeCrossoverSlope(int slot);
+  void OnCbnSelchangeDelayUnit();
+  // The input filter of the Q edits: one routine for the ten edits.
+  void FilterQEdit(int band);
+  void OnEnUpdateQ0();
+  void OnEnUpdateQ1();
+  void OnEnUpdateQ2();
+  void OnEnUpdateQ3();
+  void OnEnUpdateQ4();
+  void OnEnUpdateQ5();
+  void OnEnUpdateQ6();
+  void OnEnUpdateQ7();
+  void OnEnUpdateQ8();
+  void OnEnUpdateQ9();
+
+  // --- Output, phase and EQ buttons ---------------------------------------------------------
+  void ToggleOutput(int channel);
+  void OnBnClickedOutput1();
+  void OnBnClickedOutput2();
+  void OnBnClickedOutput3();
+  void OnBnClickedOutput4();
+  void OnBnClickedOutput5();
+  void OnBnClickedOutput6();
+  void OnBnClickedMasterOutput();
+  void TogglePhase(int channel);
+  void OnBnClickedPhase1();
+  void OnBnClickedPhase2();
+  void OnBnClickedPhase3();
+  void OnBnClickedPhase4();
+  void OnBnClickedPhase5();
+  void OnBnClickedPhase6();
+  void OnBnClickedEqBypass();
+  void ResetEqFront(std::uint8_t channel);
+  void ResetEqRear(std::uint8_t channel);
+  void ResetEqSub(std::uint8_t channel);
+  // Queues a 10-byte command frame with bytes 4-7 as given, setting the heartbeat period first
+  // when heartbeatMs is not 0.
+  void QueueCmdBytes(std::uint8_t cmd, std::uint8_t b4, std::uint8_t b5, std::uint8_t b6,
+                     std::uint8_t b7, UINT heartbeatMs);
+
+  // --- Left/right link ----------------------------------------------------------------------
+  void OnBnClickedLink();
+  void CopyLinkedChannels(std::uint8_t direction);
+  void QueueUnlink();
+
   // --- Notices of the EQ panel ------------------------------------------------------------
   // wParam: the dragged EqBandSlot, lParam: its EqPeqRecord.
   LRESULT OnEqBandChanged(WPARAM wParam, LPARAM lParam);

@@ -167,3 +167,8 @@ bool CMic::SendFrame(const SendQueue::Frame& frame) {
   });
   return sent;
 }
+
+void CMic::QueueCmdBytes(std::uint8_t cmd, std::uint8_t b4, std::uint8_t b5, std::uint8_t b6,
+                         std::uint8_t b7, UINT heartbeatMs) {
+  QueueFrame(heartbeatMs, [&](TxBuffer& b) { return BuildCmdFrameBytes(b, cmd, b4, b5, b6, b7); });
+}

@@ -295,12 +295,3 @@ void CMic::AttachToolTips() {
   const wchar_t* mixTexts[] = {L"前左混音输入", L"前右混音输入", L"前左混音输入", L"前右混音输入"};
   for (std::size_t i = 0; i < m_tipMix.size(); ++i) attach(m_tipMix[i], g_idMixBox[i], mixTexts[i]);
 }
-
-bool CMic::SelectByControl(int id, int /*select*/) {
-  // The full selection (bands, crossovers, faders) comes with value editing; at start only
-  // the focused item is needed.
-  const int item = FindCtrlIndex(id, g_idItemCtrl.data(), EQ_BAND_COUNT);
-  if (item < 0) return false;
-  m_focusItem = item;
-  return true;
-}

@@ -60,7 +60,10 @@ std::size_t BuildBandFrame(TxBuffer& out, std::uint8_t cmd, std::uint8_t slot, s
   PutHeader(out, BAND_FRAME_LEN, cmd);
   out[BAND_SLOT_AT] = slot;
   out[BAND_CHANNEL_AT] = channel;
-  const std::uint16_t freq = freqCodeMode ? static_cast<std::uint16_t>(HzToCode(filter.freq)) : filter.freq;
+  // Below the code base (19.7 Hz) the code would be negative, which the amplifier reads as the
+  // top of its range: the lowest code stands for every such frequency.
+  const std::int16_t code = freqCodeMode ? HzToCode(filter.freq) : 0;
+  const std::uint16_t freq = freqCodeMode ? static_cast<std::uint16_t>(code < 0 ? 0 : code) : filter.freq;
   PutLE16(&out[BAND_KIND_AT], filter.kind);
   PutLE16(&out[BAND_FREQ_AT], freq);
   PutLE16(&out[BAND_Q_AT], filter.q);

@@ -242,3 +242,8 @@
 #define IDC_NAV_50 1015
 #define IDC_NAV_80 1016
 #define IDC_NAV_MUTE 1017
+
+// The left/right link's copy-direction dialog.
+#define IDD_COPY 180
+#define IDC_COPY_LEFT_TO_RIGHT 1013
+#define IDC_COPY_RIGHT_TO_LEFT 1014

@@ -99,11 +99,16 @@ TEST(BandFrame, CodeModeChangesOnlyTheFrequencyField) {
   for (std::size_t i = 10; i < 14; ++i) EXPECT_EQ(hz[i], code[i]) << i;
 }
 
-TEST(BandFrame, FrequencyBelowTheCodeBaseGoesOutAsMinusOne) {
-  TxBuffer buf = Dirty();
-  BuildBandFrame(buf, CMD_SET_BAND, SLOT_LOW_PASS, 0, FilterRecord{FILTER_LOW_PASS, 19, 0, 0}, true);
-  EXPECT_EQ(buf[8], 0xFF);
-  EXPECT_EQ(buf[9], 0xFF);
+TEST(BandFrame, FrequencyBelowTheCodeBaseGoesOutAsTheLowestCode) {
+  for (std::uint16_t hz : {19, 1, 0}) {
+    TxBuffer buf = Dirty();
+    BuildBandFrame(buf, CMD_SET_BAND, SLOT_LOW_PASS, 0, FilterRecord{FILTER_LOW_PASS, hz, 0, 0}, true);
+    EXPECT_EQ(buf[8], 0x00) << hz << " Hz";
+    EXPECT_EQ(buf[9], 0x00) << hz << " Hz";
+  }
+  TxBuffer twenty = Dirty();
+  BuildBandFrame(twenty, CMD_SET_BAND, SLOT_LOW_PASS, 0, FilterRecord{FILTER_LOW_PASS, 20, 0, 0}, true);
+  EXPECT_EQ(twenty[8], 0x01);
 }
 
 TEST(ImageFrame, CarriesLengthImageSumAndEnd) {

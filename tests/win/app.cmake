@@ -16,6 +16,16 @@ quarn_add_test(console_scenes_tests
     ${CMAKE_CURRENT_LIST_DIR}/console_gate_nav_test.cpp
   LIBS quarn_app quarn_resources quarn_emulator_win comctl32)
 
+# Editing as a user does it: keys, focus and presses. The keyboard focus belongs to the one
+# active window of the display, so these run alone.
+quarn_add_test(console_edit_tests SERIAL
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/console_buttons_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/console_edit_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/console_keys_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/console_property_test.cpp
+  LIBS quarn_app quarn_resources quarn_emulator_win comctl32)
+
 # Start-up of the program as a whole; it starts the emulated console, so it runs alone.
 quarn_add_test(console_start_tests SERIAL
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/console_start_test.cpp

@@ -1,0 +1,61 @@
+// The left/right link: button 1001 switches it; going on asks which side of each pair to copy
+// onto the other and sends the copy, going off tells the amplifier.
+#include "app/console_state.h"
+#include "app/control_ids.h"
+#include "app/dlg_copy.h"
+#include "app/mic.h"
+
+namespace {
+
+void Show(CImageButton& button, bool checked) {
+  button.m_checked = checked ? 1 : 0;
+  button.Invalidate(FALSE);
+}
+
+}  // namespace
+
+void CMic::OnBnClickedLink() {
+  m_linkLR = m_linkLR == 0 ? 1 : 0;
+  g_copyConfirmed = 0;
+  if (m_linkLR != 0) {
+    CDlgCopy dialog(this);
+    const INT_PTR result = dialog.DoModal();
+    if (result != IDOK) {
+      // Cancelled, or the dialog could not be shown: either way the link must not stay on
+      // unseen, sending every edit to both channels.
+      m_linkLR = 0;
+      Show(m_linkButton, false);
+    } else {
+      Show(m_linkButton, true);
+      for (int c = 0; c < CHANNEL_COUNT; ++c) {
+        const bool inPair = (c ^ 1) == g_curChannel || c == g_curChannel;
+        Show(m_chButton[c], inPair);
+        m_tabState[c] = inPair ? 2 : 1;
+      }
+      if (g_copyConfirmed == COPY_CONFIRMED) CopyLinkedChannels(static_cast<std::uint8_t>(g_copyDirection & 0xFF));
+    }
+  } else {
+    Show(m_linkButton, false);
+    for (int c = 0; c < CHANNEL_COUNT; ++c) {
+      Show(m_chButton[c], c == g_curChannel);
+      m_tabState[c] = c == g_curChannel ? 2 : 1;
+    }
+    QueueUnlink();
+  }
+  for (const CRect& r : m_tabRect) InvalidateRect(&r, TRUE);
+}
+
+void CMic::CopyLinkedChannels(std::uint8_t direction) {
+  for (int left = 0; left < CHANNEL_COUNT; left += 2) {
+    const ChannelRecord& from = g_params.ch[direction == 0 ? left : left + 1];
+    ChannelRecord& to = g_params.ch[direction == 0 ? left + 1 : left];
+    to.filter = from.filter;
+    to.eqBypass = from.eqBypass;
+    to.level = from.level;
+  }
+  ShowChannel(g_curChannel);
+  RefreshButtons();
+  QueueCmdBytes(CMD_LINK_COPY, 0, 0, static_cast<std::uint8_t>(direction + 1), 0, 0);
+}
+
+void CMic::QueueUnlink() { QueueCmdBytes(CMD_UNLINK, 0, 0, 0, 0, 0); }
