@@ -7,45 +7,18 @@
 
 #include "graphics/fatal.h"
 #include "graphics/memory.h"
+#include "graphics/ras_edge_convert.h"
 #include "graphics/rasedgeflag_sweep.h"
 #include "graphics/rect.h"
 
 namespace {
-constexpr int kFixShift = 18;  // x is 14.18 fixed point
-constexpr double kFixOne = 262144.0;
-constexpr int kSubLimit = 1 << 30;
+using lras::IsNaN;
+using lras::Outcode;
 constexpr int kMaxVertices = INT_MAX / static_cast<int>(sizeof(LVec2f));
 
-// The pool and edge conversion follow LRasEdgeFlag rule for rule (see
-// rasedgeflag.cpp); only the clip's source, the pool's home and the
-// bookkeeping of the clip's extent differ.
-
-template <int N>
-int SubScanline(double y) {
-  const double t = (y + 0.5 / N - 0.0000001) * N;
-  if (!(t > -kSubLimit)) return -kSubLimit;
-  if (t > kSubLimit) return kSubLimit;
-  return static_cast<int>(t);
-}
-
-std::uint8_t Outcode(const LVec2f& v, const LRect& rt) {
-  std::uint8_t code = 0;
-  if (v.x < static_cast<float>(rt.x1)) {
-    code = 1;
-  } else if (v.x >= static_cast<float>(rt.x2)) {
-    code = 2;
-  }
-  if (v.y < static_cast<float>(rt.y1)) {
-    code |= 4;
-  } else if (v.y >= static_cast<float>(rt.y2)) {
-    code |= 8;
-  }
-  return code;
-}
-
-bool IsNaN(const LVec2f& v) { return std::isnan(v.x) || std::isnan(v.y); }
-
-int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+// The edges are converted by the rasterizer object's own conversion; the pool
+// follows LRasEdgeFlag rule for rule (see rasedgeflag.cpp): only the clip's
+// source, the pool's home and the bookkeeping of the clip's extent differ.
 
 struct PoolMark {
   int block;
@@ -56,62 +29,7 @@ struct PoolMark {
 template <int N>
 bool AddEdge(LRasArrayContext* ctx, const LVec2f& p, const LVec2f& q, std::uint8_t cp, std::uint8_t cq,
              const LRect& rt) {
-  if ((cp & cq & 4) != 0 || (cp & cq & 8) != 0) return true;  // wholly above or below
-  const int kp = SubScanline<N>(p.y);
-  const int kq = SubScanline<N>(q.y);
-  if (kp == kq) return true;
-
-  const int first = kp < kq ? kp : kq;
-  const int end = kp < kq ? kq : kp;
-  const std::int32_t winding = kp < kq ? -1 : 1;
-  const int top = rt.y1 * N;
-  const int bottom = rt.y2 * N;
-  const std::int32_t left = rt.x1 * (1 << kFixShift);
-  const std::int32_t right = rt.x2 * (1 << kFixShift);
-  const float slope = (q.x - p.x) / (q.y - p.y);
-
-  const auto piece = [&](int s, int e, bool sloped, std::int32_t x) {
-    if (s < top) s = top;
-    if (e > bottom) e = bottom;
-    if (s >= e) return true;
-    LEdge* edge = LRasArrayNewEdge(ctx);
-    if (edge == nullptr) return false;
-    std::int32_t dx = 0;
-    if (sloped) {
-      const float sampleY = static_cast<float>(s) / N + 0.5f / N;
-      const float at = p.x + (sampleY - p.y) * slope;
-      x = LRound(at * kFixOne);
-      dx = LRound(slope * kFixOne / N);
-    }
-    edge->y0 = s;
-    edge->y1 = e;
-    edge->x = x;
-    edge->dx = dx;
-    edge->winding = winding;
-    edge->next = nullptr;
-    return true;
-  };
-
-  const unsigned sideP = cp & 3u;
-  const unsigned sideQ = cq & 3u;
-  if (sideP == 0 && sideQ == 0) return piece(first, end, true, 0);
-  if (sideP == sideQ) return piece(first, end, false, sideP == 1 ? left : right);
-
-  const bool crossesLeft = ((sideP | sideQ) & 1u) != 0;
-  const bool crossesRight = ((sideP | sideQ) & 2u) != 0;
-  const auto cut = [&](int side) {
-    return slope != 0 ? SubScanline<N>(p.y + (side - static_cast<double>(p.x)) / slope) : first;
-  };
-  const int cutLeft = crossesLeft ? cut(rt.x1) : 0;
-  const int cutRight = crossesRight ? cut(rt.x2) : 0;
-  if (slope > 0) {
-    const int a = crossesLeft ? Clamp(cutLeft, first, end) : first;
-    const int b = crossesRight ? Clamp(cutRight, a, end) : end;
-    return piece(first, a, false, left) && piece(a, b, true, 0) && piece(b, end, false, right);
-  }
-  const int a = crossesRight ? Clamp(cutRight, first, end) : first;
-  const int b = crossesLeft ? Clamp(cutLeft, a, end) : end;
-  return piece(first, a, false, right) && piece(a, b, true, 0) && piece(b, end, false, left);
+  return lras::ConvertEdge<N>(p, q, cp, cq, rt, [ctx] { return LRasArrayNewEdge(ctx); });
 }
 
 bool ClipIsLegal(int lo, int hi) { return lo >= 0 && lo < hi && hi <= LRasArrayContext::kMaxSize; }
