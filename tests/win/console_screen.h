@@ -20,19 +20,24 @@
 
 namespace screen {
 
-// A window's client area as it is on screen, one COLORREF per pixel.
+// A part of a window's client area as it is on screen, one COLORREF per pixel, addressed in
+// client coordinates.
 class Picture {
  public:
-  static Picture Of(HWND window) {
+  // The whole client area, or the given part of it.
+  static Picture Of(HWND window, const RECT* part = nullptr) {
     Picture p;
-    RECT client{};
-    ::GetClientRect(window, &client);
-    p.m_width = client.right;
-    p.m_height = client.bottom;
+    RECT area{};
+    ::GetClientRect(window, &area);
+    if (part != nullptr) ::IntersectRect(&area, &area, part);
+    p.m_area = area;
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    if (width <= 0 || height <= 0) return p;
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = p.m_width;
-    info.bmiHeader.biHeight = -p.m_height;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
@@ -42,10 +47,10 @@ class Picture {
     HBITMAP target = ::CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (memory != nullptr && target != nullptr) {
       HGDIOBJ old = ::SelectObject(memory, target);
-      ::BitBlt(memory, 0, 0, p.m_width, p.m_height, source, 0, 0, SRCCOPY);
+      ::BitBlt(memory, 0, 0, width, height, source, area.left, area.top, SRCCOPY);
       ::GdiFlush();
       const auto* pixels = static_cast<const std::uint32_t*>(bits);
-      p.m_pixels.assign(pixels, pixels + static_cast<std::size_t>(p.m_width) * p.m_height);
+      p.m_pixels.assign(pixels, pixels + static_cast<std::size_t>(width) * height);
       ::SelectObject(memory, old);
     }
     if (target != nullptr) ::DeleteObject(target);
@@ -56,15 +61,15 @@ class Picture {
 
   // As COLORREF (0x00BBGGRR); black outside the picture.
   COLORREF At(int x, int y) const {
-    if (x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
-    const std::uint32_t v = m_pixels[static_cast<std::size_t>(y) * m_width + x];
+    if (x < m_area.left || y < m_area.top || x >= m_area.right || y >= m_area.bottom || m_pixels.empty()) return 0;
+    const int width = m_area.right - m_area.left;
+    const std::uint32_t v = m_pixels[static_cast<std::size_t>(y - m_area.top) * width + (x - m_area.left)];
     return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
   }
   bool Empty() const { return m_pixels.empty(); }
 
  private:
-  int m_width = 0;
-  int m_height = 0;
+  RECT m_area{};
   std::vector<std::uint32_t> m_pixels;
 };
 
@@ -105,12 +110,22 @@ struct Place {
 // earlier state left behind. The picture as it was shown goes to *shown when asked for.
 inline std::vector<std::string> Leftovers(HWND window, const std::vector<Place>& places, Picture* shownOut = nullptr) {
   std::vector<std::string> out;
+  // Only the places are read and painted again: the rest of the window may be costly to paint.
+  RECT bounds{};
+  HRGN placesRegion = ::CreateRectRgn(0, 0, 0, 0);
+  for (const Place& place : places) {
+    ::UnionRect(&bounds, &bounds, &place.rect);
+    HRGN one = ::CreateRectRgnIndirect(&place.rect);
+    ::CombineRgn(placesRegion, placesRegion, one, RGN_OR);
+    ::DeleteObject(one);
+  }
   // A blinking caret is no leftover: it is kept off while both pictures are taken.
   const BOOL caretHidden = ::HideCaret(nullptr);
-  Picture shown = Picture::Of(window);
-  ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  const Picture fresh = Picture::Of(window);
+  Picture shown = Picture::Of(window, &bounds);
+  ::RedrawWindow(window, nullptr, placesRegion, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  const Picture fresh = Picture::Of(window, &bounds);
   if (caretHidden) ::ShowCaret(nullptr);
+  ::DeleteObject(placesRegion);
   if (shown.Empty() || fresh.Empty()) {
     out.push_back("the window could not be read");
     return out;
