@@ -10,11 +10,6 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using ConsoleSceneFile = ScenesFixture;
 
-Bytes SceneFileOf(const ParamImage& image) {
-  const SceneFileBytes file = EncodeSceneFile(image);
-  return Bytes(file.begin(), file.end());
-}
-
 ParamImage Tuned() {
   ParamImage image{};
   LoadFactoryImage(image, 0);

@@ -17,6 +17,10 @@
 #include "app/mic.h"
 #include "app/view_text.h"
 #include "res/resource.h"
+#include "framework/dc.h"
+#include "framework/gdi_objects.h"
+#include "framework/wnd.h"
+#include "tests/win/controls_test_support.h"
 
 namespace screen {
 
@@ -34,28 +38,16 @@ class Picture {
     const int width = area.right - area.left;
     const int height = area.bottom - area.top;
     if (width <= 0 || height <= 0) return p;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    HDC source = ::GetDC(window);
-    HDC memory = ::CreateCompatibleDC(source);
-    void* bits = nullptr;
-    HBITMAP target = ::CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (memory != nullptr && target != nullptr) {
-      HGDIOBJ old = ::SelectObject(memory, target);
-      ::BitBlt(memory, 0, 0, width, height, source, area.left, area.top, SRCCOPY);
-      ::GdiFlush();
-      const auto* pixels = static_cast<const std::uint32_t*>(bits);
-      p.m_pixels.assign(pixels, pixels + static_cast<std::size_t>(width) * height);
-      ::SelectObject(memory, old);
-    }
-    if (target != nullptr) ::DeleteObject(target);
-    if (memory != nullptr) ::DeleteDC(memory);
-    ::ReleaseDC(window, source);
+    CClientDC source(CWnd::FromHandle(window));
+    CDC memory;
+    std::uint32_t* pixels = nullptr;
+    CBitmap target;
+    target.Attach(ctest::MakeDib(width, height, &pixels));
+    if (!memory.CreateCompatibleDC(&source) || target.GetHandle() == nullptr) return p;
+    SelectionScope selected(memory, target);
+    memory.BitBlt(0, 0, width, height, &source, area.left, area.top, SRCCOPY);
+    ::GdiFlush();
+    p.m_pixels.assign(pixels, pixels + static_cast<std::size_t>(width) * height);
     return p;
   }
 
@@ -112,12 +104,13 @@ inline std::vector<std::string> Leftovers(HWND window, const std::vector<Place>&
   std::vector<std::string> out;
   // Only the places are read and painted again: the rest of the window may be costly to paint.
   RECT bounds{};
-  HRGN placesRegion = ::CreateRectRgn(0, 0, 0, 0);
+  CRgn placesRegion;
+  placesRegion.CreateRectRgn(0, 0, 0, 0);
   for (const Place& place : places) {
     ::UnionRect(&bounds, &bounds, &place.rect);
-    HRGN one = ::CreateRectRgnIndirect(&place.rect);
-    ::CombineRgn(placesRegion, placesRegion, one, RGN_OR);
-    ::DeleteObject(one);
+    CRgn one;
+    one.CreateRectRgnIndirect(&place.rect);
+    placesRegion.CombineRgn(&placesRegion, &one, RGN_OR);
   }
   // A blinking caret is no leftover: it is kept off while both pictures are taken.
   const BOOL caretHidden = ::HideCaret(nullptr);
@@ -125,7 +118,6 @@ inline std::vector<std::string> Leftovers(HWND window, const std::vector<Place>&
   ::RedrawWindow(window, nullptr, placesRegion, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
   const Picture fresh = Picture::Of(window, &bounds);
   if (caretHidden) ::ShowCaret(nullptr);
-  ::DeleteObject(placesRegion);
   if (shown.Empty() || fresh.Empty()) {
     out.push_back("the window could not be read");
     return out;

@@ -20,8 +20,6 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
 class ConsoleScreen : public ScenesFixture {
  protected:
   void SetUp() override {
@@ -69,21 +67,10 @@ class ConsoleScreen : public ScenesFixture {
     Pump();
   }
 
-  // Stores values into the console and the amplifier alike and shows them.
+  // Preset, and painted.
   template <class Edit>
-  void Preset(Edit&& edit) {
-    edit(g_params);
-    if (backend_.AmplifierCount() > 0) {
-      backend_.WithAmplifier(0, [&](EmulatedAmplifier& a) {
-        ParamImage image = a.Image();
-        edit(image);
-        a.SetImage(image);
-        return 0;
-      });
-    }
-    Console().ShowChannel(g_curChannel);
-    Console().RefreshButtons();
-    Console().DropWaitingFrames();
+  void PresetShown(Edit&& edit) {
+    Preset(edit);
     Pump();
   }
 
@@ -98,10 +85,6 @@ class ConsoleScreen : public ScenesFixture {
     }));
   }
 
-  Bytes SceneFileOf(const ParamImage& image) {
-    const SceneFileBytes file = EncodeSceneFile(image);
-    return Bytes(file.begin(), file.end());
-  }
 };
 
 // A tuning to open: shorter texts than those shown before it, on every row of channel 0.
@@ -134,17 +117,23 @@ void PrintTo(const Setting& s, std::ostream* os) {
 
 class ConsoleScreenSetting : public ConsoleScreen, public ::testing::WithParamInterface<Setting> {};
 
-TEST_P(ConsoleScreenSetting, AfterStartNothingIsLeftOverAndNoUnfocusedEditShowsACaret) {
-  if (GetParam().linked) GTEST_SKIP() << "the start knows no link";
-  StartShown(GetParam().amplifier);
+class ConsoleScreenAtStart : public ConsoleScreen, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ConsoleScreenAtStart, NothingIsLeftOverAndNoUnfocusedEditShowsACaret) {
+  StartShown(GetParam());
   ExpectShowsWhatItHolds("start");
 }
+
+INSTANTIATE_TEST_SUITE_P(Amplifier, ConsoleScreenAtStart, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return std::string(param.param ? "WithAmplifier" : "WithoutAmplifier");
+                         });
 
 TEST_P(ConsoleScreenSetting, OpeningASceneFileShowsItsValuesAtOnceAndTheNextStepStartsFromThem) {
   const Setting c = GetParam();
   StartShown(c.amplifier);
   // Longer texts than the file's on every row, and another channel in view.
-  Preset([](ParamImage& p) {
+  PresetShown([](ParamImage& p) {
     p.ch[0].level = -20;
     p.ch[0].filter[2].gain = -114;
     p.ch[0].filter[4].freq = 1087;
@@ -198,7 +187,7 @@ TEST_F(ConsoleScreen, RecallAndFactoryResetShowTheLinkOffThenTheAmplifiersImage)
   Command(ID_MENU_SAVE_M2);
   Tick(TIMER_TRANSMIT);
   ASSERT_TRUE(PumpUntil([&] { return FramesReceived(0, CMD_SAVE_SCENE) == 1; }));
-  Preset([](ParamImage& p) {
+  PresetShown([](ParamImage& p) {
     p.ch[2].level = -200;
     p.ch[2].filter[1].gain = -114;
     p.ch[3].phase = 0;
@@ -296,7 +285,7 @@ TEST_F(ConsoleScreen, ShorterTextsLeaveNoDigitsBehind) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Preset(c.before);
+    PresetShown(c.before);
     ExpectShowsWhatItHolds(std::string(c.name) + ", before");
     c.change();
     EXPECT_EQ(Text(c.id), c.shows);
@@ -312,7 +301,7 @@ TEST_F(ConsoleScreen, ShorterTextsLeaveNoDigitsBehind) {
 // stays whole in view however it is typed.
 TEST_F(ConsoleScreen, DelayBoxesShowTheirLongestTextsAndTypedValuesWhole) {
   StartShown(true);
-  Preset([](ParamImage& p) {
+  PresetShown([](ParamImage& p) {
     for (ChannelRecord& ch : p.ch) ch.delay = 221;
   });
   auto fitsWhole = [&](int id) {
@@ -320,15 +309,13 @@ TEST_F(ConsoleScreen, DelayBoxesShowTheirLongestTextsAndTypedValuesWhole) {
     RECT client{}, format{};
     GetClientRect(edit, &client);
     SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
-    HDC dc = GetDC(edit);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(edit, WM_GETFONT, 0, 0)));
+    CClientDC dc(CWnd::FromHandle(edit));
+    SelectionScope font(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(edit, WM_GETFONT, 0, 0)));
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
     const std::wstring text = Text(id);
     SIZE extent{};
     GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-    SelectObject(dc, old);
-    ReleaseDC(edit, dc);
     const LRESULT firstShown = SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0);
     EXPECT_EQ(firstShown, 0) << "\"" << screen::Narrow(text) << "\" is scrolled";
     EXPECT_LE(extent.cx, format.right - format.left) << screen::Narrow(text) << " is wider than its box";

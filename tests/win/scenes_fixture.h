@@ -93,6 +93,11 @@ class ScenesFixture : public ConsoleFixture {
     return ok && put == bytes.size();
   }
 
+  static std::vector<std::uint8_t> SceneFileOf(const ParamImage& image) {
+    const SceneFileBytes file = EncodeSceneFile(image);
+    return std::vector<std::uint8_t>(file.begin(), file.end());
+  }
+
   static bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
   // The last frame amplifier 0 received, all its bytes.
