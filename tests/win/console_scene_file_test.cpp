@@ -262,3 +262,33 @@ TEST_F(ConsoleSceneFile, ClosingAfterASaveOrAnsweringNoAsksNothingMore) {
   EXPECT_TRUE(messages_.empty()) << "a saved scene closes without the question";
   EXPECT_EQ(FramesReceived(0, CMD_CLOSE), 2u);
 }
+
+TEST_F(ConsoleSceneFile, ClosingWaitsTwoTicksAfterTheClosingFrameWentOut) {
+  Attach();
+  StartConsoleAndSync();
+  Console().ShowWindow(SW_SHOW);
+  ClearFrames(0);
+  int waits = 0;
+  bool sentBeforeTheWait = true;
+  bool openDuringTheWait = true;
+  bool waitedPastTwoTicks = false;
+  // Each wait stands in for a tick of the tick thread, so that the ticks come as the test says.
+  onDelay_ = [&](DWORD) {
+    ++waits;
+    sentBeforeTheWait = sentBeforeTheWait && FramesReceived(0, CMD_CLOSE) == 1;
+    openDuringTheWait = openDuringTheWait && IsWindowVisible(Console().m_hWnd);
+    waitedPastTwoTicks = waitedPastTwoTicks || g_tickCount >= 2;
+    ++g_tickCount;
+  };
+  answers_ = {IDNO};
+  Console().SendMessage(WM_CLOSE);
+  const int ticksAtClose = g_tickCount;
+  onDelay_ = nullptr;
+  Pump();
+  EXPECT_GT(waits, 0) << "the console closed without waiting for the closing frame to leave";
+  EXPECT_GE(ticksAtClose, 2);
+  EXPECT_FALSE(waitedPastTwoTicks) << "it waited on after the second tick";
+  EXPECT_TRUE(sentBeforeTheWait);
+  EXPECT_TRUE(openDuringTheWait);
+  EXPECT_FALSE(IsWindowVisible(Console().m_hWnd));
+}
