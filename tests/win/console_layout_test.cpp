@@ -13,15 +13,15 @@
 
 namespace {
 
-constexpr WORD COMBO_BOX_ATOM = 0x0085;
-constexpr int NO_ID = -1;
+constexpr WORD kComboBoxAtom = 0x0085;
+constexpr int kNoId = -1;
 
 // Pixels of 4 horizontal and 8 vertical dialog units.
 struct Units {
   int x;
   int y;
 };
-constexpr Units GRID{6, 13};
+constexpr Units kGrid{6, 13};
 
 Units UnitsOf(HWND dialog) {
   RECT r{0, 0, 4, 8};
@@ -38,15 +38,15 @@ CRect Placed(const DialogTemplate::Item& t, Units u) {
 
 // The rescaling: every edge through whole dialog units of the screen onto the design grid.
 CRect Rescaled(const CRect& r, Units u) {
-  auto x = [u](int v) { return MulDiv(MulDiv(v, 4, u.x), GRID.x, 4); };
-  auto y = [u](int v) { return MulDiv(MulDiv(v, 8, u.y), GRID.y, 8); };
+  auto x = [u](int v) { return MulDiv(MulDiv(v, 4, u.x), kGrid.x, 4); };
+  auto y = [u](int v) { return MulDiv(MulDiv(v, 8, u.y), kGrid.y, 8); };
   return CRect(x(r.left), y(r.top), x(r.right), y(r.bottom));
 }
 
 // The template rectangle's own edges on the design grid: where the picture has the control.
 CRect OnGrid(const DialogTemplate::Item& t) {
-  return CRect(MulDiv(t.x, GRID.x, 4), MulDiv(t.y, GRID.y, 8), MulDiv(t.x + t.cx, GRID.x, 4),
-               MulDiv(t.y + t.cy, GRID.y, 8));
+  return CRect(MulDiv(t.x, kGrid.x, 4), MulDiv(t.y, kGrid.y, 8), MulDiv(t.x + t.cx, kGrid.x, 4),
+               MulDiv(t.y + t.cy, kGrid.y, 8));
 }
 
 // The controls that are rescaled before the layout runs.
@@ -153,7 +153,7 @@ class ConsoleLayoutTest : public ConsoleFixture {
       HWND control = GetDlgItem(dialog, id);
       ASSERT_NE(control, nullptr) << id;
       CRect got = RectOf(dialog, control);
-      const bool combo = item->classAtom == COMBO_BOX_ATOM;
+      const bool combo = item->classAtom == kComboBoxAtom;
       // Class names are matched without regard to case, as the window manager does.
       const bool slider = lstrcmpiW(item->className.c_str(), TRACKBAR_CLASSW) == 0;
       if (combo || slider) got.bottom = want.bottom;
@@ -187,7 +187,7 @@ TEST_F(ConsoleLayoutTest, EveryControlLandsWhereTheLayoutPutsIt) {
   StartConsole();
   const Units units = UnitsOf(Console().m_hWnd);
   std::map<int, CRect> expected = ExpectedOnScreen(template_, units);
-  expected.erase(NO_ID);  // the hidden picture has no id of its own
+  expected.erase(kNoId);  // the hidden picture has no id of its own
   ExpectControlsAt(expected);
   ExpectPanelAndTabs();
 }
