@@ -20,6 +20,7 @@
 #include "device/scene_file.h"
 #include "device/wire.h"
 #include "emulator/amplifier_replies.h"
+#include "emulator/demo_scene.h"
 #include "graphics/codec.h"
 
 namespace {
@@ -44,25 +45,21 @@ void Write(const std::string& target, const std::string& name, const Bytes& byte
 void Append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
 void Append(Bytes& out, std::initializer_list<std::uint8_t> more) { out.insert(out.end(), more); }
 
-ParamImage Factory(int scene = 0) {
+ParamImage Factory(int scene) {
   ParamImage image{};
   LoadFactoryImage(image, scene);
   return image;
 }
 
-// A tuning with something in every kind of field.
+// A tuning with something in most kinds of field: the emulated console's demo scene, with a
+// delay, a level, a phase, an output and the master changed as well.
 ParamImage Tuned() {
-  ParamImage image = Factory();
-  image.ch[0].filter[2] = FilterRecord{FILTER_PEAKING, 250, 14, -45};
-  image.ch[1].filter[7].gain = 60;
-  image.ch[2].filter[SLOT_HIGH_PASS] = FilterRecord{FILTER_HIGH_PASS, 80, 5, 0};
-  image.ch[4].filter[SLOT_LOW_PASS] = FilterRecord{FILTER_LOW_PASS, 90, 2, 0};
+  ParamImage image = DemoSceneImage();
   image.ch[3].delay = 120;
   image.ch[5].level = -125;
   image.ch[1].phase = 1;
   image.ch[2].outputOn = 0;
   image.masterLevel = -200;
-  image.scene = 3;
   return image;
 }
 
@@ -85,7 +82,7 @@ void ParamImageSeeds() {
   ParamImage codes{};
   MixOnRows mixOn{};
   PrepareUploadImage(Tuned(), codes, true, mixOn);  // frequencies as 1/36-octave codes
-  for (const Seed& s : {Seed{"factory", Factory(), 0}, Seed{"factory-scene5", Factory(5), 2},
+  for (const Seed& s : {Seed{"factory", Factory(0), 0}, Seed{"factory-scene5", Factory(5), 2},
                         Seed{"tuned", Tuned(), 0}, Seed{"tuned-in-codes", codes, 1}}) {
     Bytes bytes = ImageBytes(s.image);
     bytes.push_back(s.state);
@@ -94,7 +91,7 @@ void ParamImageSeeds() {
 }
 
 void SceneFileSeeds() {
-  const SceneFileBytes factory = EncodeSceneFile(Factory());
+  const SceneFileBytes factory = EncodeSceneFile(Factory(0));
   const SceneFileBytes tuned = EncodeSceneFile(Tuned());
   Write("scene_file_fuzz", "factory", Bytes(factory.begin(), factory.end()));
   Write("scene_file_fuzz", "tuned", Bytes(tuned.begin(), tuned.end()));
