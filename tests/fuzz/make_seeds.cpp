@@ -151,7 +151,7 @@ void LegacyReplySeeds() {
     std::uint8_t command;
     std::size_t length;
   };
-  for (const Seed& s : {Seed{"no-payload", 0x31, 0}, Seed{"odd-payload", 0x42, 5}, Seed{"even-payload", 0x07, 11 - 1}}) {
+  for (const Seed& s : {Seed{"no-payload", 0x31, 0}, Seed{"odd-payload", 0x42, 5}, Seed{"even-payload", 0x07, 10}}) {
     LegacyFrame frame{};
     const std::size_t n = BuildLegacyFrame(frame, s.command, payload, s.length);
     Write("legacy_reply_fuzz", s.name, Bytes(frame.begin(), frame.begin() + n));
