@@ -55,7 +55,7 @@ const wchar_t* WriteSceneFile(const std::wstring& path, const SceneFileBytes& by
       return kWriteFailed;
     }
   }
-  if (!::MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!CFile::Replace(temp, path)) {
     ::DeleteFileW(temp.c_str());
     return kCreateFailed;
   }

@@ -11,6 +11,7 @@
 #include "app/ui_wait.h"
 #include "device/scene_file.h"
 #include "framework/dialog.h"
+#include "framework/file.h"
 #include "framework/file_dialog.h"
 #include "tests/win/console_fixture.h"
 
@@ -48,6 +49,7 @@ class ScenesFixture : public ConsoleFixture {
   }
 
   void TearDown() override {
+    SetFileFaultHook({});
     SetModalDialogHook({});
     SetUiDelayHook({});
     SetFileDialogHook({});
