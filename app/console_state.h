@@ -19,9 +19,6 @@ extern int g_curChannel;
 // The dialog id of the value edit that Left/Right navigation focused last.
 extern int g_navFocusId;
 
-// The slot selected in the EQ panel (0-9 bands, 10 high-pass, 11 low-pass), -1 for none.
-extern int g_selBand;
-
 // --- Link flags (0 at start; the main dialog's constructor sets them) -----------------------
 extern std::atomic<std::uint8_t> g_deviceFound;     // a device was listed; at each transmit: a handle is open
 extern std::atomic<std::uint8_t> g_deviceOk;        // the amplifier identified itself

@@ -52,3 +52,10 @@ const std::array<int, CHANNEL_COUNT> g_idChannel = {IDC_CHANNEL_0, IDC_CHANNEL_1
 const std::array<int, 2 * CHANNEL_COUNT> g_chButtonBitmaps = {
     IDB_CH1_OFF, IDB_CH1_ON, IDB_CH2_OFF, IDB_CH2_ON, IDB_CH3_OFF, IDB_CH3_ON,
     IDB_CH4_OFF, IDB_CH4_ON, IDB_CH5_OFF, IDB_CH5_ON, IDB_CH6_OFF, IDB_CH6_ON};
+
+int IndexOfId(const int* table, std::size_t count, int id) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (table[i] == id) return static_cast<int>(i);
+  }
+  return -1;
+}

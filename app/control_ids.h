@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "device/param_image.h"
@@ -33,3 +34,10 @@ extern const std::array<int, CHANNEL_COUNT> g_idPhase;
 extern const std::array<int, CHANNEL_COUNT> g_idChannel;
 // Per channel: the unchecked picture, then the checked one.
 extern const std::array<int, 2 * CHANNEL_COUNT> g_chButtonBitmaps;
+
+// The index of id among the first count entries of a table, or -1.
+int IndexOfId(const int* table, std::size_t count, int id);
+template <std::size_t N>
+int IndexOf(const std::array<int, N>& table, int id) {
+  return IndexOfId(table.data(), N, id);
+}

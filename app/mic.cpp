@@ -70,12 +70,7 @@ const MessageMap& CMic::GetThisMessageMap() {
       On::Timer(&CMic::OnTimer),
       On::Command(ID_MENU_SELECT_DEVICE, &CMic::RunDeviceSelect),
       // Editing: channels, sliders, combos, Q edits, switch buttons and the link.
-      On::BnClicked(IDC_CHANNEL_0, &CMic::OnBnClickedCh1),
-      On::BnClicked(IDC_CHANNEL_1, &CMic::OnBnClickedCh2),
-      On::BnClicked(IDC_CHANNEL_2, &CMic::OnBnClickedCh3),
-      On::BnClicked(IDC_CHANNEL_3, &CMic::OnBnClickedCh4),
-      On::BnClicked(IDC_CHANNEL_4, &CMic::OnBnClickedCh5),
-      On::BnClicked(IDC_CHANNEL_5, &CMic::OnBnClickedCh6),
+      On::BnClickedRange(IDC_CHANNEL_0, IDC_CHANNEL_5, &CMic::OnBnClickedCh),
       On::LButtonDown(&CMic::OnLButtonDown),
       On::Message(WM_SKINSLIDER_MOVING, &CMic::OnSliderMoved),
       On::CbnSelChange(IDC_XOVER_HP_FAMILY, &CMic::OnCbnSelchangeHpFamily),
@@ -83,29 +78,10 @@ const MessageMap& CMic::GetThisMessageMap() {
       On::CbnSelChange(IDC_XOVER_LP_FAMILY, &CMic::OnCbnSelchangeLpFamily),
       On::CbnSelChange(IDC_XOVER_LP_SLOPE, &CMic::OnCbnSelchangeLpSlope),
       On::CbnSelChange(IDC_DELAY_UNIT, &CMic::OnCbnSelchangeDelayUnit),
-      On::EnUpdate(IDC_BAND_Q_0, &CMic::OnEnUpdateQ0),
-      On::EnUpdate(IDC_BAND_Q_1, &CMic::OnEnUpdateQ1),
-      On::EnUpdate(IDC_BAND_Q_2, &CMic::OnEnUpdateQ2),
-      On::EnUpdate(IDC_BAND_Q_3, &CMic::OnEnUpdateQ3),
-      On::EnUpdate(IDC_BAND_Q_4, &CMic::OnEnUpdateQ4),
-      On::EnUpdate(IDC_BAND_Q_5, &CMic::OnEnUpdateQ5),
-      On::EnUpdate(IDC_BAND_Q_6, &CMic::OnEnUpdateQ6),
-      On::EnUpdate(IDC_BAND_Q_7, &CMic::OnEnUpdateQ7),
-      On::EnUpdate(IDC_BAND_Q_8, &CMic::OnEnUpdateQ8),
-      On::EnUpdate(IDC_BAND_Q_9, &CMic::OnEnUpdateQ9),
-      On::BnClicked(IDC_OUTPUT_0, &CMic::OnBnClickedOutput1),
-      On::BnClicked(IDC_OUTPUT_1, &CMic::OnBnClickedOutput2),
-      On::BnClicked(IDC_OUTPUT_2, &CMic::OnBnClickedOutput3),
-      On::BnClicked(IDC_OUTPUT_3, &CMic::OnBnClickedOutput4),
-      On::BnClicked(IDC_OUTPUT_4, &CMic::OnBnClickedOutput5),
-      On::BnClicked(IDC_OUTPUT_5, &CMic::OnBnClickedOutput6),
+      On::EnUpdateRange(IDC_BAND_Q_0, IDC_BAND_Q_9, &CMic::OnEnUpdateQ),
+      On::BnClickedRange(IDC_OUTPUT_0, IDC_OUTPUT_5, &CMic::OnBnClickedOutput),
       On::BnClicked(IDC_OUTPUT_MASTER, &CMic::OnBnClickedMasterOutput),
-      On::BnClicked(IDC_PHASE_0, &CMic::OnBnClickedPhase1),
-      On::BnClicked(IDC_PHASE_1, &CMic::OnBnClickedPhase2),
-      On::BnClicked(IDC_PHASE_2, &CMic::OnBnClickedPhase3),
-      On::BnClicked(IDC_PHASE_3, &CMic::OnBnClickedPhase4),
-      On::BnClicked(IDC_PHASE_4, &CMic::OnBnClickedPhase5),
-      On::BnClicked(IDC_PHASE_5, &CMic::OnBnClickedPhase6),
+      On::BnClickedRange(IDC_PHASE_0, IDC_PHASE_5, &CMic::OnBnClickedPhase),
       On::BnClicked(IDC_EQ_BYPASS, &CMic::OnBnClickedEqBypass),
       On::BnClicked(IDC_LINK, &CMic::OnBnClickedLink),
       On::Message(WM_EQPANEL_BANDCHANGED, &CMic::OnEqBandChanged),
@@ -128,10 +104,7 @@ const MessageMap& CMic::GetThisMessageMap() {
       On::Close(&CMic::OnClose),
       // Navigation voice and mixer inputs.
       On::Command(ID_MENU_NAV, &CMic::OnMenuNavComm),
-      On::BnClicked(IDC_MIX_0, &CMic::OnBnClickedMixL4),
-      On::BnClicked(IDC_MIX_1, &CMic::OnBnClickedMixR4),
-      On::BnClicked(IDC_MIX_2, &CMic::OnBnClickedMixL5),
-      On::BnClicked(IDC_MIX_3, &CMic::OnBnClickedMixR5),
+      On::BnClickedRange(IDC_MIX_2, IDC_MIX_1, &CMic::OnBnClickedMix),  // 1359-1362
       On::BnClicked(IDC_BUTTON3, &CMic::OnBnClickedButton3),
       On::Size(&CMic::OnSize),
       On::Paint(&CMic::OnPaint),
@@ -167,8 +140,8 @@ BOOL CMic::OnInitDialog() {
   SetTimer(TIMER_HEARTBEAT, HEARTBEAT_PERIOD_MS);
 
   InitTitleAndTexts();
-  BuildUi(1);
-  if (m_curBand < EQ_BAND_COUNT) SelectByControl(g_idItemCtrl[m_curBand], 0);
+  BuildUi(UI_BUILD_FULL);
+  if (m_curBand < EQ_BAND_COUNT) SelectByControl(g_idItemCtrl[m_curBand], SELECT_ITEM_ONLY);
 
   // Setting a running timer again replaces its period: the start-up timer now runs at 500 ms
   // and ends itself at its first tick.

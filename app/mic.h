@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/edit_rules.h"
+#include "app/view_text.h"
 #include "device/frames.h"
 #include "device/hid_device.h"
 #include "device/param_image.h"
@@ -68,16 +70,9 @@ class CMic : public CDialogEx {
   void TransmitQueue();
 
   // --- Value entry: commit operations ------------------------------------------------------
-  // Modes of the commit operations.
-  enum CommitMode : int {
-    COMMIT_STEP_DOWN = 0,
-    COMMIT_STEP_UP = 1,
-    COMMIT_FROM_TEXT = 2,
-    COMMIT_PAGE_UP = 3,
-    COMMIT_PAGE_DOWN = 4,
-  };
-  // Each takes the value from g_params (or the given text), steps or parses it, clamps it,
-  // stores it (in the linked partner too), refreshes the views and queues the frame.
+  // Each takes the value from g_params (or the given text), steps or parses it by the editing
+  // rules (mode: a CommitMode), stores it (in the linked partner too), refreshes the views and
+  // queues the frame.
   void CommitBandFreq(std::uint8_t band, std::wstring text, int mode);
   void CommitBandQ(std::uint8_t band, std::wstring text, int mode);
   void CommitBandGain(std::uint8_t band, std::wstring text, int mode);
@@ -86,7 +81,9 @@ class CMic : public CDialogEx {
   // edit: 0-5 the channel level edits, 6 the master's.
   void CommitLevelEdit(int mode, int edit);
   void CommitDelay(std::uint8_t channel, std::wstring text, std::uint8_t mode);
-  // slot 10 high-pass, 11 low-pass; fromText 1 reads the slot's edit, 0 steps by mode.
+  // Where a crossover entry takes its frequency from: a step by mode, or the slot's edit.
+  enum CrossoverSource : int { CROSSOVER_STEP = 0, CROSSOVER_FROM_TEXT = 1 };
+  // slot 10 high-pass, 11 low-pass; fromText: a CrossoverSource (any other changes nothing).
   std::uint16_t CommitCrossover(std::uint8_t slot, int mode, int fromText);
 
   // --- Keyboard control and selection -------------------------------------------------------
@@ -101,12 +98,8 @@ class CMic : public CDialogEx {
 
   // --- Channel, slider, combo and Q-edit handlers -----------------------------------------
   void ShowChannelByButton(int channel);
-  void OnBnClickedCh1();
-  void OnBnClickedCh2();
-  void OnBnClickedCh3();
-  void OnBnClickedCh4();
-  void OnBnClickedCh5();
-  void OnBnClickedCh6();
+  // The six channel buttons, by id.
+  void OnBnClickedCh(UINT id);
   void OnLButtonDown(UINT flags, CPoint point);
   // wParam: the slider's id, lParam: its position.
   LRESULT OnSliderMoved(WPARAM id, LPARAM position);
@@ -118,35 +111,14 @@ class CMic : public CDialogEx {
   // The slope combo of slot 10 or 11: a new slope within the stored family.
   void ChangeCrossoverSlope(int slot);
   void OnCbnSelchangeDelayUnit();
-  // The input filter of the Q edits: one routine for the ten edits.
-  void FilterQEdit(int band);
-  void OnEnUpdateQ0();
-  void OnEnUpdateQ1();
-  void OnEnUpdateQ2();
-  void OnEnUpdateQ3();
-  void OnEnUpdateQ4();
-  void OnEnUpdateQ5();
-  void OnEnUpdateQ6();
-  void OnEnUpdateQ7();
-  void OnEnUpdateQ8();
-  void OnEnUpdateQ9();
+  // The input filter of the ten Q edits, by id.
+  void OnEnUpdateQ(UINT id);
 
   // --- Output, phase and EQ buttons ---------------------------------------------------------
-  void ToggleOutput(int channel);
-  void OnBnClickedOutput1();
-  void OnBnClickedOutput2();
-  void OnBnClickedOutput3();
-  void OnBnClickedOutput4();
-  void OnBnClickedOutput5();
-  void OnBnClickedOutput6();
+  // The six channel output buttons and the six phase buttons, by id.
+  void OnBnClickedOutput(UINT id);
   void OnBnClickedMasterOutput();
-  void TogglePhase(int channel);
-  void OnBnClickedPhase1();
-  void OnBnClickedPhase2();
-  void OnBnClickedPhase3();
-  void OnBnClickedPhase4();
-  void OnBnClickedPhase5();
-  void OnBnClickedPhase6();
+  void OnBnClickedPhase(UINT id);
   void OnBnClickedEqBypass();
   void ResetEqFront(std::uint8_t channel);
   void ResetEqRear(std::uint8_t channel);
@@ -212,10 +184,8 @@ class CMic : public CDialogEx {
 
   // --- Navigation voice and mixer inputs (their controls are hidden, the entry inactive) ----
   void OnMenuNavComm();
-  void OnBnClickedMixL4();
-  void OnBnClickedMixR4();
-  void OnBnClickedMixL5();
-  void OnBnClickedMixR5();
+  // The four mixer boxes, by id.
+  void OnBnClickedMix(UINT id);
   void OnBnClickedButton3();
   // Marks per mixer box (1361, 1362, 1359, 1360): MIX_PENDING_ON or MIX_PENDING_OFF, or 0.
   std::array<std::uint8_t, 4> m_mixPending{};
@@ -227,19 +197,23 @@ class CMic : public CDialogEx {
   std::atomic<std::uint8_t> m_dspOff{0};  // the amplifier reports its processor off
   MixOnRows m_mixOn{};
   std::uint8_t m_linkLR = 0;  // the left/right link is on
-  int m_sliderZero = 120;
-  int m_sliderMax = 360;
+  int m_sliderZero = EQ_SLIDER_ZERO;
+  int m_sliderMax = EQ_SLIDER_MAX;
 
   // --- Face: control set-up, layout and painting -----------------------------------------
   void DoDataExchange(CDataExchange* dx) override;
   void InitTitleAndTexts();
   void ResetDelayTextsAndTabs();
+  // What BuildUi builds: everything, or the face without the EQ panel, slider skins and reset.
+  enum UiBuild : int { UI_BUILD_FACE = 0, UI_BUILD_FULL = 1 };
   void BuildUi(int full);
   void ResetChannelEq(std::uint8_t channel);
   void ResetAllEq();
   void AttachToolTips();
-  // Makes the control's item the focused one; true when the id names an item.
-  bool SelectByControl(int id, int select);
+  // Makes the control's item the focused one, and with SELECT_ITEM_AND_BAND an EQ slider's band
+  // the current one; true when the id names an item.
+  enum ItemSelect : int { SELECT_ITEM_ONLY = 0, SELECT_ITEM_AND_BAND = 1 };
+  bool SelectByControl(int id, ItemSelect select);
   void OnSize(UINT type, int cx, int cy);
   void ScaleControl(int id);
   void LayoutControls();
@@ -321,7 +295,6 @@ class CMic : public CDialogEx {
   // The scene and factory-reset frames, queued like every other frame.
   void QueueSceneFrame(std::uint8_t cmd, std::uint8_t slot, UINT heartbeatMs);
   bool DeviceOpenOrSay();
-  void OnMixBoxClicked(int box);
   // The modeless help and About windows (each use opens a new one) that are still shown.
   void KeepNoteWindow(std::unique_ptr<CDialog> window);
   std::vector<std::unique_ptr<CDialog>> m_noteWindows;

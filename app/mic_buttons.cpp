@@ -12,7 +12,9 @@ std::uint16_t Toggled(std::uint16_t value) { return value == 0 ? 1 : 0; }
 std::uint8_t Byte(std::uint16_t value) { return static_cast<std::uint8_t>(value & 0xFF); }
 }  // namespace
 
-void CMic::ToggleOutput(int channel) {
+void CMic::OnBnClickedOutput(UINT id) {
+  const int channel = IndexOf(g_idOutput, static_cast<int>(id));
+  if (channel < 0 || channel >= CHANNEL_COUNT) return;
   std::uint16_t& on = g_params.ch[channel].outputOn;
   on = Toggled(on);
   m_outButton[channel].m_checked = on;
@@ -20,13 +22,6 @@ void CMic::ToggleOutput(int channel) {
   QueueCmdBytes(CMD_SET_OUTPUT, 0, static_cast<std::uint8_t>(channel), Byte(on), 0, HEARTBEAT_PERIOD_MS);
   ArmRefreshTimers();
 }
-
-void CMic::OnBnClickedOutput1() { ToggleOutput(0); }
-void CMic::OnBnClickedOutput2() { ToggleOutput(1); }
-void CMic::OnBnClickedOutput3() { ToggleOutput(2); }
-void CMic::OnBnClickedOutput4() { ToggleOutput(3); }
-void CMic::OnBnClickedOutput5() { ToggleOutput(4); }
-void CMic::OnBnClickedOutput6() { ToggleOutput(5); }
 
 void CMic::OnBnClickedMasterOutput() {
   g_params.masterOn = Toggled(g_params.masterOn);
@@ -36,7 +31,10 @@ void CMic::OnBnClickedMasterOutput() {
   ArmRefreshTimers();
 }
 
-void CMic::TogglePhase(int channel) {
+void CMic::OnBnClickedPhase(UINT id) {
+  // The range of ids holds other numbers between the buttons': they are no phase button.
+  const int channel = IndexOf(g_idPhase, static_cast<int>(id));
+  if (channel < 0) return;
   // The button's own state decides, as the user sees it.
   CImageButton& button = m_phaseButton[channel];
   button.m_checked = button.m_checked == 0 ? 1 : 0;
@@ -46,13 +44,6 @@ void CMic::TogglePhase(int channel) {
                 HEARTBEAT_PERIOD_MS);
   ArmRefreshTimers();
 }
-
-void CMic::OnBnClickedPhase1() { TogglePhase(0); }
-void CMic::OnBnClickedPhase2() { TogglePhase(1); }
-void CMic::OnBnClickedPhase3() { TogglePhase(2); }
-void CMic::OnBnClickedPhase4() { TogglePhase(3); }
-void CMic::OnBnClickedPhase5() { TogglePhase(4); }
-void CMic::OnBnClickedPhase6() { TogglePhase(5); }
 
 void CMic::OnBnClickedEqBypass() {
   const int c = g_curChannel;

@@ -8,8 +8,6 @@
 #include "app/mic.h"
 #include "eqpanel/band_slot.h"
 
-int g_selBand = -1;
-
 namespace {
 
 constexpr int kBandSlots = EQ_BAND_COUNT;  // slots 0-9; 10 and 11 are the crossovers
@@ -41,7 +39,7 @@ LRESULT CMic::OnEqBandChanged(WPARAM wParam, LPARAM lParam) {
   const auto* slot = reinterpret_cast<const EqBandSlot*>(wParam);
   const auto* record = reinterpret_cast<const EqPeqRecord*>(lParam);
   if (slot == nullptr || record == nullptr) return 0;
-  g_selBand = m_curBand = slot->index;
+  m_curBand = slot->index;
   const int index = slot->index;
   if (index < 0 || index > SLOT_LOW_PASS) return 0;
 
@@ -73,7 +71,6 @@ LRESULT CMic::OnEqBandChanged(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CMic::OnEqBandCleared(WPARAM, LPARAM) {
-  g_selBand = -1;
   m_curBand = 0;
   return 0;
 }
@@ -81,7 +78,7 @@ LRESULT CMic::OnEqBandCleared(WPARAM, LPARAM) {
 LRESULT CMic::OnEqBandSelected(WPARAM wParam, LPARAM) {
   const auto* selected = reinterpret_cast<const int*>(wParam);
   if (selected == nullptr) return 0;
-  g_selBand = m_curBand = *selected;
+  m_curBand = *selected;
   if (*selected == -1) return 0;
   if (*selected < 0 || *selected > SLOT_LOW_PASS) {
     m_curBand = 0;
@@ -90,6 +87,6 @@ LRESULT CMic::OnEqBandSelected(WPARAM wParam, LPARAM) {
   // The slot's edit takes the focus and a band's number is marked; the panel's own selection
   // stays as the press made it (going through FocusBand would restart the fill's fade-in).
   FocusEditOfControl(g_idItemCtrl[*selected]);
-  SelectByControl(g_idItemCtrl[*selected], 0);
+  SelectByControl(g_idItemCtrl[*selected], SELECT_ITEM_ONLY);
   return 0;
 }

@@ -33,13 +33,6 @@ const std::array<int, kRingSize>& FocusRing() {
   return ring;
 }
 
-template <std::size_t N>
-int IndexOf(const std::array<int, N>& table, int id) {
-  for (std::size_t i = 0; i < N; ++i) {
-    if (table[i] == id) return static_cast<int>(i);
-  }
-  return -1;
-}
 
 }  // namespace
 
@@ -60,9 +53,9 @@ BOOL CMic::PreTranslateMessage(MSG* msg) {
         if (const int d = IndexOf(g_idDelay, id); d >= 0) {
           CommitDelay(static_cast<std::uint8_t>(d), GetDlgItemText(id), COMMIT_FROM_TEXT);
         } else if (id == IDC_XOVER_HP_FREQ) {
-          CommitCrossover(SLOT_HIGH_PASS, 0, 1);
+          CommitCrossover(SLOT_HIGH_PASS, COMMIT_FROM_TEXT, CROSSOVER_FROM_TEXT);
         } else if (id == IDC_XOVER_LP_FREQ) {
-          CommitCrossover(SLOT_LOW_PASS, 0, 1);
+          CommitCrossover(SLOT_LOW_PASS, COMMIT_FROM_TEXT, CROSSOVER_FROM_TEXT);
         } else if (const int q = IndexOf(g_idQ, id); q >= 0) {
           CommitBandQ(static_cast<std::uint8_t>(q), GetDlgItemText(id), COMMIT_FROM_TEXT);
         }
@@ -95,7 +88,7 @@ BOOL CMic::PreTranslateMessage(MSG* msg) {
         if (m_curBand == ITEM_LOW_PASS) FocusAndSelectAll(GetDlgItem(IDC_XOVER_LP_FREQ));
         HighlightBandNumber(m_curBand);
         FocusBand(static_cast<std::uint8_t>(m_curBand));
-        SelectByControl(g_idItemCtrl[m_curBand], 0);
+        SelectByControl(g_idItemCtrl[m_curBand], SELECT_ITEM_ONLY);
         return TRUE;
       }
       case VK_UP:
@@ -137,7 +130,7 @@ BOOL CMic::PreTranslateMessage(MSG* msg) {
       return TRUE;
     }
     bool found;
-    if (SelectByControl(id, 1)) {
+    if (SelectByControl(id, SELECT_ITEM_AND_BAND)) {
       SelectChannelByFader(id);
       found = true;
     } else {
@@ -199,9 +192,9 @@ void CMic::OnPageUpDown(HWND window, int mode) {
     }
   }
   if (is(IDC_XOVER_LP_FREQ)) {
-    CommitCrossover(SLOT_LOW_PASS, mode, 0);
+    CommitCrossover(SLOT_LOW_PASS, mode, CROSSOVER_STEP);
   } else if (is(IDC_XOVER_HP_FREQ)) {
-    CommitCrossover(SLOT_HIGH_PASS, mode, 0);
+    CommitCrossover(SLOT_HIGH_PASS, mode, CROSSOVER_STEP);
   }
 }
 
@@ -227,12 +220,12 @@ void CMic::OnLeftRight(HWND window, UINT key) {
   FocusAndSelectAll(GetDlgItem(g_navFocusId));
   SelectPanelSlot(m_curBand);
   HighlightBandNumber(m_curBand);
-  if (m_curBand >= 0 && m_curBand <= ITEM_LOW_PASS) SelectByControl(g_idItemCtrl[m_curBand], 0);
+  if (m_curBand >= 0 && m_curBand <= ITEM_LOW_PASS) SelectByControl(g_idItemCtrl[m_curBand], SELECT_ITEM_ONLY);
 }
 
-bool CMic::SelectByControl(int id, int select) {
+bool CMic::SelectByControl(int id, ItemSelect select) {
   if (const int c = IndexOf(g_idItemCtrl, id); c >= 0) {
-    if (c != m_focusItem && c < EQ_BAND_COUNT && select == 1) {
+    if (c != m_focusItem && c < EQ_BAND_COUNT && select == SELECT_ITEM_AND_BAND) {
       m_curBand = c;
       HighlightBandNumber(c);
       FocusBand(static_cast<std::uint8_t>(c));
@@ -294,7 +287,7 @@ bool CMic::SelectBandByGainEdit(int id) {
   HighlightBandNumber(band);
   if (CWnd* gain = GetDlgItem(id)) ::SetFocus(gain->m_hWnd);
   m_curBand = band;
-  SelectByControl(IDC_EQ_SLIDER_0 + band, 1);
+  SelectByControl(IDC_EQ_SLIDER_0 + band, SELECT_ITEM_AND_BAND);
   return true;
 }
 

@@ -293,8 +293,5 @@ void CMic::OnNMCustomdrawSlider2004(NMHDR*, LRESULT* result) { *result = 0; }
 int CMic::FindCtrlIndex(int id, const int* table, unsigned count) {
   constexpr unsigned kLongestTable = 12;
   if (count > kLongestTable) return -1;
-  for (unsigned i = 0; i < count; ++i) {
-    if (table[i] == id) return static_cast<int>(i);
-  }
-  return -1;
+  return IndexOfId(table, count, id);
 }

@@ -1,8 +1,6 @@
 // The handlers that choose what is shown and take values from the mouse: the channel buttons
 // and tabs, the EQ sliders and faders while dragged, the crossover and delay-unit combos and
 // the input filter of the Q edits.
-#include <algorithm>
-
 #include "app/console_state.h"
 #include "app/control_ids.h"
 #include "app/mic.h"
@@ -41,15 +39,10 @@ void CMic::ShowChannelByButton(int channel) {
   ShowChannel(channel);
   ShowChannelButtons();
   FocusBand(static_cast<std::uint8_t>(m_curBand));
-  SelectByControl(g_idFader[channel], 0);
+  SelectByControl(g_idFader[channel], SELECT_ITEM_ONLY);
 }
 
-void CMic::OnBnClickedCh1() { ShowChannelByButton(0); }
-void CMic::OnBnClickedCh2() { ShowChannelByButton(1); }
-void CMic::OnBnClickedCh3() { ShowChannelByButton(2); }
-void CMic::OnBnClickedCh4() { ShowChannelByButton(3); }
-void CMic::OnBnClickedCh5() { ShowChannelByButton(4); }
-void CMic::OnBnClickedCh6() { ShowChannelByButton(5); }
+void CMic::OnBnClickedCh(UINT id) { ShowChannelByButton(IndexOf(g_idChannel, static_cast<int>(id))); }
 
 void CMic::OnLButtonDown(UINT /*flags*/, CPoint point) {
   UpdateData(TRUE);
@@ -78,8 +71,8 @@ LRESULT CMic::OnSliderMoved(WPARAM idParam, LPARAM position) {
     }
     return 0;
   }
-  const int f = std::find(g_idFader.begin(), g_idFader.end(), id) - g_idFader.begin();
-  if (f < CHANNEL_COUNT) {
+  const int f = IndexOf(g_idFader, id);
+  if (f >= 0 && f < CHANNEL_COUNT) {
     // The fader's own position: it may already be further along than the posted one.
     ChannelRecord& ch = g_params.ch[f];
     ch.level = static_cast<std::int16_t>(-m_fader[f].GetPos());
@@ -206,8 +199,10 @@ void CMic::OnCbnSelchangeDelayUnit() {
   ShowAllDelays();
 }
 
-void CMic::FilterQEdit(int band) {
-  CEdit& edit = m_qEdit[band];
+void CMic::OnEnUpdateQ(UINT id) {
+  const int band = IndexOf(g_idQ, static_cast<int>(id));
+  if (band < 0) return;
+  CEdit& edit = m_qEdit[static_cast<std::size_t>(band)];
   if (edit.m_hWnd == nullptr) return;
   std::wstring text = edit.GetWindowText();
   // Setting the text raises this notice again, which then sees the mended text.
@@ -233,14 +228,3 @@ void CMic::FilterQEdit(int band) {
   }
   edit.SetSel(static_cast<int>(kQTextMax), static_cast<int>(kQTextMax));
 }
-
-void CMic::OnEnUpdateQ0() { FilterQEdit(0); }
-void CMic::OnEnUpdateQ1() { FilterQEdit(1); }
-void CMic::OnEnUpdateQ2() { FilterQEdit(2); }
-void CMic::OnEnUpdateQ3() { FilterQEdit(3); }
-void CMic::OnEnUpdateQ4() { FilterQEdit(4); }
-void CMic::OnEnUpdateQ5() { FilterQEdit(5); }
-void CMic::OnEnUpdateQ6() { FilterQEdit(6); }
-void CMic::OnEnUpdateQ7() { FilterQEdit(7); }
-void CMic::OnEnUpdateQ8() { FilterQEdit(8); }
-void CMic::OnEnUpdateQ9() { FilterQEdit(9); }

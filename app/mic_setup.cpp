@@ -39,8 +39,6 @@ constexpr UINT TIP_DELAY_MS = 80;
 constexpr COLORREF TIP_TEXT = 0xFF0000;
 constexpr COLORREF TIP_BACK = 0xFFFFFF;
 
-constexpr std::uint16_t BAND_Q_AT_RESET = 10;
-constexpr std::int16_t MIX_INPUT_OFF = -100;
 constexpr int FIRST_SUB_CHANNEL = 4;
 
 constexpr const wchar_t* kFamilies[] = {L"宁克", L"贝塞尔", L"巴特沃斯"};
@@ -140,7 +138,7 @@ void CMic::BuildUi(int full) {
   UpdateWindow();
 
   AttachMenuBar();
-  if (full == 1) CreateEqPanel();
+  if (full == UI_BUILD_FULL) CreateEqPanel();
 
   // The crossover combos start on the second family at 12 dB, and so does the shown channel.
   const bool threeSlopes = g_threeSlope != 0;
@@ -171,7 +169,7 @@ void CMic::BuildUi(int full) {
   m_delayUnitCombo.AddString(L"厘米");
   m_delayUnitCombo.SetCurSel(g_delayUnit);
 
-  if (full == 1) {
+  if (full == UI_BUILD_FULL) {
     for (int i = 0; i < EQ_BAND_COUNT; ++i) {
       CBitmapSlider& s = m_eqSlider[i];
       s.SetValueRange(0, EQ_SLIDER_MAX, FALSE);
@@ -256,7 +254,7 @@ void CMic::BuildUi(int full) {
   }
   m_chButton[0].m_checked = 1;
 
-  if (full == 1) ResetAllEq();
+  if (full == UI_BUILD_FULL) ResetAllEq();
 
   for (std::uint8_t item = FIRST_FADER_ITEM; item <= MASTER_FADER_ITEM; ++item) ShowGainText(item);
   RefreshButtons();
@@ -267,11 +265,11 @@ void CMic::ResetChannelEq(std::uint8_t channel) {
   if (channel >= CHANNEL_COUNT) return;
   ChannelRecord& ch = g_params.ch[channel];
   for (int k = 0; k < EQ_BAND_COUNT; ++k) {
-    ch.filter[k] = FilterRecord{0, BAND_DEFAULT_HZ[k], BAND_Q_AT_RESET, 0};
+    ch.filter[k] = FilterRecord{0, BAND_DEFAULT_HZ[k], BAND_Q_DEFAULT, 0};
   }
   ch.mix.fill(0);
   if (channel >= FIRST_SUB_CHANNEL) {
-    ch.mix[1] = MIX_INPUT_OFF;
+    ch.mix[1] = MIX_OFF;
     m_mixOn[channel][0] = 1;
     m_mixOn[channel][1] = 0;
   }

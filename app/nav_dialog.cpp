@@ -4,6 +4,7 @@
 #include <array>
 
 #include "app/console_messages.h"
+#include "app/control_ids.h"
 #include "app/mic.h"
 #include "app/ui_wait.h"
 #include "app/console_state.h"
@@ -35,9 +36,6 @@ constexpr std::array<MixBox, 4> kMixBoxes = {{
     {IDC_MIX_0, 4, 0}, {IDC_MIX_1, 4, 1}, {IDC_MIX_2, 5, 0}, {IDC_MIX_3, 5, 1}}};
 constexpr std::uint8_t MIX_PENDING_ON = 0x55;
 constexpr std::uint8_t MIX_PENDING_OFF = 0xAA;
-constexpr std::int16_t kMixFull = 0;
-constexpr std::int16_t kMixHalf = -6;  // each input when both are on
-constexpr std::int16_t kMixOff = -100;
 constexpr UINT MIX_PERIOD_MS = 1000;
 constexpr DWORD kAfterMixMs = 500;
 
@@ -124,7 +122,9 @@ void CMic::OnMenuNavComm() {
   dialog.DoModal();
 }
 
-void CMic::OnMixBoxClicked(int box) {
+void CMic::OnBnClickedMix(UINT id) {
+  const int box = IndexOf(g_idMixBox, static_cast<int>(id));
+  if (box < 0) return;
   const MixBox& mine = kMixBoxes[static_cast<std::size_t>(box)];
   const int partner = box ^ 1;  // the other input of the same channel
   auto& row = m_mixOn[static_cast<std::size_t>(mine.channel)];
@@ -149,8 +149,8 @@ void CMic::OnMixBoxClicked(int box) {
   const bool in0 = row[0] == 1;
   const bool in1 = row[1] == 1;
   auto& mix = g_params.ch[static_cast<std::size_t>(mine.channel)].mix;
-  mix[0] = in0 && in1 ? kMixHalf : (in0 ? kMixFull : kMixOff);
-  mix[1] = in0 && in1 ? kMixHalf : (in1 ? kMixFull : kMixOff);
+  mix[0] = in0 && in1 ? MIX_HALF : (in0 ? MIX_ON : MIX_OFF);
+  mix[1] = in0 && in1 ? MIX_HALF : (in1 ? MIX_ON : MIX_OFF);
 
   g_statusSeen = 0;
   QueueMixInput(mine.channel, mine.input);
@@ -158,10 +158,5 @@ void CMic::OnMixBoxClicked(int box) {
   SetTimer(TIMER_MIX, MIX_PERIOD_MS);
   UiDelay(kAfterMixMs);
 }
-
-void CMic::OnBnClickedMixL4() { OnMixBoxClicked(0); }
-void CMic::OnBnClickedMixR4() { OnMixBoxClicked(1); }
-void CMic::OnBnClickedMixL5() { OnMixBoxClicked(2); }
-void CMic::OnBnClickedMixR5() { OnMixBoxClicked(3); }
 
 void CMic::OnBnClickedButton3() { SendButton3Cmd(); }

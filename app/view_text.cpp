@@ -6,8 +6,7 @@ namespace {
 
 constexpr std::uint16_t kLowestHighPassShown = 20;
 constexpr std::uint16_t kHighestLowPassShown = 20000;
-constexpr double kSamplesPerMs = 48.0;
-constexpr double kCmPerMs = 34.6;
+constexpr double kSamplesPerMs = DELAY_SAMPLES_PER_MS;
 constexpr std::uint16_t kSlopeCodeMax = 8;
 constexpr std::uint16_t kPlainFamilyMax = 2;
 constexpr int kSlopesPerFamily = 3;
@@ -37,7 +36,7 @@ std::wstring ChannelLevelText(std::int16_t level10) {
 }
 
 std::wstring MasterLevelText(std::int16_t level10) {
-  return Format(L"%.1f", static_cast<double>(level10 / 10 + 10));
+  return Format(L"%.1f", static_cast<double>(level10 / 10 + MASTER_TEXT_OFFSET_DB));
 }
 
 std::wstring DelayText(std::uint16_t samples, std::uint8_t unit) {
@@ -45,7 +44,7 @@ std::wstring DelayText(std::uint16_t samples, std::uint8_t unit) {
     const std::uint16_t v = Hold16((samples / kSamplesPerMs + 0.0005) * 1000);
     return Format(L"%2.3f", v / 1000.0);
   }
-  const std::uint16_t v = Hold16((samples * kCmPerMs / kSamplesPerMs + 0.005) * 100);
+  const std::uint16_t v = Hold16((samples * DELAY_CM_PER_MS / kSamplesPerMs + 0.005) * 100);
   return Format(L"%3.2f", v / 100.0);
 }
 

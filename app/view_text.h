@@ -5,14 +5,22 @@
 #include <cstdint>
 #include <string>
 
+#include "device/param_image.h"
+
 // Delay units of the delay edits (the delay-unit combo's selection).
 constexpr std::uint8_t DELAY_UNIT_MS = 0;
 constexpr std::uint8_t DELAY_UNIT_CM = 1;
+// A delay is stored in samples at 48 kHz; sound covers 34.6 cm in a millisecond.
+constexpr int DELAY_SAMPLES_PER_MS = 48;
+constexpr double DELAY_CM_PER_MS = 34.6;
 
-// The EQ slider position of 0 dB, and the two slider ranges.
-constexpr int EQ_SLIDER_ZERO = 120;
-constexpr int EQ_SLIDER_MAX = 360;
-constexpr int FADER_MAX = 600;
+// The master's edit reads this many dB above the stored level.
+constexpr int MASTER_TEXT_OFFSET_DB = 10;
+
+// The EQ slider position of 0 dB, and the two slider ranges: a position step is 0.1 dB.
+constexpr int EQ_SLIDER_ZERO = BAND_GAIN_MAX;
+constexpr int EQ_SLIDER_MAX = BAND_GAIN_MAX - BAND_GAIN_MIN;
+constexpr int FADER_MAX = LEVEL_MAX - LEVEL_MIN;
 
 std::wstring BandFreqText(std::uint16_t freq);
 std::wstring BandQText(std::uint16_t q10);

@@ -32,6 +32,19 @@ bool MakeMask(CBitmap& image, CBitmap& mask, COLORREF transparent, int x, int y)
   return true;
 }
 
+// Loads a picture and, when activeId is not 0, its active twin of the same size, each with its
+// mask when transparent. False when any of them fails; what did load is left to the caller.
+bool LoadPictures(UINT id, UINT activeId, BOOL transparent, COLORREF transparentColor, int x, int y,
+                  CBitmap& picture, CBitmap& mask, CBitmap& active, CBitmap& activeMask) {
+  if (!picture.LoadBitmap(id)) return false;
+  if (transparent && !MakeMask(picture, mask, transparentColor, x, y)) return false;
+  if (activeId == 0) return true;
+  if (!active.LoadBitmap(activeId)) return false;
+  if (transparent && !MakeMask(active, activeMask, transparentColor, x, y)) return false;
+  assert(active.GetSize() == picture.GetSize());
+  return true;
+}
+
 // Copies a piece of a bitmap; with a mask, the mask's white pixels leave the target unchanged.
 void DrawBitmap(CDC& dc, int x, int y, int width, int height, const CBitmap& bitmap, const CBitmap* mask,
                 int srcX, int srcY) {
@@ -143,23 +156,15 @@ BOOL CBitmapSlider::LoadTrackBitmaps(UINT trackId, UINT activeId, BOOL transpare
   // rather than a flag that promises one.
   DeleteTrackBitmaps();
   if (trackId == 0) return TRUE;
-  if (!m_track.LoadBitmap(trackId)) return FALSE;
-  if (transparent && !MakeMask(m_track, m_trackMask, transparentColor, x, y)) {
+  if (!LoadPictures(trackId, activeId, transparent, transparentColor, x, y, m_track, m_trackMask,
+                    m_activeTrackBitmap, m_activeTrackMask)) {
     DeleteTrackBitmaps();
     return FALSE;
   }
-  if (activeId != 0) {
-    if (!m_activeTrackBitmap.LoadBitmap(activeId) ||
-        (transparent && !MakeMask(m_activeTrackBitmap, m_activeTrackMask, transparentColor, x, y))) {
-      DeleteTrackBitmaps();
-      return FALSE;
-    }
-    m_activeTrack = TRUE;
-  }
+  m_activeTrack = activeId != 0;
   const CSize size = m_track.GetSize();
   m_trackW = size.cx;
   m_trackH = size.cy;
-  assert(!m_activeTrack || m_activeTrackBitmap.GetSize() == size);
   if (m_hWnd != nullptr) {
     SetWindowPos(nullptr, 0, 0, m_trackW, m_trackH, SWP_NOZORDER | SWP_NOMOVE);
     GetClientRect(&m_rect);
@@ -173,23 +178,15 @@ BOOL CBitmapSlider::LoadThumbBitmaps(UINT thumbId, UINT activeId, BOOL transpare
                                      int x, int y) {
   DeleteThumbBitmaps();
   if (thumbId == 0) return TRUE;
-  if (!m_thumb.LoadBitmap(thumbId)) return FALSE;
-  if (transparent && !MakeMask(m_thumb, m_thumbMask, transparentColor, x, y)) {
+  if (!LoadPictures(thumbId, activeId, transparent, transparentColor, x, y, m_thumb, m_thumbMask,
+                    m_activeThumbBitmap, m_activeThumbMask)) {
     DeleteThumbBitmaps();
     return FALSE;
   }
-  if (activeId != 0) {
-    if (!m_activeThumbBitmap.LoadBitmap(activeId) ||
-        (transparent && !MakeMask(m_activeThumbBitmap, m_activeThumbMask, transparentColor, x, y))) {
-      DeleteThumbBitmaps();
-      return FALSE;
-    }
-    m_activeThumb = TRUE;
-  }
+  m_activeThumb = activeId != 0;
   const CSize size = m_thumb.GetSize();
   m_thumbW = size.cx;
   m_thumbH = size.cy;
-  assert(!m_activeThumb || m_activeThumbBitmap.GetSize() == size);
   if (!m_trackLoaded && m_hWnd != nullptr) {
     GetClientRect(&m_rect);
     m_trackW = m_rect.Width();

@@ -14,37 +14,37 @@ constexpr std::size_t kRectsPerChunk = 2000;
 class RegionBuilder {
  public:
   void Add(int left, int top, int right, int bottom) {
-    rects_.push_back(RECT{left, top, right, bottom});
-    bound_.left = std::min<LONG>(bound_.left, left);
-    bound_.top = std::min<LONG>(bound_.top, top);
-    bound_.right = std::max<LONG>(bound_.right, right);
-    bound_.bottom = std::max<LONG>(bound_.bottom, bottom);
-    if (rects_.size() == kRectsPerChunk) Flush();
+    m_rects.push_back(RECT{left, top, right, bottom});
+    m_bound.left = std::min<LONG>(m_bound.left, left);
+    m_bound.top = std::min<LONG>(m_bound.top, top);
+    m_bound.right = std::max<LONG>(m_bound.right, right);
+    m_bound.bottom = std::max<LONG>(m_bound.bottom, bottom);
+    if (m_rects.size() == kRectsPerChunk) Flush();
   }
 
   // Merges the gathered rectangles into the result.
   bool Flush() {
-    if (rects_.empty()) return true;
-    std::vector<unsigned char> data(sizeof(RGNDATAHEADER) + rects_.size() * sizeof(RECT));
+    if (m_rects.empty()) return true;
+    std::vector<unsigned char> data(sizeof(RGNDATAHEADER) + m_rects.size() * sizeof(RECT));
     RGNDATAHEADER header{};
     header.dwSize = sizeof(RGNDATAHEADER);
     header.iType = RDH_RECTANGLES;
-    header.nCount = static_cast<DWORD>(rects_.size());
-    header.nRgnSize = static_cast<DWORD>(rects_.size() * sizeof(RECT));
-    header.rcBound = bound_;
+    header.nCount = static_cast<DWORD>(m_rects.size());
+    header.nRgnSize = static_cast<DWORD>(m_rects.size() * sizeof(RECT));
+    header.rcBound = m_bound;
     std::memcpy(data.data(), &header, sizeof(header));
-    std::memcpy(data.data() + sizeof(header), rects_.data(), rects_.size() * sizeof(RECT));
-    rects_.clear();
-    bound_ = kEmptyBound;
+    std::memcpy(data.data() + sizeof(header), m_rects.data(), m_rects.size() * sizeof(RECT));
+    m_rects.clear();
+    m_bound = kEmptyBound;
     CRgn chunk;
     if (!chunk.CreateFromData(nullptr, static_cast<int>(data.size()), reinterpret_cast<const RGNDATA*>(data.data()))) {
-      failed_ = true;
+      m_failed = true;
       return false;
     }
-    if (result_.GetSafeHandle() == nullptr) {
-      result_ = std::move(chunk);
-    } else if (result_.CombineRgn(&result_, &chunk, RGN_OR) == ERROR) {
-      failed_ = true;
+    if (m_result.GetSafeHandle() == nullptr) {
+      m_result = std::move(chunk);
+    } else if (m_result.CombineRgn(&m_result, &chunk, RGN_OR) == ERROR) {
+      m_failed = true;
       return false;
     }
     return true;
@@ -53,17 +53,17 @@ class RegionBuilder {
   // The region, empty when no rectangle was added; none when building it failed.
   CRgn Finish() {
     Flush();
-    if (failed_) return CRgn();
-    if (result_.GetSafeHandle() == nullptr) result_.CreateRectRgn(0, 0, 0, 0);
-    return std::move(result_);
+    if (m_failed) return CRgn();
+    if (m_result.GetSafeHandle() == nullptr) m_result.CreateRectRgn(0, 0, 0, 0);
+    return std::move(m_result);
   }
 
  private:
   static constexpr RECT kEmptyBound{0x7FFFFFFF, 0x7FFFFFFF, 0, 0};
-  std::vector<RECT> rects_;
-  RECT bound_ = kEmptyBound;
-  CRgn result_;
-  bool failed_ = false;
+  std::vector<RECT> m_rects;
+  RECT m_bound = kEmptyBound;
+  CRgn m_result;
+  bool m_failed = false;
 };
 
 }  // namespace
@@ -102,7 +102,7 @@ CRgn CreateRegionFromBitmap(HBITMAP bitmap, COLORREF transparent, COLORREF toler
   const int lowR = GetRValue(transparent), highR = limit(GetRValue(transparent), GetRValue(tolerance));
   const int lowG = GetGValue(transparent), highG = limit(GetGValue(transparent), GetGValue(tolerance));
   const int lowB = GetBValue(transparent), highB = limit(GetBValue(transparent), GetBValue(tolerance));
-  const auto isTransparent = [&](uint32_t pixel) {
+  const auto isTransparent = [&](std::uint32_t pixel) {
     const int r = (pixel >> 16) & 0xFF;
     const int g = (pixel >> 8) & 0xFF;
     const int b = pixel & 0xFF;
@@ -110,9 +110,9 @@ CRgn CreateRegionFromBitmap(HBITMAP bitmap, COLORREF transparent, COLORREF toler
   };
 
   RegionBuilder builder;
-  const auto* pixels = static_cast<const uint32_t*>(bits);
+  const auto* pixels = static_cast<const std::uint32_t*>(bits);
   for (int y = 0; y < height; ++y) {
-    const uint32_t* row = pixels + static_cast<std::size_t>(y) * width;
+    const std::uint32_t* row = pixels + static_cast<std::size_t>(y) * width;
     int x = 0;
     while (x < width) {
       while (x < width && isTransparent(row[x])) ++x;

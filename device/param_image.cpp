@@ -15,18 +15,16 @@ constexpr int kCodesForCodeMode = 8;  // more than this many codes in one channe
 constexpr int kDetectChannelsInPlace = 4;
 
 // Field ranges and defaults.
-constexpr std::int16_t kBandHzMin = 20, kHzMax = 21000;
+constexpr std::int16_t kHzMax = 21000;
 constexpr std::int16_t kHighPassHzMin = 20, kHighPassHzDefault = 20;
 constexpr std::int16_t kLowPassHzMin = 19, kLowPassHzDefault = 21000;
 constexpr std::int16_t kUploadHighPassHzMin = 19;
-constexpr std::int16_t kGainMin = -240, kGainMax = 120;
-constexpr std::int16_t kQMin = 4, kQMax = 200, kQDefault = 10;
+constexpr std::int16_t kImageQMax = 200;
 constexpr std::int16_t kKindMax = 5;
 constexpr std::int16_t kXoverTypeMax = 9, kXoverTypeDefault = 0, kUploadXoverTypeDefault = 1;
 constexpr std::int16_t kCodeLimit = 361;
-constexpr std::int16_t kDelayMax = 221, kDelayDefault = 221;
-constexpr std::int16_t kLevelMin = -900;
-constexpr std::int16_t kMasterLevelMin = -600;
+constexpr std::int16_t kDelayDefault = DELAY_MAX;
+constexpr std::int16_t kChannelLevelMin = -900;
 constexpr std::int16_t kSceneMax = SCENE_SLOT_COUNT - 1;
 constexpr std::uint16_t kFactoryLowPassHz = 20000;
 constexpr std::uint16_t kFactoryHighPassHz = 20;
@@ -148,9 +146,9 @@ void NormalizeMixer(ChannelRecord& ch, int c, bool subRuleInMarkerMode, MixOnRow
 
 // The checks that both sanitizers share, after the filter slots.
 void ClampChannelTail(ChannelRecord& ch, int c) {
-  ClampField(ch.delay, 0, kDelayMax, kDelayDefault);
+  ClampField(ch.delay, 0, DELAY_MAX, kDelayDefault);
   ClampField(ch.phase, 0, 1, 0);
-  ClampField(ch.level, kLevelMin, 0, 0);
+  ClampField(ch.level, kChannelLevelMin, LEVEL_MAX, 0);
   for (int i = 0; i < MIXER_CHECKED_WORDS[c]; ++i) {
     ClampField(ch.mix[i], MIX_OFF, 0, MIX_HALF);
   }
@@ -158,8 +156,8 @@ void ClampChannelTail(ChannelRecord& ch, int c) {
 }
 
 void ClampBandShape(FilterRecord& f) {
-  ClampField(f.gain, kGainMin, kGainMax, 0);
-  ClampField(f.q, kQMin, kQMax, kQDefault);
+  ClampField(f.gain, BAND_GAIN_MIN, BAND_GAIN_MAX, 0);
+  ClampField(f.q, BAND_Q_MIN, kImageQMax, BAND_Q_DEFAULT);
   ClampField(f.kind, 0, kKindMax, FILTER_PEAKING);
 }
 
@@ -170,7 +168,7 @@ void ClampCrossoverShape(FilterRecord& f, std::int16_t typeDefault, std::uint16_
 }
 
 void ClampMaster(ParamImage& image) {
-  ClampField(image.masterLevel, kMasterLevelMin, 0, 0);
+  ClampField(image.masterLevel, LEVEL_MIN, LEVEL_MAX, 0);
   ClampField(image.masterOn, 0, 1, 1);
   ClampField(image.scene, 0, kSceneMax, 0);
 }
@@ -208,7 +206,7 @@ std::uint16_t LoadFactoryImage(ParamImage& image, int scene) {
     ChannelRecord& ch = image.ch[c];
     ch.eqBypass = 0;
     for (int b = 0; b < EQ_BAND_COUNT; ++b) {
-      ch.filter[b] = FilterRecord{FILTER_PEAKING, BAND_DEFAULT_HZ[b], static_cast<std::uint16_t>(kQDefault), 0};
+      ch.filter[b] = FilterRecord{FILTER_PEAKING, BAND_DEFAULT_HZ[b], static_cast<std::uint16_t>(BAND_Q_DEFAULT), 0};
     }
     ch.filter[SLOT_HIGH_PASS] = FilterRecord{FILTER_HIGH_PASS, kFactoryHighPassHz, 0, 0};
     ch.filter[SLOT_LOW_PASS] = FilterRecord{FILTER_LOW_PASS, kFactoryLowPassHz, 0, 0};
@@ -268,7 +266,7 @@ std::uint16_t SanitizeImage(ParamImage& image, ImageUnitModes& modes, MixOnRows&
     for (int b = 0; b < EQ_BAND_COUNT; ++b) {
       FilterRecord& f = ch.filter[b];
       toHz(f.freq);
-      ClampField(f.freq, kBandHzMin, kHzMax, S(BAND_DEFAULT_HZ[b]));
+      ClampField(f.freq, BAND_FREQ_MIN, kHzMax, S(BAND_DEFAULT_HZ[b]));
       ClampBandShape(f);
     }
     FilterRecord& hp = ch.filter[SLOT_HIGH_PASS];
@@ -301,7 +299,7 @@ void PrepareUploadImage(const ParamImage& source, ParamImage& out, bool freqCode
     ClampField(ch.eqBypass, 0, 1, 0);
     for (int b = 0; b < EQ_BAND_COUNT; ++b) {
       FilterRecord& f = ch.filter[b];
-      clampFreq(f.freq, kBandHzMin, S(BAND_DEFAULT_HZ[b]), HzToCode(BAND_DEFAULT_HZ[b]));
+      clampFreq(f.freq, BAND_FREQ_MIN, S(BAND_DEFAULT_HZ[b]), HzToCode(BAND_DEFAULT_HZ[b]));
       ClampBandShape(f);
     }
     FilterRecord& hp = ch.filter[SLOT_HIGH_PASS];

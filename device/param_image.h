@@ -26,6 +26,23 @@ enum : std::uint16_t {
   FILTER_LOW_PASS_ALT = 5,
 };
 
+// The ranges the console edits values in, in the image's own units, stated once for every
+// module: the sanitizers hold the image to the same gains, lowest Q, band frequencies, master
+// levels and delays (the image itself also takes a Q up to 20 and channel levels down to
+// -90 dB), the value entry and the EQ panel hold an edit to them.
+inline constexpr std::int16_t BAND_GAIN_MIN = -240;  // 0.1 dB
+inline constexpr std::int16_t BAND_GAIN_MAX = 120;
+inline constexpr std::int16_t BAND_Q_MIN = 4;  // Q x 10
+inline constexpr std::int16_t BAND_Q_MAX = 100;
+inline constexpr std::int16_t BAND_Q_DEFAULT = 10;  // the factory's and an EQ reset's
+inline constexpr std::int16_t BAND_FREQ_MIN = 20;  // Hz
+inline constexpr std::int16_t LEVEL_MIN = -600;  // 0.1 dB, a channel's or the master's
+inline constexpr std::int16_t LEVEL_MAX = 0;
+inline constexpr std::int16_t DELAY_MAX = 221;  // samples at 48 kHz
+// The frequencies the EQ panel's drags and the crossover entries reach, in Hz.
+inline constexpr float EDIT_FREQ_MIN = 19.7f;
+inline constexpr float EDIT_FREQ_MAX = 20600.0f;
+
 // Mixer-input words: 0 on, -6, -100 off, and the marker 100.
 inline constexpr std::int16_t MIX_ON = 0;
 inline constexpr std::int16_t MIX_HALF = -6;

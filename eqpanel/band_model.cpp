@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "device/param_image.h"
 #include "eqpanel/band_curve.h"
 
 const float CROSSOVER_Q[13] = {0.5f, 0.58f, 0.71f, 0.8f, 0.31f, 0.5f, 0.71f, 0.38f, 0.58f, 0.58f, 0.49f, 0.71f, 0.8f};
@@ -12,17 +13,20 @@ const float CROSSOVER_Q3[13] = {0.31f, 0.5f, 0.71f, 0.31f, 0.58f, 0.58f, 0.31f, 
 namespace {
 
 constexpr int kQTableSize = 13;
-constexpr float kQMin = 0.4f;
-constexpr float kQMax = 10.0f;
-constexpr float kFreqMin = 19.7f;
-constexpr float kFreqMax = 20600.0f;
+// The image keeps gain and Q in tenths.
+constexpr float kTenths = 10.0f;
+constexpr float kQMin = BAND_Q_MIN / kTenths;
+constexpr float kQMax = BAND_Q_MAX / kTenths;
+constexpr float kFreqMin = EDIT_FREQ_MIN;
+constexpr float kFreqMax = EDIT_FREQ_MAX;
 // Frequencies go out in whole hertz; 19 Hz lies below every sanitizer's range.
 constexpr float kFreqMinWhole = 20.0f;
-constexpr float kGainMin = -24.0f;
-constexpr float kGainMax = 12.0f;
+constexpr float kGainMin = BAND_GAIN_MIN / kTenths;
+constexpr float kGainMax = BAND_GAIN_MAX / kTenths;
 constexpr double kGainStep = 0.2;
 constexpr double kPlotDecades = 3.4;
-constexpr double kPlotDb = 36.0;
+constexpr double kPlotTopDb = EQ_PLOT_TOP_DB;
+constexpr double kPlotDb = EQ_PLOT_DB;
 constexpr float kHitTolerance = 16.0f;
 constexpr float kWideHitTolerance = 32.0f;  // left presses on the last two slots
 constexpr int kWideHitFirstSlot = 31;
@@ -44,9 +48,9 @@ float ClampQ(float q) {
 
 // Gain step count of a gain in dB: the record's gain field.
 std::int16_t GainSteps(double gain) {
-  return static_cast<std::int16_t>(std::trunc((gain + 24.0) / kGainStep + kStepSlack));
+  return static_cast<std::int16_t>(std::trunc((gain - kGainMin) / kGainStep + kStepSlack));
 }
-float GainOfSteps(std::int16_t n) { return static_cast<float>(kGainStep * n - 24.0); }
+float GainOfSteps(std::int16_t n) { return static_cast<float>(kGainStep * n + kGainMin); }
 
 // A drag to the left end stops at 19.7 Hz, which would go out as 19 Hz.
 std::uint16_t DraggedHertz(float freq) {
@@ -78,15 +82,15 @@ int EqPanelModel::SetBand(int index, int invalidWord, int typeFreq, int qGain, i
 
   const std::uint16_t qWord = Low16(qGain);
   if (slot.type == EQ_TYPE_PEAKING) {
-    slot.gain = High16(qGain) / 10.0f;
-    slot.q = ClampQ(qWord / 10.0f);
+    slot.gain = High16(qGain) / kTenths;
+    slot.q = ClampQ(qWord / kTenths);
   } else {
-    slot.gain = EqIsGainPassType(slot.type) ? High16(qGain) / 10.0f : 0.0f;
+    slot.gain = EqIsGainPassType(slot.type) ? High16(qGain) / kTenths : 0.0f;
     if (qWord < kQTableSize) {
       slot.q = (threeSlope ? CROSSOVER_Q3 : CROSSOVER_Q)[qWord];
     } else {
       // Bands of a pass kind that only the amplifier sets carry Q x 10 here.
-      slot.q = ClampQ(qWord / 10.0f);
+      slot.q = ClampQ(qWord / kTenths);
     }
   }
 
@@ -165,7 +169,7 @@ int EqPanelModel::FrequencyGainStep(EqBandSlot& slot, EqPoint mouse, int plotWid
   double freq = static_cast<float>(10.0 * std::pow(10.0, kPlotDecades * px / plotWidth));
   const float dyRatio = static_cast<float>(mouse.y - EQ_PLOT_TOP - m_dragOffY) / static_cast<float>(plotHeight);
   const bool pass = EqIsGainPassType(slot.type);
-  double gain = pass ? -kPlotDb * dyRatio : 12.0 - kPlotDb * dyRatio;
+  double gain = pass ? -kPlotDb * dyRatio : kPlotTopDb - kPlotDb * dyRatio;
   freq = std::clamp<double>(freq, kFreqMin, kFreqMax);
   gain = std::clamp<double>(gain, kGainMin, kGainMax);
 
@@ -200,7 +204,7 @@ int EqPanelModel::QStep(EqBandSlot& slot, EqPoint mouse, EqPeqRecord& record) {
   record.gain = GainSteps(slot.gain);
   slot.gain = GainOfSteps(record.gain);
   record.q = static_cast<std::uint16_t>(std::trunc(q * 10.0 + kStepSlack));
-  slot.q = record.q / 10.0f;
+  slot.q = record.q / kTenths;
   m_saved[k].q = slot.q;
   if (slot.type >= EQ_TYPE_LOW_PASS) slot.gain = 0.0f;
   ComputeBandCurve(slot, slot.curve);

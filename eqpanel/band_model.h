@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "device/param_image.h"
 #include "eqpanel/band_slot.h"
 #include "graphics/color.h"
 
@@ -20,6 +21,9 @@ inline constexpr int EQ_PLOT_LEFT = 36;
 inline constexpr int EQ_PLOT_TOP = 16;
 inline constexpr int EQ_PLOT_RIGHT = 6;
 inline constexpr int EQ_PLOT_BOTTOM = 20;
+// The plot's scale in dB: its top is the highest gain, its height the whole gain range.
+inline constexpr float EQ_PLOT_TOP_DB = BAND_GAIN_MAX / 10.0f;
+inline constexpr float EQ_PLOT_DB = (BAND_GAIN_MAX - BAND_GAIN_MIN) / 10.0f;
 
 // A mouse position in client pixels.
 struct EqPoint {

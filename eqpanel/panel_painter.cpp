@@ -16,6 +16,10 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr float kAxisDecades = 3.4f;
+// The grid's level lines and labels, every 6 dB from the plot's top.
+constexpr int kGridStepDb = 6;
+// A pass filter's handle sits this far below its gain.
+constexpr float kPassHandleDropDb = 22.0f;
 
 constexpr LArgb kBorderColour = 0xFF505050u;
 constexpr LArgb kLevelLineColour = 0xFF464646u;
@@ -91,8 +95,8 @@ void EqPanelPainter::DrawGrid(const LRect& client, LRenderBuffer& buffer) {
 
   line.DrawLine(left, top + 1, left, top + h, kBorderColour);
   line.DrawLine(left + 1, top + 1, left + 1, top + h, kBorderColour);
-  for (int d = 0; d <= 12; d += 2) {
-    const auto y = static_cast<float>(top + d * 3.0 * h / 36.0);
+  for (int db = 0; db <= EQ_PLOT_DB; db += kGridStepDb) {
+    const auto y = static_cast<float>(top + db * static_cast<double>(h) / EQ_PLOT_DB);
     line.DrawLine(left, y, left + w, y, kLevelLineColour);
   }
   line.DrawLine(left, top + h, left + w, top + h, kLevelLineColour);
@@ -102,14 +106,14 @@ void EqPanelPainter::DrawGrid(const LRect& client, LRenderBuffer& buffer) {
     const bool mark = i == 0 || i == 9 || i == 18;  // 20 Hz, 500 Hz and 10 kHz
     line.DrawLine(x, top + 1, x, top + h, mark ? kFreqLineMarkColour : kFreqLineColour);
   }
-  const float zero = top + h * 12.0f / 36.0f;
+  const float zero = top + h * EQ_PLOT_TOP_DB / EQ_PLOT_DB;
   line.DrawLine(left, zero, left + w, zero, kZeroLineColour);
 
   LAuxSmText text(&buffer);
-  for (int i = 0; i <= 6; ++i) {
+  for (int i = 0; i * kGridStepDb <= EQ_PLOT_DB; ++i) {
     const int x = static_cast<int>(left) - (i <= 3 ? 33 : 31);
-    const int y = static_cast<int>(top - 3 + i * (h / 36.0f * 6.0f));
-    text.Printf(x, y, kScaleTextColour, "%3ddB", 12 - 6 * i);
+    const int y = static_cast<int>(top - 3 + i * (h / EQ_PLOT_DB * kGridStepDb));
+    text.Printf(x, y, kScaleTextColour, "%3ddB", static_cast<int>(EQ_PLOT_TOP_DB) - kGridStepDb * i);
   }
   text.Printf(static_cast<int>(left + 75), static_cast<int>(top + h + 8), kScaleTextColour, "%s", kLegend);
 }
@@ -193,8 +197,8 @@ void EqPanelPainter::DrawHandle(const LRect& client, LRenderBuffer& buffer, EqPa
 
   const EqPlot plot(client);
   const float x = FrequencyX(plot, slot.freq);
-  const float baseDb = EqIsGainPassType(slot.type) ? 34.0f : 12.0f;
-  const float y = plot.top - plot.height * slot.gain / 36.0f + plot.height * baseDb / 36.0f;
+  const float baseDb = EqIsGainPassType(slot.type) ? EQ_PLOT_TOP_DB + kPassHandleDropDb : EQ_PLOT_TOP_DB;
+  const float y = plot.top - plot.height * slot.gain / EQ_PLOT_DB + plot.height * baseDb / EQ_PLOT_DB;
   if (x > plot.left) slot.pos.x = x - plot.left;
   slot.pos.y = y - plot.top;
   if (!std::isfinite(x) || !std::isfinite(y)) return;  // a frequency of 0 has no place on the axis

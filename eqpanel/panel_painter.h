@@ -20,7 +20,7 @@ struct EqPlot {
   float left, top, width, height;
   explicit EqPlot(const LRect& client);
   // y of a level in dB and x of curve index j.
-  float LevelY(float db) const { return top - db * height / 36.0f + height * 12.0f / 36.0f; }
+  float LevelY(float db) const { return top - db * height / EQ_PLOT_DB + height * EQ_PLOT_TOP_DB / EQ_PLOT_DB; }
   // y of a curve value, held inside the plot: resonances above +12 dB and
   // stop bands below -24 dB run along its edge instead of over the margins.
   float CurveY(float db) const;

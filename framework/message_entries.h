@@ -75,10 +75,17 @@ MessageEntry Command(UINT id, void (T::*fn)()) {
   return detail::CommandEntry(0, id, id, fn);
 }
 
-// The same for a range of ids: void Handler(UINT id).
+// A WM_COMMAND notification of a control: void Handler().
 template <class T>
-MessageEntry CommandRange(UINT firstId, UINT lastId, void (T::*fn)(UINT)) {
-  return MessageEntry{EntryKind::Command, 0, 0, 0, firstId, lastId,
+MessageEntry Control(UINT code, UINT id, void (T::*fn)()) {
+  return detail::CommandEntry(code, id, id, fn);
+}
+
+// The same notification from any control whose id lies in firstId..lastId: one handler for a
+// row of controls that do the same work, told which one: void Handler(UINT id).
+template <class T>
+MessageEntry ControlRange(UINT code, UINT firstId, UINT lastId, void (T::*fn)(UINT)) {
+  return MessageEntry{EntryKind::Command, 0, 0, code, firstId, lastId,
                       [fn](CWnd& w, const MessageArgs& m, LRESULT& r) {
                         (static_cast<T&>(w).*fn)(LOWORD(m.wParam));
                         r = 0;
@@ -86,10 +93,18 @@ MessageEntry CommandRange(UINT firstId, UINT lastId, void (T::*fn)(UINT)) {
                       }};
 }
 
-// A WM_COMMAND notification of a control: void Handler().
+// Commands of a range of ids (menus, accelerators, button clicks): void Handler(UINT id).
 template <class T>
-MessageEntry Control(UINT code, UINT id, void (T::*fn)()) {
-  return detail::CommandEntry(code, id, id, fn);
+MessageEntry CommandRange(UINT firstId, UINT lastId, void (T::*fn)(UINT)) {
+  return ControlRange(0, firstId, lastId, fn);
+}
+template <class T>
+MessageEntry BnClickedRange(UINT firstId, UINT lastId, void (T::*fn)(UINT)) {
+  return ControlRange(BN_CLICKED, firstId, lastId, fn);
+}
+template <class T>
+MessageEntry EnUpdateRange(UINT firstId, UINT lastId, void (T::*fn)(UINT)) {
+  return ControlRange(EN_UPDATE, firstId, lastId, fn);
 }
 template <class T>
 MessageEntry BnClicked(UINT id, void (T::*fn)()) {

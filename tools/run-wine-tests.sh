@@ -4,7 +4,9 @@
 # wineserver serves the whole run and goes away before the display does.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-build=${1:?build folder}
+# Wine takes only an absolute prefix, and ctest runs from the build folder: a relative folder
+# is made absolute first.
+build=$(cd "${1:?build folder}" && pwd)
 shift
 export QUARN_WINEPREFIX=${QUARN_WINEPREFIX:-$build/wineprefix}
 export WINEPREFIX=$QUARN_WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

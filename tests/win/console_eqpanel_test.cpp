@@ -81,7 +81,8 @@ TEST_F(ConsoleEqPanel, DraggingInThePanelReachesTheAmplifierAndTheLinkedPartner)
   const LVec2f pos = panel.m_bands[5].pos;  // band 6 at 1 kHz, 0 dB
   const int x = static_cast<int>(pos.x) + 36, y = static_cast<int>(pos.y) + 16;
   panel.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-  EXPECT_EQ(g_selBand, 5);
+  EXPECT_EQ(panel.m_selected, 5);
+  EXPECT_EQ(Console().m_markedBand, 6) << "the band's number is marked";
   panel.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + 40, y - 30));
   panel.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x + 40, y - 30));
   const FilterRecord moved = g_params.ch[0].filter[5];
@@ -131,7 +132,8 @@ TEST_F(ConsoleEqPanel, BandDragReachesTheImageThePartnerAndTheAmplifier) {
     EXPECT_EQ(f.gain, -58) << channel;
     EXPECT_EQ(f.q, 25) << channel;
   }
-  EXPECT_EQ(g_selBand, 4);
+  EXPECT_EQ(Text(g_idFreq[4]), L"2187") << "the dialog shows the dragged band";
+  EXPECT_EQ(Text(g_idGain[4]), L"-5.8");
   EXPECT_EQ(Console().m_curBand, 4);
   Tick(TIMER_TRANSMIT);
   ASSERT_TRUE(PumpUntil([&] { return !Frames(0).empty(); }));
@@ -280,21 +282,26 @@ TEST_F(ConsoleEqPanel, SelectionInThePanelFocusesTheDialogAndBack) {
 TEST_F(ConsoleEqPanel, SelectionNoticesChangeOnlyTheSelection) {
   Attach();
   StartConsoleAndSync();
+  Console().ShowWindow(SW_SHOW);
   const ParamImage before = g_params;
+  // What the user sees of a selection: the focused edit and the marked band number; an empty
+  // click and a slot outside the dialog's leave both as they were.
   const struct {
     UINT message;
     int selected;
-    int selBand;
+    int focused;
+    int markedBand;
     int curBand;
   } cases[] = {
-      {WM_EQPANEL_BANDSELECTED, 11, 11, 11},
-      {WM_EQPANEL_BANDSELECTED, 3, 3, 3},
-      {WM_EQPANEL_EMPTYCLICK, -1, -1, 0},
-      {WM_EQPANEL_BANDSELECTED, 20, 20, 0},
+      {WM_EQPANEL_BANDSELECTED, 11, IDC_XOVER_LP_FREQ, 1, 11},
+      {WM_EQPANEL_BANDSELECTED, 3, g_idGain[3], 4, 3},
+      {WM_EQPANEL_EMPTYCLICK, -1, g_idGain[3], 4, 0},
+      {WM_EQPANEL_BANDSELECTED, 20, g_idGain[3], 4, 0},
   };
   for (const auto& c : cases) {
     Send(c.message, &c.selected);
-    EXPECT_EQ(g_selBand, c.selBand) << c.selected;
+    EXPECT_EQ(GetFocus(), Item(c.focused)) << c.selected;
+    EXPECT_EQ(Console().m_markedBand, c.markedBand) << c.selected;
     EXPECT_EQ(Console().m_curBand, c.curBand) << c.selected;
   }
   EXPECT_EQ(std::memcmp(&before, &g_params, sizeof before), 0);

@@ -243,7 +243,7 @@ using ConsoleMixer = ScenesFixture;
 TEST_F(ConsoleMixer, ABoxSwitchesItsInputButNeverTheLastOneOff) {
   struct Case {
     const char* name;
-    void (CMic::*click)();
+    int box;  // the id clicked
     int channel;
     std::array<std::uint8_t, 2> before;
     std::array<std::uint8_t, 2> after;
@@ -251,12 +251,12 @@ TEST_F(ConsoleMixer, ABoxSwitchesItsInputButNeverTheLastOneOff) {
     Bytes frame;  // empty: nothing sent
   };
   const std::vector<Case> cases = {
-      {"1361, both on", &CMic::OnBnClickedMixL4, 4, {1, 1}, {0, 1}, {-100, 0},
+      {"1361, both on", IDC_MIX_0, 4, {1, 1}, {0, 1}, {-100, 0},
        {0x55, 0xAA, 0x0A, 0x68, 0x00, 0x04, 0x9C, 0xFF, 0x10, 0x03}},
-      {"1362, only one on", &CMic::OnBnClickedMixR4, 4, {0, 1}, {0, 1}, {-100, 0}, {}},
-      {"1359, both off", &CMic::OnBnClickedMixL5, 5, {0, 0}, {1, 0}, {0, -100},
+      {"1362, only one on", IDC_MIX_1, 4, {0, 1}, {0, 1}, {-100, 0}, {}},
+      {"1359, both off", IDC_MIX_2, 5, {0, 0}, {1, 0}, {0, -100},
        {0x55, 0xAA, 0x0A, 0x68, 0x00, 0x05, 0x00, 0x00, 0x76, 0x01}},
-      {"1360, switched on beside 1359", &CMic::OnBnClickedMixR5, 5, {1, 0}, {1, 1}, {-6, -6},
+      {"1360, switched on beside 1359", IDC_MIX_3, 5, {1, 0}, {1, 1}, {-6, -6},
        {0x55, 0xAA, 0x0A, 0x68, 0x01, 0x05, 0xFA, 0xFF, 0x70, 0x03}},
   };
   Attach();
@@ -268,7 +268,7 @@ TEST_F(ConsoleMixer, ABoxSwitchesItsInputButNeverTheLastOneOff) {
     g_params.ch[c.channel].mix[1] = c.before[0] && c.before[1] ? -6 : (c.before[1] ? 0 : -100);
     Console().DropWaitingFrames();
     ClearFrames(0);
-    (Console().*c.click)();
+    Console().SendMessage(WM_COMMAND, MAKEWPARAM(c.box, BN_CLICKED), 0);
     EXPECT_EQ(Console().m_mixOn[c.channel][0], c.after[0]) << c.name;
     EXPECT_EQ(Console().m_mixOn[c.channel][1], c.after[1]) << c.name;
     EXPECT_EQ(g_params.ch[c.channel].mix[0], c.levels[0]) << c.name;

@@ -158,7 +158,7 @@ TEST_P(ConsoleScreenSetting, OpeningASceneFileShowsItsValuesAtOnceAndTheNextStep
   EXPECT_EQ(Text(IDC_LEVEL_0), L"-12.0");
 
   // Left Shift + Down steps the level from what the edit shows now.
-  Console().CommitLevelEdit(CMic::COMMIT_STEP_DOWN, 0);
+  Console().CommitLevelEdit(COMMIT_STEP_DOWN, 0);
   EXPECT_EQ(g_params.ch[0].level, -130);
   ExpectShowsWhatItHolds("a level step");
   if (c.amplifier) {
@@ -245,7 +245,7 @@ TEST_F(ConsoleScreen, ShorterTextsLeaveNoDigitsBehind) {
   const int slot = 4;
   const Case cases[] = {
       {"master 10.0 to 9.0", [](ParamImage& p) { p.masterLevel = 0; },
-       [&] { console.CommitLevelEdit(CMic::COMMIT_STEP_DOWN, CHANNEL_COUNT); }, IDC_LEVEL_MASTER, L"9.0"},
+       [&] { console.CommitLevelEdit(COMMIT_STEP_DOWN, CHANNEL_COUNT); }, IDC_LEVEL_MASTER, L"9.0"},
       {"level -2.0 to 0.0", [](ParamImage& p) { p.ch[1].level = -20; },
        [&] {
          console.m_fader[1].SetPosition(0);
@@ -266,14 +266,14 @@ TEST_F(ConsoleScreen, ShorterTextsLeaveNoDigitsBehind) {
        },
        IDC_BAND_FREQ_4, L"500"},
       {"Q 10.0 to 9.8", [](ParamImage& p) { p.ch[0].filter[6].q = 100; },
-       [&] { console.CommitBandQ(6, console.GetDlgItemText(IDC_BAND_Q_6), CMic::COMMIT_STEP_DOWN); }, IDC_BAND_Q_6,
+       [&] { console.CommitBandQ(6, console.GetDlgItemText(IDC_BAND_Q_6), COMMIT_STEP_DOWN); }, IDC_BAND_Q_6,
        L"9.8"},
       {"delay 159.30 to 0.00", [](ParamImage& p) { p.ch[2].delay = 221; },
-       [&] { console.CommitDelay(2, L"0", CMic::COMMIT_FROM_TEXT); }, IDC_DELAY_2, L"0.00"},
+       [&] { console.CommitDelay(2, L"0", COMMIT_FROM_TEXT); }, IDC_DELAY_2, L"0.00"},
       {"low-pass 18000Hz to 500Hz", [](ParamImage& p) { p.ch[0].filter[SLOT_LOW_PASS].freq = 18000; },
        [&] {
          console.SetDlgItemText(IDC_XOVER_LP_FREQ, L"500");
-         console.CommitCrossover(SLOT_LOW_PASS, 0, 1);
+         console.CommitCrossover(SLOT_LOW_PASS, COMMIT_FROM_TEXT, CMic::CROSSOVER_FROM_TEXT);
        },
        IDC_XOVER_LP_FREQ, L"500Hz"},
       {"band gain 10.0 to 0.0 by a factory reset", [](ParamImage& p) { p.ch[0].filter[8].gain = 100; },

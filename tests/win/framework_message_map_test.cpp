@@ -24,6 +24,8 @@ constexpr UINT WM_ONLY_DERIVED = WM_APP + 3;
 constexpr UINT kCmdBase = 100;
 constexpr UINT kRangeFirst = 200;
 constexpr UINT kRangeLast = 205;
+constexpr UINT kEditRangeFirst = 210;
+constexpr UINT kEditRangeLast = 213;
 constexpr UINT kEditId = 300;
 constexpr UINT kPlainEditId = 301;
 constexpr UINT kButtonId = 302;
@@ -71,6 +73,7 @@ class DerivedWindow : public BaseWindow {
     return 23;
   }
   void OnRange(UINT id) { log.push_back("derived:range " + std::to_string(id)); }
+  void OnEditRangeUpdate(UINT id) { log.push_back("derived:edit update " + std::to_string(id)); }
   void OnEditChange() { log.push_back("derived:edit change"); }
   void OnPlainEditChange() { log.push_back("derived:plain edit change"); }
   void OnButtonClicked() { log.push_back("derived:button clicked"); }
@@ -92,6 +95,7 @@ class DerivedWindow : public BaseWindow {
                                     On::Message(WM_BOTH, &DerivedWindow::OnBoth),
                                     On::Message(WM_ONLY_DERIVED, &DerivedWindow::OnOnlyDerived),
                                     On::CommandRange(kRangeFirst, kRangeLast, &DerivedWindow::OnRange),
+                                    On::EnUpdateRange(kEditRangeFirst, kEditRangeLast, &DerivedWindow::OnEditRangeUpdate),
                                     On::EnChange(kEditId, &DerivedWindow::OnEditChange),
                                     On::EnChange(kPlainEditId, &DerivedWindow::OnPlainEditChange),
                                     On::BnClicked(kButtonId, &DerivedWindow::OnButtonClicked),
@@ -206,6 +210,36 @@ TEST_F(MessageMapTest, CommandsFromMenusAcceleratorsAndRanges) {
     Command(c.id, c.code, nullptr);
     EXPECT_EQ(window.log, c.log) << c.id << "/" << c.code;
   }
+}
+
+// A row of controls with one handler: the notification's code and an id within the row reach
+// it, told the id; another code, or an id beside the row, does not.
+TEST_F(MessageMapTest, ControlRangesMatchTheCodeAndEveryIdOfTheRow) {
+  struct Case {
+    UINT id;
+    UINT code;
+    std::vector<std::string> log;
+  };
+  const Case cases[] = {
+      {kEditRangeFirst, EN_UPDATE, {"derived:edit update 210"}},
+      {kEditRangeFirst + 1, EN_UPDATE, {"derived:edit update 211"}},
+      {kEditRangeLast, EN_UPDATE, {"derived:edit update 213"}},
+      {kEditRangeFirst, EN_CHANGE, {}},
+      {kEditRangeLast + 1, EN_UPDATE, {}},
+      {kEditRangeFirst - 1, EN_UPDATE, {}},
+  };
+  for (const Case& c : cases) {
+    window.log.clear();
+    Command(c.id, c.code, plainEdit);
+    EXPECT_EQ(window.log, c.log) << c.id << "/" << c.code;
+  }
+  // A real edit of the row raises it by itself.
+  HWND rowEdit = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 60, 30, 50, 20, window.m_hWnd,
+                                   reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kEditRangeLast)), nullptr, nullptr);
+  ASSERT_NE(rowEdit, nullptr);
+  window.log.clear();
+  ::SetWindowTextW(rowEdit, L"7");
+  EXPECT_THAT(window.log, ElementsAre("derived:edit update 213"));
 }
 
 TEST_F(MessageMapTest, ControlNotificationsReachTheParentUnlessTheControlTakesThem) {
