@@ -5,11 +5,11 @@
 #include "app/console_state.h"
 #include "app/control_ids.h"
 #include "app/mic.h"
+#include "device/wire.h"
 
 namespace {
 // Any value but 0 counts as set and is switched to 0.
 std::uint16_t Toggled(std::uint16_t value) { return value == 0 ? 1 : 0; }
-std::uint8_t Byte(std::uint16_t value) { return static_cast<std::uint8_t>(value & 0xFF); }
 }  // namespace
 
 void CMic::OnBnClickedOutput(UINT id) {
@@ -19,7 +19,7 @@ void CMic::OnBnClickedOutput(UINT id) {
   on = Toggled(on);
   m_outButton[channel].m_checked = on;
   m_outButton[channel].Invalidate(FALSE);
-  QueueCmdBytes(CMD_SET_OUTPUT, 0, static_cast<std::uint8_t>(channel), Byte(on), 0, HEARTBEAT_PERIOD_MS);
+  QueueCmdBytes(CMD_SET_OUTPUT, 0, static_cast<std::uint8_t>(channel), LowByte(on), 0, HEARTBEAT_PERIOD_MS);
   ArmRefreshTimers();
 }
 
@@ -27,7 +27,7 @@ void CMic::OnBnClickedMasterOutput() {
   g_params.masterOn = Toggled(g_params.masterOn);
   m_outButton[CHANNEL_COUNT].m_checked = g_params.masterOn;
   m_outButton[CHANNEL_COUNT].Invalidate(FALSE);
-  QueueCmdBytes(CMD_SET_MASTER_OUTPUT, 0, 0, Byte(g_params.masterOn), 0, HEARTBEAT_PERIOD_MS);
+  QueueCmdBytes(CMD_SET_MASTER_OUTPUT, 0, 0, LowByte(g_params.masterOn), 0, HEARTBEAT_PERIOD_MS);
   ArmRefreshTimers();
 }
 
@@ -40,7 +40,7 @@ void CMic::OnBnClickedPhase(UINT id) {
   button.m_checked = button.m_checked == 0 ? 1 : 0;
   g_params.ch[channel].phase = static_cast<std::uint16_t>(button.m_checked);
   button.Invalidate(FALSE);
-  QueueCmdBytes(CMD_SET_PHASE, 0, static_cast<std::uint8_t>(channel), Byte(g_params.ch[channel].phase), 0,
+  QueueCmdBytes(CMD_SET_PHASE, 0, static_cast<std::uint8_t>(channel), LowByte(g_params.ch[channel].phase), 0,
                 HEARTBEAT_PERIOD_MS);
   ArmRefreshTimers();
 }
@@ -61,9 +61,9 @@ void CMic::OnBnClickedEqBypass() {
   m_eqBypassButton.m_checked = value == 0 ? 1 : 0;
   m_eqBypassButton.Invalidate(FALSE);
   if (m_linkLR != 0) {
-    QueueCmdBytes(CMD_SET_EQ_BYPASS_PAIR, 0, static_cast<std::uint8_t>(c), ChannelPair(c), Byte(value), HEARTBEAT_PERIOD_MS);
+    QueueCmdBytes(CMD_SET_EQ_BYPASS_PAIR, 0, static_cast<std::uint8_t>(c), ChannelPair(c), LowByte(value), HEARTBEAT_PERIOD_MS);
   } else {
-    QueueCmdBytes(CMD_SET_EQ_BYPASS, 0, static_cast<std::uint8_t>(c), Byte(value), 0, HEARTBEAT_PERIOD_MS);
+    QueueCmdBytes(CMD_SET_EQ_BYPASS, 0, static_cast<std::uint8_t>(c), LowByte(value), 0, HEARTBEAT_PERIOD_MS);
   }
   ArmRefreshTimers();
   if (m_curBand >= 0 && m_curBand <= ITEM_LOW_PASS) {

@@ -5,13 +5,7 @@
 #include "app/console_messages.h"
 #include "app/console_state.h"
 #include "app/mic.h"
-
-namespace {
-
-std::uint8_t Byte(int value) { return static_cast<std::uint8_t>(value & 0xFF); }
-std::uint16_t Word(int value) { return static_cast<std::uint16_t>(value & 0xFFFF); }
-
-}  // namespace
+#include "device/wire.h"
 
 template <class Build>
 void CMic::QueueFrame(UINT heartbeatMs, Build&& build) {
@@ -38,25 +32,25 @@ void CMic::QueueImageRequest() {
 
 void CMic::QueueDelay(int channel) {
   QueueFrame(HEARTBEAT_PERIOD_MS, [&](TxBuffer& b) {
-    return BuildCmdFrame(b, CMD_SET_DELAY, 0, Byte(channel), g_params.ch[channel].delay);
+    return BuildCmdFrame(b, CMD_SET_DELAY, 0, LowByte(channel), g_params.ch[channel].delay);
   });
 }
 
 void CMic::QueueLevel(int channel) {
   QueueFrame(HEARTBEAT_PERIOD_MS, [&](TxBuffer& b) {
-    return BuildCmdFrame(b, CMD_SET_LEVEL, 0, Byte(channel), Word(g_params.ch[channel].level));
+    return BuildCmdFrame(b, CMD_SET_LEVEL, 0, LowByte(channel), LowWord(g_params.ch[channel].level));
   });
 }
 
 void CMic::QueueMasterLevel() {
   QueueFrame(HEARTBEAT_PERIOD_MS, [&](TxBuffer& b) {
-    return BuildCmdFrame(b, CMD_SET_MASTER_LEVEL, 0, 0, Word(g_params.masterLevel));
+    return BuildCmdFrame(b, CMD_SET_MASTER_LEVEL, 0, 0, LowWord(g_params.masterLevel));
   });
 }
 
 void CMic::QueueLevelPair(int pair, int channel) {
   QueueFrame(HEARTBEAT_PERIOD_MS, [&](TxBuffer& b) {
-    return BuildCmdFrame(b, CMD_SET_LEVEL_PAIR, Byte(pair), Byte(channel), Word(g_params.ch[channel].level));
+    return BuildCmdFrame(b, CMD_SET_LEVEL_PAIR, LowByte(pair), LowByte(channel), LowWord(g_params.ch[channel].level));
   });
 }
 
@@ -66,13 +60,13 @@ void CMic::QueueMixInput(int channel, int input) {
     return;
   }
   QueueFrame(HEARTBEAT_PERIOD_MS, [&](TxBuffer& b) {
-    return BuildCmdFrame(b, CMD_SET_MIX, Byte(input), Byte(channel), Word(g_params.ch[channel].mix[input]));
+    return BuildCmdFrame(b, CMD_SET_MIX, LowByte(input), LowByte(channel), LowWord(g_params.ch[channel].mix[input]));
   });
 }
 
 void CMic::QueueNavCmd(std::uint8_t cmd) {
   QueueFrame(HEARTBEAT_PERIOD_MS, [&](TxBuffer& b) {
-    return BuildCmdFrameBytes(b, cmd, 0, 0, Byte(g_navSettings[0]), Byte(g_navSettings[1]));
+    return BuildCmdFrameBytes(b, cmd, 0, 0, LowByte(g_navSettings[0]), LowByte(g_navSettings[1]));
   });
   // The navigation reply is collected from its first byte.
   m_parser.RequestRestart();
@@ -80,21 +74,21 @@ void CMic::QueueNavCmd(std::uint8_t cmd) {
 
 void CMic::QueueGateThresholds(int exitDb, int entryDb) {
   QueueFrame(HEARTBEAT_SLOW_PERIOD_MS, [&](TxBuffer& b) {
-    return BuildCmdFrameBytes(b, CMD_SET_GATE, 0, 0, Byte(exitDb), Byte(entryDb));
+    return BuildCmdFrameBytes(b, CMD_SET_GATE, 0, 0, LowByte(exitDb), LowByte(entryDb));
   });
   SetTimer(TIMER_LEVEL_POLL, LEVEL_POLL_PERIOD_MS);
 }
 
 void CMic::QueueBandFrame(int slot) {
   QueueFrame(HEARTBEAT_PERIOD_MS, [&](TxBuffer& b) {
-    return BuildBandFrame(b, CMD_SET_BAND, Byte(slot), Byte(g_curChannel),
+    return BuildBandFrame(b, CMD_SET_BAND, LowByte(slot), LowByte(g_curChannel),
                           g_params.ch[g_curChannel].filter[slot], g_freqCodeMode != 0);
   });
 }
 
 void CMic::QueueBandFrameLinked(int slot) {
   QueueFrame(HEARTBEAT_PERIOD_MS, [&](TxBuffer& b) {
-    return BuildBandFrame(b, BandCommand(g_curChannel, m_linkLR != 0), Byte(slot), Byte(g_curChannel),
+    return BuildBandFrame(b, BandCommand(g_curChannel, m_linkLR != 0), LowByte(slot), LowByte(g_curChannel),
                           g_params.ch[g_curChannel].filter[slot], g_freqCodeMode != 0);
   });
 }

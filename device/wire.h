@@ -11,8 +11,13 @@ inline std::uint16_t Sum16(const std::uint8_t* bytes, std::size_t n) {
   return static_cast<std::uint16_t>(sum & 0xFFFF);
 }
 
+// The low byte of a value that a frame carries in a one-byte field, and the low 16 bits of one
+// it carries in a word: the wire keeps no more of it.
+inline std::uint8_t LowByte(int value) { return static_cast<std::uint8_t>(value & 0xFF); }
+inline std::uint16_t LowWord(int value) { return static_cast<std::uint16_t>(value & 0xFFFF); }
+
 inline void PutLE16(std::uint8_t* at, std::uint16_t value) {
-  at[0] = static_cast<std::uint8_t>(value & 0xFF);
+  at[0] = LowByte(value);
   at[1] = static_cast<std::uint8_t>(value >> 8);
 }
 

@@ -256,7 +256,7 @@ void EqPanelPainter::DrawHandle(const LRect& client, LRenderBuffer& buffer, EqPa
   const bool lowPassOff = (type == EQ_TYPE_LOW_PASS || type == EQ_TYPE_LOW_PASS_2 || type == EQ_TYPE_LOW_PASS_3) &&
                           slot.freq >= 19700.0f;
   const bool highPassOff =
-      (type == EQ_TYPE_HIGH_PASS || type == EQ_TYPE_HIGH_PASS_2 || type == EQ_TYPE_HIGH_PASS_3) && slot.freq <= 19.7f;
+      (type == EQ_TYPE_HIGH_PASS || type == EQ_TYPE_HIGH_PASS_2 || type == EQ_TYPE_HIGH_PASS_3) && slot.freq <= EDIT_FREQ_MIN;
   if (lowPassOff || highPassOff) {
     std::snprintf(lines[0], sizeof lines[0], "Bypass");
   } else {
