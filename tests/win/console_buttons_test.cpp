@@ -53,6 +53,32 @@ TEST_F(ConsoleButtons, OutputMasterAndPhaseToggleOneChannelEvenWhenLinked) {
   EXPECT_EQ(AmplifierImage(0).masterOn, 0);
 }
 
+// One handler serves each row of buttons: every button of a row acts on its own channel, and
+// a number between the phase buttons' ids, which no control carries, does nothing.
+TEST_F(ConsoleButtons, EachButtonOfARowActsOnItsOwnChannel) {
+  for (int c = 0; c < CHANNEL_COUNT; ++c) {
+    SCOPED_TRACE(testing::Message() << "channel " << c);
+    const ChannelRecord before = g_params.ch[c];
+    Clicked(g_idOutput[c]);
+    EXPECT_EQ(g_params.ch[c].outputOn, before.outputOn == 0 ? 1 : 0);
+    EXPECT_EQ(Console().m_outButton[c].m_checked, g_params.ch[c].outputOn);
+    EXPECT_EQ(TransmitOne().bytes, CmdFrame(0xB7, 0, c, g_params.ch[c].outputOn, 0));
+    Clicked(g_idPhase[c]);
+    EXPECT_EQ(g_params.ch[c].phase, before.phase == 0 ? 1 : 0);
+    EXPECT_EQ(Console().m_phaseButton[c].m_checked, g_params.ch[c].phase);
+    EXPECT_EQ(TransmitOne().bytes, CmdFrame(0xA5, 0, c, g_params.ch[c].phase, 0));
+    Clicked(g_idChannel[c]);
+    EXPECT_EQ(g_curChannel, c);
+    for (int b = 0; b < CHANNEL_COUNT; ++b) EXPECT_EQ(Console().m_chButton[b].m_checked, b == c ? 1 : 0) << b;
+  }
+  const ParamImage before = g_params;
+  for (int id = g_idPhase.front() + 1; id < g_idPhase.back(); id += 2) {
+    Console().SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+  }
+  EXPECT_TRUE(SameImage(before, g_params));
+  EXPECT_TRUE(Console().WaitingFrames().Empty());
+}
+
 TEST_F(ConsoleButtons, EqBypassSwitchesTheShownChannelOrTheWholePair) {
   Clicked(g_idChannel[2]);
   Preset([](ParamImage& p) { p.ch[2].eqBypass = 1; p.ch[3].eqBypass = 0; });
