@@ -129,6 +129,24 @@ TEST(Threads, WaitingLeavesPostedMessagesQueued) {
   EXPECT_EQ(window.worker_messages, 2);
 }
 
+TEST(Threads, WaitingServesASentMessageThatAQueueStatusCallHasAlreadySeen) {
+  TimerWindow window;
+  ASSERT_TRUE(fwtest::CreateTopLevel(window));
+  WorkerJob job{window.m_hWnd, 1};
+  std::unique_ptr<CWinThread> thread = AfxBeginThread(&SendingWorker, &job);
+  ASSERT_NE(thread, nullptr);
+  // Looking at the queue until the worker's message is in it marks that message as seen: from
+  // then on it no longer counts as new input, though it has not been handled.
+  while ((HIWORD(::GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) == 0) ::SwitchToThread();
+  // The limit only keeps a broken wait from hanging the run; the worker ends at once once its
+  // message has been served.
+  constexpr DWORD kBrokenWaitLimitMs = 5000;
+  EXPECT_TRUE(thread->Wait(kBrokenWaitLimitMs)) << "the seen message was never served";
+  EXPECT_EQ(window.worker_messages, 1);
+  fwtest::PumpPending();  // lets a worker that the broken wait left blocked finish
+  thread->Wait();
+}
+
 TEST(Threads, NoProcedureNoThread) { EXPECT_EQ(AfxBeginThread(nullptr, nullptr), nullptr); }
 
 }  // namespace
