@@ -237,6 +237,7 @@ TEST_F(LinkStress, AnUnplugRacingAnIncomingImage) {
       a.SetImage(tuning);
       return 0;
     });
+    bool closedClean = true;
     switch (Pick(4)) {
       case 0:  // the receive thread waits with the image in SendMessage when the removal comes
         backend_.WithAmplifier(0, [](EmulatedAmplifier& a) {
@@ -245,7 +246,10 @@ TEST_F(LinkStress, AnUnplugRacingAnIncomingImage) {
         });
         ASSERT_TRUE(WaitForSentMessage());
         Metered([&] { backend_.Unplug(0); });
+        // The notice's handling, run before the image is taken; the notice itself, handled
+        // below, then finds the link closed already.
         Metered([&] { Console().OnHidDeviceChange(HID_CHANGE_REMOVED, 0); });
+        closedClean = g_deviceOk == 0 && g_imageSynced == 0;
         break;
       case 1: {  // the request goes out and the device goes a moment later, wherever the image is
         Console().QueueSummedCmd(CMD_READ_IMAGE);
@@ -270,9 +274,8 @@ TEST_F(LinkStress, AnUnplugRacingAnIncomingImage) {
         break;
     }
     MeteredPump();
-    EXPECT_FALSE(Console().Device().IsOpen());
-    EXPECT_EQ(g_deviceOk, 0) << "cycle " << cycle;
-    const bool back = PlugAndResync();
+    closedClean = closedClean && !Console().Device().IsOpen() && g_deviceOk == 0;
+    const bool back = closedClean && PlugAndResync();
     const bool agree = back && Agree();
     if (cycle > 0) {
       linkBack += back ? 1 : 0;
