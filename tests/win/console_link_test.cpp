@@ -403,52 +403,55 @@ TEST_F(ConsoleLink, AStalledAmplifierNeverHoldsTheWindowAndGetsEveryEditOnceItTa
   StartConsoleAndSync();
   Tick(TIMER_TRANSMIT);
   const std::wstring connected = Console().GetDlgItemText(IDC_STATUS);
-  const std::size_t writesBefore = backend_.WritesTried(0);
-  backend_.SetWritesStall(0, true);
+  // A stall shorter than the heartbeats' own image request (13 unanswered), and a longer one.
+  for (const int heartbeats : {2, 18}) {
+    SCOPED_TRACE(heartbeats);
+    const std::size_t writesBefore = backend_.WritesTried(0);
+    const std::size_t timeoutsBefore = backend_.WritesTimedOut(0);
+    backend_.SetWritesStall(0, true);
 
-  g_params.ch[0].level = -150;
-  Console().QueueLevel(0);
-  Console().QueueImageUpload();  // 23 reports
-  TickWithoutWaiting(TIMER_TRANSMIT);
-  EXPECT_EQ(backend_.WritesTimedOut(0), 0u) << "the tick waited for the write to time out";
-  backend_.WaitForStalledWrites(0, 1);
-  EXPECT_EQ(backend_.LastStalledWriteTimeout(0), 3000u) << "the console's own write time-out";
-
-  // The write's time-out passes: the rest of that frame and the frames behind it are not tried,
-  // and the link shows as lost.
-  backend_.ExpireStalledWrites(0);
-  ASSERT_TRUE(PumpUntil([&] { return !Console().Writer().Writing(); }));
-  EXPECT_EQ(backend_.WritesTried(0) - writesBefore, 1u);
-  TickWithoutWaiting(TIMER_TRANSMIT);
-  EXPECT_EQ(g_deviceOk, 0);
-  TickWithoutWaiting(TIMER_TRANSMIT);  // the status line follows at the next tick
-  EXPECT_EQ(Console().GetDlgItemText(IDC_STATUS), StatusText(false, false, g_params.scene));
-  EXPECT_NE(Console().GetDlgItemText(IDC_STATUS), connected);
-
-  // Edits and heartbeats go on for 18 heartbeat periods, each tick returning at once; the
-  // heartbeats unanswered meanwhile ask for the image again.
-  for (int heartbeat = 0; heartbeat < 18; ++heartbeat) {
-    g_params.ch[1].level = static_cast<std::int16_t>(-10 * heartbeat);  // a drag: one value per tick
-    Console().QueueLevel(1);
-    g_curChannel = 2;
-    g_params.ch[2].filter[4].gain = static_cast<std::int16_t>(5 * heartbeat);
-    Console().QueueBandFrame(4);
+    g_params.ch[0].level = static_cast<std::int16_t>(-150 - heartbeats);
+    Console().QueueLevel(0);
+    Console().QueueImageUpload();  // 23 reports
     TickWithoutWaiting(TIMER_TRANSMIT);
-    TickWithoutWaiting(TIMER_HEARTBEAT);
-    if (heartbeat % 5 == 4) backend_.ExpireStalledWrites(0);
-  }
-  g_curChannel = 0;
+    ASSERT_EQ(backend_.WritesTimedOut(0), timeoutsBefore) << "the tick waited for the write to time out";
+    backend_.WaitForStalledWrites(0, 1);
+    EXPECT_EQ(backend_.LastStalledWriteTimeout(0), 3000u) << "the console's own write time-out";
 
-  // The amplifier takes writes again: the write still waiting goes through, then everything
-  // the user did meanwhile, and the image comes back with all of it.
-  backend_.SetWritesStall(0, false);
-  ASSERT_GT(RunLinkUntilSynced(3), 0) << "the link did not come back";
-  EXPECT_EQ(AmplifierImage(0).ch[0].level, -150);
-  EXPECT_EQ(AmplifierImage(0).ch[1].level, -170);
-  EXPECT_EQ(AmplifierImage(0).ch[2].filter[4].gain, 85);
-  EXPECT_TRUE(SameImage(g_params, AmplifierImage(0)));
-  Tick(TIMER_TRANSMIT);
-  EXPECT_EQ(Console().GetDlgItemText(IDC_STATUS), connected);
+    // The write's time-out passes: the rest of that frame and the frames behind it are not
+    // tried, and the link shows as lost.
+    backend_.ExpireStalledWrites(0);
+    ASSERT_TRUE(PumpUntil([&] { return !Console().Writer().Writing(); }));
+    EXPECT_EQ(backend_.WritesTried(0) - writesBefore, 1u);
+    TickWithoutWaiting(TIMER_TRANSMIT);
+    EXPECT_EQ(g_deviceOk, 0);
+    TickWithoutWaiting(TIMER_TRANSMIT);  // the status line follows at the next tick
+    EXPECT_EQ(Console().GetDlgItemText(IDC_STATUS), StatusText(false, false, g_params.scene));
+
+    // Edits and heartbeats go on, each tick returning at once.
+    for (int heartbeat = 0; heartbeat < heartbeats; ++heartbeat) {
+      g_params.ch[1].level = static_cast<std::int16_t>(-10 * heartbeat);  // a drag: one value per tick
+      Console().QueueLevel(1);
+      g_curChannel = 2;
+      g_params.ch[2].filter[4].gain = static_cast<std::int16_t>(5 * heartbeat);
+      Console().QueueBandFrame(4);
+      g_curChannel = 0;
+      TickWithoutWaiting(TIMER_TRANSMIT);
+      TickWithoutWaiting(TIMER_HEARTBEAT);
+      if (heartbeat % 5 == 4) backend_.ExpireStalledWrites(0);
+    }
+
+    // The amplifier takes writes again: the write still waiting goes through, then everything
+    // the user did meanwhile, and the image comes back with all of it.
+    backend_.SetWritesStall(0, false);
+    ASSERT_GT(RunLinkUntilSynced(3), 0) << "the link did not come back";
+    EXPECT_EQ(AmplifierImage(0).ch[0].level, -150 - heartbeats);
+    EXPECT_EQ(AmplifierImage(0).ch[1].level, -10 * (heartbeats - 1));
+    EXPECT_EQ(AmplifierImage(0).ch[2].filter[4].gain, 5 * (heartbeats - 1));
+    EXPECT_TRUE(SameImage(g_params, AmplifierImage(0)));
+    Tick(TIMER_TRANSMIT);
+    EXPECT_EQ(Console().GetDlgItemText(IDC_STATUS), connected);
+  }
 }
 
 TEST_F(ConsoleLink, AnUnplugRacingAnIncomingImageLeavesTheLinkFreeToComeBack) {
