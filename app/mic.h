@@ -339,9 +339,8 @@ class CMic : public CDialogEx {
   // Stops the receive thread and waits for it; the device stays open.
   void StopReceiveThread();
   // Ends the link to the open device: stops the receive thread and the writer (their last
-  // news to the dialog is served meanwhile), takes back the frames the writer did not get out,
-  // then closes the device. Callers clear the link flags after it, so that nothing the threads
-  // did can leave a closed device marked as linked.
+  // news to the dialog is served meanwhile), then closes the device. Callers clear the link
+  // flags after it, so that nothing the threads did can leave a closed device marked as linked.
   void ShutLink();
   // Frames the writer could not get out go back into the queue; true when there were any.
   bool TakeBackUnsentFrames();

@@ -208,7 +208,8 @@ void CMic::StopReceiveThread() {
 
 void CMic::ShutLink() {
   StopReceiveThread();
+  // Frames the writer could not get out stay with it: the first tick of the next opening takes
+  // them back.
   m_writer.Stop();
-  TakeBackUnsentFrames();  // they go out to the next device opened
   m_device.Close();
 }

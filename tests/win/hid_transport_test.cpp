@@ -521,6 +521,32 @@ TEST_F(EmulatedTransport, UnplugFailsTheHandleForGoodAndEndsItsPendingRead) {
   EXPECT_EQ(Frames(0), 1u);
 }
 
+TEST_F(EmulatedTransport, PluggedBackInTheAmplifierForgetsAFrameCutByTheRemoval) {
+  AttachAmplifier();
+  const std::string path = backend_.AmplifierPath(0);
+  Event event;
+  {
+    Device device(path);
+    // Most of an image upload, then the cable is pulled out.
+    ParamImage image{};
+    LoadFactoryImage(image, 0);
+    TxBuffer upload{};
+    BuildImageFrame(upload, image);
+    for (std::size_t at = 0; at < 15 * HID_MAX_PAYLOAD; at += HID_MAX_PAYLOAD) {
+      ASSERT_EQ(HidWriteReport(device.Get(), upload.data() + at, HID_MAX_PAYLOAD, event.Get()),
+                static_cast<int>(HID_REPORT_SIZE));
+    }
+    backend_.Unplug(0);
+  }
+  backend_.Plug(0);
+  Device reopened(path);
+  TxBuffer heartbeat{};
+  const std::size_t length = BuildHeartbeatFrame(heartbeat);
+  ASSERT_EQ(HidWriteReport(reopened.Get(), heartbeat.data(), length, event.Get()), static_cast<int>(HID_REPORT_SIZE));
+  EXPECT_EQ(Frames(0), 1u) << "the heartbeat is a frame of its own, not the rest of the upload";
+  EXPECT_EQ(backend_.WithAmplifier(0, [](EmulatedAmplifier& a) { return a.RepliesSent(ReplyKind::Heartbeat); }), 1u);
+}
+
 TEST_F(EmulatedTransport, SeveralAmplifiersAreIndependent) {
   AttachAmplifier();
   AttachAmplifier();
