@@ -102,14 +102,21 @@ class Reader {
 
 // One HidReadReport on a thread of its own with the owner's stop event, as the receive thread
 // reads through HidDevice.
+// The limit only keeps a stop that does not work from hanging the run; a working one ends the
+// call at once.
+constexpr DWORD BROKEN_STOP_LIMIT_MS = 10000;
+
 class StoppableReader {
  public:
   StoppableReader(HANDLE device, HANDLE stop)
-      : thread_([this, device, stop] {
+      : device_(device), thread_([this, device, stop] {
           result_.ok = HidReadReport(device, result_.payload.data(), result_.payload.size(),
                                      result_.length, event_.Get(), stop);
           error_ = GetLastError();
-        }) {}
+          SetEvent(done_.Get());
+        }) {
+    ResetEvent(done_.Get());
+  }
   StoppableReader(const StoppableReader&) = delete;
   StoppableReader& operator=(const StoppableReader&) = delete;
   ~StoppableReader() {
@@ -119,13 +126,23 @@ class StoppableReader {
     thread_.join();
     return result_;
   }
+  // Joins once the read has ended by itself; a read that has not is failed and cancelled.
+  const ReadResult& JoinStopped() {
+    if (WaitForSingleObject(done_.Get(), BROKEN_STOP_LIMIT_MS) != WAIT_OBJECT_0) {
+      ADD_FAILURE() << "the stop did not end the read";
+      HidCancelIo(device_);
+    }
+    return Join();
+  }
   DWORD Error() const { return error_; }
   void WaitUntilPending() const {
     while (WaitForSingleObject(event_.Get(), 0) == WAIT_OBJECT_0) SwitchToThread();
   }
 
  private:
+  HANDLE device_;
   Event event_;
+  Event done_;
   ReadResult result_;
   DWORD error_ = 0;
   std::thread thread_;
@@ -135,12 +152,15 @@ class StoppableReader {
 class StoppableWriter {
  public:
   StoppableWriter(HANDLE device, HANDLE stop)
-      : thread_([this, device, stop] {
+      : device_(device), thread_([this, device, stop] {
           TxBuffer frame{};
           const std::size_t length = BuildHeartbeatFrame(frame);
           written_ = HidWriteReport(device, frame.data(), length, event_.Get(), stop);
           error_ = GetLastError();
-        }) {}
+          SetEvent(done_.Get());
+        }) {
+    ResetEvent(done_.Get());
+  }
   StoppableWriter(const StoppableWriter&) = delete;
   StoppableWriter& operator=(const StoppableWriter&) = delete;
   ~StoppableWriter() {
@@ -150,6 +170,14 @@ class StoppableWriter {
     thread_.join();
     return written_;
   }
+  // Joins once the write has ended by itself; a write that has not is failed and cancelled.
+  int JoinStopped() {
+    if (WaitForSingleObject(done_.Get(), BROKEN_STOP_LIMIT_MS) != WAIT_OBJECT_0) {
+      ADD_FAILURE() << "the stop did not end the write";
+      HidCancelIo(device_);
+    }
+    return Join();
+  }
   DWORD Error() const { return error_; }
   // As for reads: the overlapped write clears the event when it starts.
   void WaitUntilPending() const {
@@ -157,7 +185,9 @@ class StoppableWriter {
   }
 
  private:
+  HANDLE device_;
   Event event_;
+  Event done_;
   int written_ = -1;
   DWORD error_ = 0;
   std::thread thread_;
@@ -629,7 +659,7 @@ TEST_F(EmulatedTransport, TheStopEndsAReadOrWriteBeforeItStartsAndWhileItWaits) 
     backend_.WaitForPendingReads(0, 1);
     SetEvent(stop.Get());
     HidCancelIo(device.Get());
-    EXPECT_EQ(reader.Join().ok, 0);
+    EXPECT_EQ(reader.JoinStopped().ok, 0);
     EXPECT_EQ(reader.Error(), static_cast<DWORD>(ERROR_OPERATION_ABORTED));
     ResetEvent(stop.Get());
   }
@@ -640,7 +670,7 @@ TEST_F(EmulatedTransport, TheStopEndsAReadOrWriteBeforeItStartsAndWhileItWaits) 
     backend_.WaitForStalledWrites(0, 1);
     SetEvent(stop.Get());
     HidCancelIo(device.Get());
-    EXPECT_EQ(writer.Join(), 0);
+    EXPECT_EQ(writer.JoinStopped(), 0);
     EXPECT_EQ(writer.Error(), static_cast<DWORD>(ERROR_OPERATION_ABORTED));
     ResetEvent(stop.Get());
   }
@@ -1054,7 +1084,7 @@ TEST_F(SystemTransport, TheStopEndsAReadOrWriteBeforeItStartsAndWhileItWaits) {
     StoppableReader reader(device.Get(), stop.Get());
     reader.WaitUntilPending();
     SetEvent(stop.Get());
-    EXPECT_EQ(reader.Join().ok, 0);
+    EXPECT_EQ(reader.JoinStopped().ok, 0);
     ResetEvent(stop.Get());
   }
   // While a write waits for a far end that never reads, with no time-out: the stop ends it.
@@ -1062,7 +1092,7 @@ TEST_F(SystemTransport, TheStopEndsAReadOrWriteBeforeItStartsAndWhileItWaits) {
     StoppableWriter writer(device.Get(), stop.Get());
     writer.WaitUntilPending();
     SetEvent(stop.Get());
-    EXPECT_EQ(writer.Join(), 0);
+    EXPECT_EQ(writer.JoinStopped(), 0);
     ResetEvent(stop.Get());
   }
 
