@@ -651,7 +651,7 @@ TEST_F(EmulatedTransport, TheStopEndsAReadOrWriteBeforeItStartsAndWhileItWaits) 
   Event stop;
   ResetEvent(stop.Get());
   ExpectStoppedBeforeStart(device.Get(), stop.Get());
-  EXPECT_EQ(Frames(0), 0u) << "a stopped write sends nothing";
+  ASSERT_EQ(Frames(0), 0u) << "a stopped write sends nothing";
 
   // While a read waits: the owner sets the stop, then cancels, as HidDevice::RequestStop does.
   {
