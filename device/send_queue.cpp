@@ -21,10 +21,6 @@ FrameTarget TargetOf(const std::uint8_t* frame, std::size_t length) {
   return target;
 }
 
-bool IsImageRequest(const std::uint8_t* frame, std::size_t length) {
-  return length == SHORT_FRAME_LEN && frame[FRAME_CMD_AT] == CMD_READ_IMAGE;
-}
-
 bool OnlyAsks(const std::uint8_t* frame, std::size_t length) {
   if (length == HEARTBEAT_FRAME_LEN) return true;  // heartbeats and the version request
   if (length != SHORT_FRAME_LEN) return false;
@@ -42,8 +38,9 @@ bool OnlyAsks(const std::uint8_t* frame, std::size_t length) {
 }
 
 bool BringsImage(const std::uint8_t* frame, std::size_t length) {
-  if (IsImageRequest(frame, length)) return true;
-  if (length == SHORT_FRAME_LEN) return frame[FRAME_CMD_AT] == CMD_FACTORY_RESET;
+  if (length == SHORT_FRAME_LEN) {
+    return frame[FRAME_CMD_AT] == CMD_READ_IMAGE || frame[FRAME_CMD_AT] == CMD_FACTORY_RESET;
+  }
   return length == CMD_FRAME_LEN && frame[FRAME_CMD_AT] == CMD_RECALL_SCENE;
 }
 
@@ -55,7 +52,6 @@ void SendQueue::Put(const std::uint8_t* frame, std::size_t length) {
   });
   if (same != m_frames.end()) m_frames.erase(same);
   m_frames.emplace_back(frame, frame + length);
-  KeepImageRequestLast();
 }
 
 void SendQueue::PutBack(std::vector<Frame> frames) {
@@ -70,12 +66,6 @@ void SendQueue::PutBack(std::vector<Frame> frames) {
   }
   for (Frame& waiting : m_frames) merged.push_back(std::move(waiting));
   m_frames = std::move(merged);
-  KeepImageRequestLast();
-}
-
-void SendQueue::KeepImageRequestLast() {
-  // One request waits at most (they share a target); stable_partition keeps the rest in order.
-  std::stable_partition(m_frames.begin(), m_frames.end(), [](const Frame& f) { return !IsImageRequest(f.data(), f.size()); });
 }
 
 SendQueue::Frame SendQueue::TakeFront() {

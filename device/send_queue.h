@@ -29,9 +29,6 @@ struct FrameTarget {
 // The target of a built frame of length bytes. Every image frame has one target, the image.
 FrameTarget TargetOf(const std::uint8_t* frame, std::size_t length);
 
-// A request for the amplifier's image dump, in either of its forms.
-bool IsImageRequest(const std::uint8_t* frame, std::size_t length);
-
 // A frame that only asks the amplifier for something (a heartbeat or version reply, its image,
 // the signal level, the gate thresholds, the navigation settings, a probe reply) or says that
 // the console closes: it changes none of the amplifier's settings.
@@ -64,7 +61,6 @@ class SendQueue {
   bool HoldsChanges() const;
 
  private:
-  void KeepImageRequestLast();
 
   std::deque<Frame> m_frames;
 };

@@ -128,7 +128,7 @@ TEST(SendQueue, WhatCountsAsTheSameTarget) {
       {"the two mixer inputs of one channel", Mix(0, 4, 1), Mix(1, 4, 1), false},
       {"one mixer input twice", Mix(1, 5, 0), Mix(1, 5, 0xFFFF), true},
       {"the image request plain and summed", shortFrame(CMD_READ_IMAGE), summedFrame(CMD_READ_IMAGE), true},
-      {"two short commands", shortFrame(CMD_READ_NAV), shortFrame(CMD_READ_IMAGE), false},
+      {"two short commands", shortFrame(CMD_READ_IMAGE), shortFrame(CMD_READ_NAV), false},
       {"two heartbeats", heartbeat, heartbeat, true},
       {"two image uploads", Image(0), Image(-100), true},
   };
@@ -154,24 +154,13 @@ Bytes Recall(std::uint8_t slot) {
   return Bytes(b.begin(), b.begin() + static_cast<long>(BuildCmdFrame(b, CMD_RECALL_SCENE, 0, slot, 0)));
 }
 
-TEST(SendQueue, TheImageRequestWaitsBehindEveryChangeQueuedBeforeItGoesOut) {
-  SendQueue queue;
-  Put(queue, Level(1, 5));
-  Put(queue, ShortOf(CMD_READ_IMAGE));
-  Put(queue, Level(2, 5));
-  Put(queue, Band(CMD_SET_BAND, 3, 1, 10));
-  Put(queue, Level(1, 7));  // replaces the first level: goes behind the others, still before the request
-  EXPECT_EQ(Drain(queue), (std::vector<Bytes>{Level(2, 5), Band(CMD_SET_BAND, 3, 1, 10), Level(1, 7),
-                                              ShortOf(CMD_READ_IMAGE)}));
-}
-
 TEST(SendQueue, FramesPutBackGoFirstUnlessANewerFrameForTheirTargetWaits) {
   SendQueue queue;
   Put(queue, Level(1, 9));   // newer than the level put back
   Put(queue, Level(4, 1));
   queue.PutBack({Level(1, 5), Image(-10), ShortOf(CMD_READ_IMAGE), Band(CMD_SET_BAND, 2, 0, 3)});
-  EXPECT_EQ(Drain(queue), (std::vector<Bytes>{Image(-10), Band(CMD_SET_BAND, 2, 0, 3), Level(1, 9), Level(4, 1),
-                                              ShortOf(CMD_READ_IMAGE)}));
+  EXPECT_EQ(Drain(queue), (std::vector<Bytes>{Image(-10), ShortOf(CMD_READ_IMAGE), Band(CMD_SET_BAND, 2, 0, 3),
+                                              Level(1, 9), Level(4, 1)}));
 
   // Into an empty queue everything comes back in its order.
   queue.PutBack({Level(1, 5), Level(2, 5), Bytes{}});

@@ -26,6 +26,9 @@ using Bytes = std::vector<std::uint8_t>;
 
 // The longest delay the console lets the user set (4.6 ms at 48 kHz).
 constexpr int kDelayMaxSamples = 221;
+// Cycles run before the counting starts: they set up whatever the first cycles create once
+// (the firmware dialog's first paint, the first wait on a lock).
+constexpr int kWarmUpCycles = 2;
 // The threads library creates the event behind a mutex or a condition variable the first time
 // a thread has to wait on it, once, whenever that happens: so many handles may appear once in a
 // run however long it is. A leak grows with the cycles instead.
@@ -230,8 +233,8 @@ TEST_F(LinkStress, AnUnplugRacingAnIncomingImage) {
   const int cycles = Cycles(12);
   int linkBack = 0;
   int agreed = 0;
-  for (int cycle = 0; cycle <= cycles; ++cycle) {
-    if (cycle == 1) StartCounting();  // after one cycle has set up whatever a cycle keeps
+  for (int cycle = 0; cycle < kWarmUpCycles + cycles; ++cycle) {
+    if (cycle == kWarmUpCycles) StartCounting();
     const ParamImage tuning = RandomTuning();
     backend_.WithAmplifier(0, [&](EmulatedAmplifier& a) {
       a.SetImage(tuning);
@@ -277,7 +280,7 @@ TEST_F(LinkStress, AnUnplugRacingAnIncomingImage) {
     closedClean = closedClean && !Console().Device().IsOpen() && g_deviceOk == 0;
     const bool back = closedClean && PlugAndResync();
     const bool agree = back && Agree();
-    if (cycle > 0) {
+    if (cycle >= kWarmUpCycles) {
       linkBack += back ? 1 : 0;
       agreed += agree ? 1 : 0;
     }
@@ -295,8 +298,8 @@ TEST_F(LinkStress, AStalledAmplifierWhileTheUserEdits) {
   int agreed = 0;
   int timedOut = 0;
   int lostShown = 0;
-  for (int cycle = 0; cycle <= cycles; ++cycle) {
-    if (cycle == 1) StartCounting();
+  for (int cycle = 0; cycle < kWarmUpCycles + cycles; ++cycle) {
+    if (cycle == kWarmUpCycles) StartCounting();
     const std::size_t timeoutsBefore = backend_.WritesTimedOut(0);
     MeteredTick(TIMER_TRANSMIT);
     statusShowedLost_ = false;
@@ -319,7 +322,7 @@ TEST_F(LinkStress, AStalledAmplifierWhileTheUserEdits) {
     const bool ranIntoTimeout = backend_.WritesTimedOut(0) > timeoutsBefore;
     const bool back = MeteredRunLinkUntilSynced(kFewHeartbeats) > 0;
     const bool agree = back && Agree();
-    if (cycle > 0) {
+    if (cycle >= kWarmUpCycles) {
       linkBack += back ? 1 : 0;
       agreed += agree ? 1 : 0;
       timedOut += ranIntoTimeout ? 1 : 0;
@@ -342,8 +345,8 @@ TEST_F(LinkStress, AnUnplugAtEveryReportOfASceneUpload) {
   const std::wstring path = Path(L"scene.bin");
   int linkBack = 0;
   int agreed = 0;
-  for (int cycle = 0; cycle <= cycles; ++cycle) {
-    if (cycle == 1) StartCounting();
+  for (int cycle = 0; cycle < kWarmUpCycles + cycles; ++cycle) {
+    if (cycle == kWarmUpCycles) StartCounting();
     const ParamImage tuning = RandomTuning();
     const SceneFileBytes file = EncodeSceneFile(tuning);
     ASSERT_TRUE(WriteAll(path, Bytes(file.begin(), file.end())));
@@ -356,7 +359,7 @@ TEST_F(LinkStress, AnUnplugAtEveryReportOfASceneUpload) {
     EXPECT_FALSE(Console().Device().IsOpen());
     const bool back = PlugAndResync();
     const bool agree = back && Agree() && g_params.ch[0].level == tuning.ch[0].level;
-    if (cycle > 0) {
+    if (cycle >= kWarmUpCycles) {
       linkBack += back ? 1 : 0;
       agreed += agree ? 1 : 0;
     }
@@ -374,8 +377,8 @@ TEST_F(LinkStress, RandomFirmwareFiles) {
   int agreed = 0;
   int refused = 0;
   double longestUpdateMs = 0;
-  for (int cycle = 0; cycle <= cycles; ++cycle) {
-    if (cycle == 1) StartCounting();
+  for (int cycle = 0; cycle < kWarmUpCycles + cycles; ++cycle) {
+    if (cycle == kWarmUpCycles) StartCounting();
     Bytes file(50000);
     for (std::uint8_t& b : file) b = static_cast<std::uint8_t>(rng_());
     const std::wstring path = Path(L"fw" + std::to_wstring(cycle) + L".bin");
@@ -400,7 +403,7 @@ TEST_F(LinkStress, RandomFirmwareFiles) {
     g_linkAlive = 0;
     const bool back = MeteredRunLinkUntilSynced(kFewHeartbeats) > 0 && g_linkAlive == 1;
     const bool agree = back && Agree();
-    if (cycle > 0) {
+    if (cycle >= kWarmUpCycles) {
       linkBack += back ? 1 : 0;
       agreed += agree ? 1 : 0;
       refused += failedAsItShould ? 1 : 0;
