@@ -161,6 +161,11 @@ class CMic : public CDialogEx {
   void OnBnClickedLink();
   void CopyLinkedChannels(std::uint8_t direction);
   void QueueUnlink();
+  // Switches the link off in the console as the link button does, without telling the
+  // amplifier: for the commands after which the amplifier has left the link itself.
+  void DropLink();
+  // The channel buttons and tabs show the shown channel, and its partner while linked.
+  void ShowChannelButtons();
 
   // --- Notices of the EQ panel ------------------------------------------------------------
   // wParam: the dragged EqBandSlot, lParam: its EqPeqRecord.
@@ -328,6 +333,19 @@ class CMic : public CDialogEx {
   CFont m_bandNoFont;
   CFont m_qFreqFont;
   CFont m_valueFont;
+  CFont m_delayFont;
+  // What the value boxes and band labels show around their text: the dialog's background as it
+  // lies under each box. Each repaint covers the box's whole face with it, so nothing of an
+  // earlier text stays behind, and the box looks as if it had no face of its own.
+  CBitmap m_boxBackground;
+  CBrush m_boxBrush;
+  // The delay edits' faces, in their own erase colours.
+  CBrush m_delayFaceBrush;
+  CBrush m_delayTwinFaceBrush;
+  void CreateBoxBrushes();
+  // The background brush aligned for the box dc paints, or the stock null brush before the
+  // brushes exist.
+  HBRUSH BackgroundUnder(CDC* dc, CWnd* box);
 
   // Queues the frame that build writes into the scratch buffer, setting the heartbeat period
   // first when heartbeatMs is not 0.

@@ -25,17 +25,6 @@ constexpr int kPanelBottom = 244;
 constexpr UINT_PTR kPanelTimer = 1;
 constexpr UINT kPanelPeriodMs = 50;
 
-// The edit that belongs to a panel slot 0-11 takes the keyboard focus: a band's gain edit with
-// its text selected, a crossover's frequency edit. The panel's own selection stays as the press
-// made it (going through FocusBand would restart the fill's fade-in).
-void FocusSlotEdit(CWnd& dialog, int slot) {
-  const int id = slot < kBandSlots ? g_idGain[slot] : g_idItemCtrl[slot];
-  CWnd* edit = dialog.GetDlgItem(id);
-  if (edit == nullptr) return;
-  ::SetFocus(edit->m_hWnd);
-  if (slot < kBandSlots) edit->SendMessage(EM_SETSEL, 0, -1);
-}
-
 }  // namespace
 
 void CMic::CreateEqPanel() {
@@ -98,7 +87,9 @@ LRESULT CMic::OnEqBandSelected(WPARAM wParam, LPARAM) {
     m_curBand = 0;
     return 0;
   }
-  FocusSlotEdit(*this, *selected);
+  // The slot's edit takes the focus and a band's number is marked; the panel's own selection
+  // stays as the press made it (going through FocusBand would restart the fill's fade-in).
+  FocusEditOfControl(g_idItemCtrl[*selected]);
   SelectByControl(g_idItemCtrl[*selected], 0);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include "app/console_state.h"
 #include "app/control_ids.h"
 #include "app/mic.h"
+#include "controls/transparent_edit.h"
 #include "framework/dc.h"
 #include "res/resource.h"
 
@@ -188,39 +189,68 @@ void CMic::DrawChannelTabs(CDC* dc) {
 
 BOOL CMic::OnEraseBkgnd(CDC*) { return TRUE; }
 
+void CMic::CreateBoxBrushes() {
+  if (m_boxBackground.LoadBitmap(IDB_BACKGROUND)) m_boxBrush.CreatePatternBrush(&m_boxBackground);
+  m_delayFaceBrush.CreateSolidBrush(fEdit::ERASE_COLOR);
+  m_delayTwinFaceBrush.CreateSolidBrush(TEdit::ERASE_COLOR);
+}
+
+HBRUSH CMic::BackgroundUnder(CDC* dc, CWnd* box) {
+  if (m_boxBrush.GetHandle() == nullptr) return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
+  // The picture starts at the dialog's client origin, which lies up and left of the box's.
+  POINT origin{0, 0};
+  ::MapWindowPoints(box->m_hWnd, m_hWnd, &origin, 1);
+  const CSize size = m_boxBackground.GetSize();
+  const auto wrap = [](int v, int period) { return period > 0 ? ((v % period) + period) % period : 0; };
+  dc->SetBrushOrg(wrap(-origin.x, size.cx), wrap(-origin.y, size.cy));
+  return m_boxBrush;
+}
+
 HBRUSH CMic::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
   HBRUSH brush = CDialogEx::OnCtlColor(dc, wnd, ctlColor);
   if (wnd == nullptr) return brush;
   const int id = wnd->GetDlgCtrlID();
-  auto dark = [dc]() {
+  auto darkText = [dc]() {
     dc->SetBkMode(OPAQUE);
     dc->SetTextColor(DARK_TEXT);
     dc->SetBkColor(DARK_BACK);
-    return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
   };
   switch (ctlColor) {
     case CTLCOLOR_EDIT:
-      if ((id >= IDC_DELAY_2 && id <= IDC_DELAY_SPARE) || id == IDC_XOVER_HP_FREQ ||
-          id == IDC_XOVER_LP_FREQ || id == IDC_XOVER_LP_FAMILY || id == IDC_XOVER_LP_SLOPE ||
-          id == IDC_XOVER_HP_FAMILY || id == IDC_XOVER_HP_SLOPE) {
-        return dark();
+      if (id >= IDC_DELAY_2 && id <= IDC_DELAY_SPARE) {
+        darkText();
+        return id == IDC_DELAY_4 ? m_delayTwinFaceBrush.GetHandle() : m_delayFaceBrush.GetHandle();
+      }
+      if (id == IDC_XOVER_HP_FREQ || id == IDC_XOVER_LP_FREQ) {
+        darkText();
+        return BackgroundUnder(dc, wnd);
+      }
+      if (id == IDC_XOVER_LP_FAMILY || id == IDC_XOVER_LP_SLOPE || id == IDC_XOVER_HP_FAMILY ||
+          id == IDC_XOVER_HP_SLOPE) {
+        // The combo paints its own field whole.
+        darkText();
+        return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
       }
       break;
     case CTLCOLOR_STATIC:
       if (const int band = FindCtrlIndex(id, g_idBandNo.data(), EQ_BAND_COUNT); band >= 0) {
         dc->SetBkMode(TRANSPARENT);
         if (band + 1 == m_markedBand) dc->SetTextColor(MARKED_BAND_TEXT);
-        return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
+        return BackgroundUnder(dc, wnd);
       }
       if (FindCtrlIndex(id, g_idGain.data(), EQ_BAND_COUNT) >= 0 ||
           FindCtrlIndex(id, g_idQ.data(), EQ_BAND_COUNT) >= 0 ||
           FindCtrlIndex(id, g_idFreq.data(), EQ_BAND_COUNT) >= 0 ||
           FindCtrlIndex(id, g_idLevel.data(), FADER_COUNT) >= 0) {
-        return dark();
+        darkText();
+        return BackgroundUnder(dc, wnd);
       }
       break;
     case CTLCOLOR_BTN:
-      if (id >= IDC_MIX_2 && id <= IDC_MIX_1) return dark();
+      if (id >= IDC_MIX_2 && id <= IDC_MIX_1) {
+        darkText();
+        return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
+      }
       break;
     default:
       break;

@@ -27,20 +27,27 @@ void CMic::OnBnClickedLink() {
       Show(m_linkButton, false);
     } else {
       Show(m_linkButton, true);
-      for (int c = 0; c < CHANNEL_COUNT; ++c) {
-        const bool inPair = (c ^ 1) == g_curChannel || c == g_curChannel;
-        Show(m_chButton[c], inPair);
-        m_tabState[c] = inPair ? 2 : 1;
-      }
+      ShowChannelButtons();
       if (g_copyConfirmed == COPY_CONFIRMED) CopyLinkedChannels(static_cast<std::uint8_t>(g_copyDirection & 0xFF));
     }
   } else {
-    Show(m_linkButton, false);
-    for (int c = 0; c < CHANNEL_COUNT; ++c) {
-      Show(m_chButton[c], c == g_curChannel);
-      m_tabState[c] = c == g_curChannel ? 2 : 1;
-    }
+    DropLink();
     QueueUnlink();
+  }
+  for (const CRect& r : m_tabRect) InvalidateRect(&r, TRUE);
+}
+
+void CMic::DropLink() {
+  m_linkLR = 0;
+  Show(m_linkButton, false);
+  ShowChannelButtons();
+}
+
+void CMic::ShowChannelButtons() {
+  for (int c = 0; c < CHANNEL_COUNT; ++c) {
+    const bool shown = c == g_curChannel || (m_linkLR != 0 && c == (g_curChannel ^ 1));
+    Show(m_chButton[c], shown);
+    m_tabState[c] = shown ? 2 : 1;
   }
   for (const CRect& r : m_tabRect) InvalidateRect(&r, TRUE);
 }

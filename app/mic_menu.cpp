@@ -71,9 +71,9 @@ void CMic::SaveScene(std::uint8_t slot) {
 }
 
 void CMic::RecallScene(std::uint8_t slot) {
-  // The amplifier drops its link with a recall: the console's link goes off without a frame
-  // of its own, since the recall would replace it before it went out.
-  m_linkLR = 0;
+  // The link goes off as its button switches it off, but only the recall reaches the
+  // amplifier, which leaves its link with the recall.
+  if (m_linkLR != 0) DropLink();
   QueueSceneFrame(CMD_RECALL_SCENE, slot, HEARTBEAT_SLOW_PERIOD_MS);
 }
 
@@ -97,7 +97,12 @@ void CMic::OnMenuPreset(UINT id) {
 void CMic::OnMenuFactoryReset() {
   if (!DeviceOpenOrSay()) return;
   if (MessageBox(kAskFactoryReset, kCaption, MB_YESNO) != IDYES) return;
-  m_linkLR = 0;  // no unlink frame: the reset drops the amplifier's link itself
+  // No unlink frame: the reset drops the amplifier's link itself. The view is shown again
+  // from the console's image, which the amplifier's image replaces when it comes.
+  DropLink();
+  ShowChannel(g_curChannel);
+  RefreshButtons();
+  FocusBand(static_cast<std::uint8_t>(m_curBand));
   SetTimer(TIMER_HEARTBEAT, HEARTBEAT_RESET_PERIOD_MS);
   g_txBusy = 1;
   m_sendQueue.Put(m_txBuf.data(), BuildShortFrame(m_txBuf, CMD_FACTORY_RESET));

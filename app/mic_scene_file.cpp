@@ -55,7 +55,7 @@ const wchar_t* WriteSceneFile(const std::wstring& path, const SceneFileBytes& by
       return kWriteFailed;
     }
   }
-  if (!::MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!CFile::Replace(temp, path)) {
     ::DeleteFileW(temp.c_str());
     return kCreateFailed;
   }
@@ -120,14 +120,14 @@ void CMic::OpenSceneFile() {
   g_params = image;
   SanitizeImage(g_params, g_imageModes, m_mixOn);
   g_curChannel = 0;
+  ShowChannel(g_curChannel);
+  RefreshButtons();
+  ShowChannelButtons();
   if (g_deviceOk == 1) {
     QueueImageUpload();  // goes out with the next transmit tick, while the box is shown
     MessageBox(kUploaded, kCaption, MB_OK);
     // The loaded channels replace both sides of every pair: the link goes off behind the upload.
-    if (m_linkLR != 0) {
-      m_linkLR = 0;
-      m_sendQueue.Put(m_txBuf.data(), BuildCmdFrame(m_txBuf, CMD_UNLINK, 0, 0, 0));
-    }
+    if (m_linkLR != 0) OnBnClickedLink();
   }
   EnableWindow(TRUE);
 }

@@ -39,17 +39,7 @@ void CMic::ShowChannelByButton(int channel) {
   if (channel < 0 || channel >= CHANNEL_COUNT) return;
   g_curChannel = channel;
   ShowChannel(channel);
-  for (int c = 0; c < CHANNEL_COUNT; ++c) {
-    m_chButton[c].m_checked = c == channel ? 1 : 0;
-    m_chButton[c].Invalidate(FALSE);
-    m_tabState[c] = c == channel ? 2 : 1;
-  }
-  if (m_linkLR != 0) {
-    m_chButton[channel ^ 1].m_checked = 1;
-    m_chButton[channel ^ 1].Invalidate(FALSE);
-    m_tabState[channel ^ 1] = 2;
-  }
-  for (const CRect& r : m_tabRect) InvalidateRect(&r, TRUE);
+  ShowChannelButtons();
   FocusBand(static_cast<std::uint8_t>(m_curBand));
   SelectByControl(g_idFader[channel], 0);
 }

@@ -27,6 +27,10 @@ constexpr int VALUE_FONT_HEIGHT = 15;
 // "16000" and "-15.0" whole.
 constexpr int VALUE_FONT_WIDTH = 6;
 constexpr int FREQ_FONT_WIDTH = 5;
+// The delay edits are 13 pixels high and have no sunken edge: a face whose line fits that
+// height, as narrow as the frequencies', shows "159.30" and "4.604" whole.
+constexpr int DELAY_FONT_HEIGHT = 12;
+constexpr int DELAY_FONT_WIDTH = 5;
 
 // Takes the slider's transparent colour from the bitmap's pixel (0, 0).
 constexpr COLORREF TRANSPARENT_FROM_CORNER = 0xFF000000;
@@ -209,7 +213,10 @@ void CMic::BuildUi(int full) {
   CreateLabelFont(m_valueFont, VALUE_FONT_HEIGHT, VALUE_FONT_WIDTH);
   for (int id : g_idGain) valueFont(id, m_valueFont);
   for (int id : g_idLevel) valueFont(id, m_valueFont);
+  CreateLabelFont(m_delayFont, DELAY_FONT_HEIGHT, DELAY_FONT_WIDTH);
+  for (int id : g_idDelay) valueFont(id, m_delayFont);
   GetDlgItem(IDC_EQ_BYPASS)->SetFont(&m_valueFont, TRUE);
+  CreateBoxBrushes();
   SetDlgItemText(IDC_EQ_BYPASS, L"EQ无效");
 
   // Each image button shows the background picture where its corners are cut away, taken

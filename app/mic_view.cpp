@@ -195,13 +195,15 @@ void CMic::ShowDelay(std::uint8_t channel) {
 
 void CMic::UpdateStatusText() {
   const bool connected = g_deviceOk != 0 && g_imageSynced != 0;
+  // The colours, and with them the status line's brushes, change only when the state flips;
+  // they change before the text is written, so that the line is painted in them at once.
+  if (connected != (m_probeButton.m_checked != 0)) {
+    m_probeButton.m_checked = connected ? 1 : 0;
+    m_probeButton.Invalidate(FALSE);
+    m_status.SetColors(STATUS_TEXT, connected ? STATUS_BACK_CONNECTED : STATUS_BACK_LOST,
+                       STATUS_HOVER_TEXT, STATUS_HOVER_BACK);
+  }
   m_status.SetWindowText(StatusText(connected, m_dspOff == 1, g_params.scene));
-  // The colours, and with them the status line's brushes, change only when the state flips.
-  if (connected == (m_probeButton.m_checked != 0)) return;
-  m_probeButton.m_checked = connected ? 1 : 0;
-  m_probeButton.Invalidate(FALSE);
-  m_status.SetColors(STATUS_TEXT, connected ? STATUS_BACK_CONNECTED : STATUS_BACK_LOST,
-                     STATUS_HOVER_TEXT, STATUS_HOVER_BACK);
 }
 
 void CMic::FocusBand(std::uint8_t item) {

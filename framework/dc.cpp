@@ -101,6 +101,12 @@ CPoint CDC::SetWindowOrg(int x, int y) {
   return CPoint(old);
 }
 
+CPoint CDC::SetBrushOrg(int x, int y) {
+  POINT old{};
+  ::SetBrushOrgEx(m_hDC, x, y, &old);
+  return CPoint(old);
+}
+
 CSize CDC::GetWindowExt() const {
   SIZE size{};
   ::GetWindowExtEx(m_hDC, &size);

@@ -68,6 +68,8 @@ class CDC {
   int GetMapMode() const;
   int SetMapMode(int mode);
   CPoint SetWindowOrg(int x, int y);
+  // Where the pattern of a pattern brush starts, in device units of this DC.
+  CPoint SetBrushOrg(int x, int y);
   CSize GetWindowExt() const;
   CSize SetWindowExt(const SIZE& size);
   CSize GetViewportExt() const;

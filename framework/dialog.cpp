@@ -44,10 +44,14 @@ HWND CDialog::CreateFromTemplate(UINT templateId, HWND owner) {
   if (found == nullptr) return nullptr;
   HGLOBAL loaded = ::LoadResource(instance, found);
   const void* dialogTemplate = loaded != nullptr ? ::LockResource(loaded) : nullptr;
+  return CreateFromMemory(dialogTemplate, owner);
+}
+
+HWND CDialog::CreateFromMemory(const void* dialogTemplate, HWND owner) {
   if (dialogTemplate == nullptr) return nullptr;
   return CreateAttached([&] {
-    return ::CreateDialogIndirectParamW(instance, static_cast<const DLGTEMPLATE*>(dialogTemplate), owner,
-                                        &PassiveDialogProc, 0);
+    return ::CreateDialogIndirectParamW(AfxGetResourceHandle(), static_cast<const DLGTEMPLATE*>(dialogTemplate),
+                                        owner, &PassiveDialogProc, 0);
   });
 }
 
@@ -58,6 +62,15 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent) {
   m_modal = false;
   m_endRequested = false;
   return CreateFromTemplate(templateId, OwnerFor(parent, this)) != nullptr;
+}
+
+BOOL CDialog::CreateIndirect(const void* dialogTemplate, CWnd* parent) {
+  if (m_hWnd != nullptr) return FALSE;
+  m_templateId = 0;
+  m_parent = parent;
+  m_modal = false;
+  m_endRequested = false;
+  return CreateFromMemory(dialogTemplate, OwnerFor(parent, this)) != nullptr;
 }
 
 INT_PTR CDialog::DoModal() {

@@ -21,6 +21,9 @@ class CDialog : public CWnd {
   virtual INT_PTR DoModal();
   // A modeless dialog, owned by this object (destroyed with it, or by DestroyWindow).
   BOOL Create(UINT templateId, CWnd* parent = nullptr);
+  // The same from a template in memory, laid out as a dialog template resource; the template
+  // is read during the call only.
+  BOOL CreateIndirect(const void* dialogTemplate, CWnd* parent = nullptr);
 
   // Called once the controls exist. The base exchanges the data toward the controls and
   // returns TRUE, which gives the first tab stop the focus.
@@ -49,6 +52,7 @@ class CDialog : public CWnd {
  private:
   LRESULT HandleInitDialog(WPARAM, LPARAM);
   HWND CreateFromTemplate(UINT templateId, HWND owner);
+  HWND CreateFromMemory(const void* dialogTemplate, HWND owner);
 
   UINT m_templateId = 0;
   CWnd* m_parent = nullptr;

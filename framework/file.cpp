@@ -1,5 +1,21 @@
 #include "framework/file.h"
 
+namespace {
+
+FileFaultHook& FaultHookSlot() {
+  static FileFaultHook hook;
+  return hook;
+}
+
+bool FaultAt(FileStep step, const std::wstring& path) {
+  const FileFaultHook& hook = FaultHookSlot();
+  return hook && hook(step, path);
+}
+
+}  // namespace
+
+void SetFileFaultHook(FileFaultHook hook) { FaultHookSlot() = std::move(hook); }
+
 BOOL CFile::Open(const std::wstring& path, UINT flags) {
   Close();
   DWORD access = 0;
@@ -58,6 +74,12 @@ UINT CFile::Read(void* buffer, UINT count) {
 bool CFile::Write(const void* buffer, UINT count) {
   if (!IsOpen()) return false;
   const auto* bytes = static_cast<const BYTE*>(buffer);
+  if (FaultAt(FileStep::Write, m_path)) {
+    DWORD written = 0;
+    ::WriteFile(m_handle.Get(), bytes, count / 2, &written, nullptr);
+    ::SetLastError(ERROR_DISK_FULL);
+    return false;
+  }
   while (count > 0) {
     DWORD written = 0;
     if (!::WriteFile(m_handle.Get(), bytes, count, &written, nullptr) || written == 0) return false;
@@ -79,4 +101,12 @@ std::uint64_t CFile::Seek(std::int64_t offset, UINT from) {
   LARGE_INTEGER position{};
   if (!IsOpen() || !::SetFilePointerEx(m_handle.Get(), distance, &position, from)) return UINT64_MAX;
   return static_cast<std::uint64_t>(position.QuadPart);
+}
+
+bool CFile::Replace(const std::wstring& source, const std::wstring& target) {
+  if (FaultAt(FileStep::Replace, source)) {
+    ::SetLastError(ERROR_SHARING_VIOLATION);
+    return false;
+  }
+  return ::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
 }

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "framework/unique_handle.h"
@@ -39,6 +40,9 @@ class CFile {
   UINT Read(void* buffer, UINT count);
   // Writes all count bytes, or returns false.
   bool Write(const void* buffer, UINT count);
+  // Moves the file source over target, replacing a file there, once its data is on the disk;
+  // false, and nothing moved, when that cannot be done.
+  static bool Replace(const std::wstring& source, const std::wstring& target);
   // The file's size in bytes (0 when not open).
   std::uint64_t GetLength() const;
   // The new position, or UINT64_MAX when the seek failed.
@@ -50,3 +54,11 @@ class CFile {
   UniqueHandle m_handle;
   std::wstring m_path;
 };
+
+// Test hook: file operations failing as a full disk or a file held open elsewhere make them
+// fail. Asked before each write and each replacement with the file's path (the replacement's
+// source); true makes the operation fail: a write after putting down half of its bytes, a
+// replacement before it moves anything. Process-wide; an empty function removes it.
+enum class FileStep { Write, Replace };
+using FileFaultHook = std::function<bool(FileStep step, const std::wstring& path)>;
+void SetFileFaultHook(FileFaultHook hook);

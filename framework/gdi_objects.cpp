@@ -64,6 +64,11 @@ CSize CBitmap::GetSize() const {
 
 BOOL CBrush::CreateSolidBrush(COLORREF color) { return Attach(::CreateSolidBrush(color)); }
 
+BOOL CBrush::CreatePatternBrush(const CBitmap* bitmap) {
+  if (bitmap == nullptr || bitmap->GetHandle() == nullptr) return FALSE;
+  return Attach(::CreatePatternBrush(bitmap->GetHandle()));
+}
+
 BOOL CPen::CreatePen(int style, int width, COLORREF color) { return Attach(::CreatePen(style, width, color)); }
 
 BOOL CFont::CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic,

@@ -58,6 +58,8 @@ class CBrush : public CGdiObject {
   CBrush() = default;
   explicit CBrush(COLORREF color) { CreateSolidBrush(color); }
   BOOL CreateSolidBrush(COLORREF color);
+  // A brush that repeats the bitmap's picture from the brush origin of the DC it fills in.
+  BOOL CreatePatternBrush(const CBitmap* bitmap);
   HBRUSH GetHandle() const { return static_cast<HBRUSH>(m_hObject); }
   operator HBRUSH() const { return GetHandle(); }
 };

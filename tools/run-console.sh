@@ -29,17 +29,27 @@ done
 [ -n "$window" ] || { echo "run-console: no console window after 60 s" >&2; exit 1; }
 
 # Waits until the console has painted: its window shows something besides the black of an
-# unpainted X window, and two looks in a row see the same picture (the painting is over).
+# unpainted X window, and two looks in a row see the same picture (the painting is over) but for
+# what moves on its own: the selected band's pulse in the EQ panel and the focused edit's caret,
+# a few hundred pixels. A window still painting differs in whole controls or more.
+moving_pixels=2000
+looks=$(mktemp -d)
+trap 'rm -rf "$looks"; wineserver -k 2>/dev/null || true' EXIT
 previous=""
 painted=""
-for _ in $(seq 1 300); do
+for n in $(seq 1 300); do
   kill -0 "$console" 2>/dev/null || { echo "run-console: the console ended before it painted" >&2; exit 1; }
-  look=$(import -window "$window" ppm:- 2>/dev/null | md5sum | cut -d' ' -f1 || true)
-  brightness=$(import -window "$window" -format '%[fx:maxima]' info: 2>/dev/null || echo 0)
-  if [ "$brightness" != "0" ] && [ -n "$previous" ] && [ "$look" = "$previous" ]; then
-    painted=1
-    break
+  look="$looks/$n.ppm"
+  import -window "$window" "$look" 2>/dev/null || true
+  brightness=$(convert "$look" -format '%[fx:maxima]' info: 2>/dev/null || echo 0)
+  if [ "$brightness" != "0" ] && [ -n "$previous" ]; then
+    differing=$(compare -metric AE "$previous" "$look" null: 2>&1 || true)
+    if [ "${differing%%.*}" -le "$moving_pixels" ] 2>/dev/null; then
+      painted=1
+      break
+    fi
   fi
+  [ -n "$previous" ] && rm -f "$previous"
   previous=$look
   sleep 0.2
 done

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the console's skin bitmaps (24-bit BMP) and its icon.
+"""Draws the console's skin bitmaps (24-bit BMP) and its icons.
 
 The pictures are made here, at build time, so that no large binary lives in the repository.
 Shapes are drawn supersampled and box-filtered down, which anti-aliases them; text comes from
@@ -419,6 +419,8 @@ def main():
     for name, pic, size in skins():
         save_bmp(os.path.join(out_dir, name), pic, size)
     write_icon(os.path.join(out_dir, "console.ico"), (16, 32, 48))
+    # The About box shows the program's picture too, at the size of a dialog's icon.
+    write_icon(os.path.join(out_dir, "about.ico"), (32,))
 
 
 if __name__ == "__main__":

@@ -2,7 +2,9 @@
 // the flat cases and the sum.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <complex>
 #include <vector>
 
 #include "eqpanel/band_curve.h"
@@ -79,6 +81,128 @@ TEST(EqDesignersTest, PassFilterSetIsNormalisedForEveryCode) {
     DesignPassFilter(coef, 1000.0f, 3.0f, 0.71f, type);
     EXPECT_EQ(coef.a0, 1.0f) << type;
     EXPECT_TRUE(std::isfinite(EqMagnitudeDb(coef, kPi / 2))) << type;
+  }
+}
+
+// --- The curves against a reference ---------------------------------------------------------
+//
+// Each section written out from its design table in double precision, its response evaluated
+// as the quotient of the two polynomials in e^-jw, sampled (with the pass types' warp) and
+// placed on the axis: nothing of the code under test takes part.
+
+struct RefSection {
+  double b[3];
+  double a[3];
+};
+
+// The sections at the centre angle pi/2 for gain g dB and the given Q.
+RefSection RefPeaking(double g, double q) {
+  const double c = std::cos(kPi / 2), s = std::sin(kPi / 2);
+  const double a = std::pow(10.0, g / 40.0);
+  const double alpha = s / (2.0 * (2.8 * q));
+  return {{1 + alpha * a, -2 * c, 1 - alpha * a}, {1 + alpha / a, -2 * c, 1 - alpha / a}};
+}
+RefSection RefLowPass(double g, double q) {
+  const double c = std::cos(kPi / 2), s = std::sin(kPi / 2);
+  const double big = std::pow(10.0, g / 20.0);
+  const double alpha = s / (2.0 * q);
+  return {{(1 - c) * big / 2, (1 - c) * big, (1 - c) * big / 2}, {1 + alpha, -2 * c, 1 - alpha}};
+}
+RefSection RefHighPass(double g, double q) {
+  const double c = std::cos(kPi / 2), s = std::sin(kPi / 2);
+  const double big = std::pow(10.0, g / 20.0);
+  const double alpha = s / (2.0 * q);
+  return {{(1 + c) * big / 2, -(1 + c) * big, (1 + c) * big / 2}, {1 + alpha, -2 * c, 1 - alpha}};
+}
+
+double RefDb(const RefSection& k, double w) {
+  const std::complex<double> z1 = std::polar(1.0, -w);
+  const std::complex<double> z2 = z1 * z1;
+  const std::complex<double> h = (k.b[0] + k.b[1] * z1 + k.b[2] * z2) / (k.a[0] + k.a[1] * z1 + k.a[2] * z2);
+  return 20.0 * std::log10(std::abs(h));
+}
+
+// The angle index t of sample m of a pass curve: the response below the centre angle squeezed
+// into samples 140-256, above it into 256-372.
+double RefWarp(int m) {
+  if (m < 140) return 1;
+  if (m <= 256) return (m - 140) / 116.0 * 256;
+  if (m > 372) return 511;
+  return (m - 256) / 116.0 * 256 + 256;
+}
+
+// The reference curve of a band of the given type, frequency, gain and Q, at every position.
+std::vector<double> RefCurve(int type, double freq, double gain, double q) {
+  const bool pass = type != EQ_TYPE_PEAKING;
+  const RefSection k = type == EQ_TYPE_PEAKING ? RefPeaking(gain, q)
+                       : type == EQ_TYPE_HIGH_PASS ? RefHighPass(gain, q)
+                                                   : RefLowPass(gain, q);
+  const int p = static_cast<int>(std::lround((std::log10(freq) - 1.0) / 3.4 * 512));
+  std::vector<double> curve(EQ_CURVE_POINTS);
+  for (int j = 0; j < EQ_CURVE_POINTS; ++j) {
+    const int m = std::clamp(256 + (j - p), 0, 511);
+    const double db = pass ? RefDb(k, RefWarp(m) * kPi / 512) - gain : RefDb(k, m * kPi / 512);
+    // The exact zeros of the pass sections are held at the curve's floor.
+    curve[j] = std::max(db, static_cast<double>(EQ_CURVE_FLOOR_DB));
+  }
+  return curve;
+}
+
+// Within a thousandth of a decibel at every position; where it is not, says where it is
+// furthest off.
+::testing::AssertionResult MatchesReference(const float* curve, const std::vector<double>& ref) {
+  int worst = 0;
+  for (int j = 1; j < EQ_CURVE_POINTS; ++j) {
+    if (std::fabs(curve[j] - ref[j]) > std::fabs(curve[worst] - ref[worst])) worst = j;
+  }
+  if (std::fabs(curve[worst] - ref[worst]) <= 1e-3) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "at position " << worst << ": " << curve[worst] << " dB, reference "
+                                       << ref[worst] << " dB";
+}
+
+// The Q of each crossover code: plain coding (code = family) and three-slope coding.
+constexpr double kPlainQ[3] = {0.5, 0.58, 0.71};
+constexpr double kThreeSlopeQ[9] = {0.31, 0.5, 0.71, 0.31, 0.58, 0.58, 0.31, 0.71, 0.8};
+
+// Every family and slope code of both crossover slots, entered as the console enters them,
+// with the pass band, the corner and the stop band on the axis.
+TEST(EqCurveReferenceTest, CrossoverCurvesOfEveryCodeFollowTheirDesign) {
+  struct Slot {
+    int slot;
+    int type;
+    int freq;
+    int gainWord;  // 0.1 dB: a pass section's gain must come off again
+  };
+  const Slot slots[] = {{10, EQ_TYPE_HIGH_PASS, 80, 0},     {10, EQ_TYPE_HIGH_PASS, 1000, 60},
+                        {11, EQ_TYPE_LOW_PASS, 2500, 0},     {11, EQ_TYPE_LOW_PASS, 300, -45},
+                        {11, EQ_TYPE_LOW_PASS_ALT, 12000, 0}};
+  for (bool threeSlope : {false, true}) {
+    const int codes = threeSlope ? 9 : 3;
+    for (const Slot& s : slots) {
+      for (int code = 0; code < codes; ++code) {
+        EqPanelModel model;
+        for (int i = 0; i < s.slot; ++i) model.SetBand(i, 0, 1000 << 16, 10, 0, threeSlope);
+        model.SetBand(s.slot, 0, s.type | s.freq << 16, static_cast<int>(static_cast<unsigned>(code) | static_cast<unsigned>(s.gainWord) << 16), 0, threeSlope);
+        const double q = threeSlope ? kThreeSlopeQ[code] : kPlainQ[code];
+        // The second low-pass kind is entered with gain 0 whatever its word says.
+        const double gain = s.type == EQ_TYPE_LOW_PASS_ALT ? 0.0 : s.gainWord / 10.0;
+        EXPECT_TRUE(MatchesReference(model.m_bands[s.slot].curve, RefCurve(s.type, s.freq, gain, q)))
+            << (threeSlope ? "three-slope" : "plain") << " code " << code << ", type " << s.type << " at " << s.freq << " Hz";
+      }
+    }
+  }
+}
+
+TEST(EqCurveReferenceTest, PeakingCurvesFollowTheirDesign) {
+  const struct {
+    float freq;
+    float gain;
+    float q;
+  } bands[] = {{31, 12, 0.4f}, {250, -6.5f, 1.0f}, {1000, 6, 2.5f}, {16000, -24, 10}, {100, 0.2f, 0.7f}};
+  for (const auto& b : bands) {
+    const std::vector<float> curve = Curve(Band(EQ_TYPE_PEAKING, b.freq, b.gain, b.q));
+    EXPECT_TRUE(MatchesReference(curve.data(), RefCurve(EQ_TYPE_PEAKING, b.freq, b.gain, b.q)))
+        << b.freq << " Hz, " << b.gain << " dB, Q " << b.q;
   }
 }
 
@@ -197,6 +321,36 @@ TEST(EqSumCurveTest, AddsEveryCurveAndDoublesTheSteepSlopes) {
     // The peaking band's slope byte is its Q word: only pass slots are doubled.
     const float expected = slots[0].curve[j] + 2 * slots[1].curve[j] + slots[2].curve[j] + slots[3].curve[j];
     EXPECT_FLOAT_EQ(sum[j], expected) << j;
+  }
+}
+
+// Each slope code of each type on its own above a peaking band: pass slots of codes 2, 5 and 8
+// (the 24 dB/octave slopes of every family) count twice, all others once, and a pass slot's
+// code above 8 abandons the sum.
+TEST(EqSumCurveTest, EachSlopeCodeOfEachTypeCountsAsItsSlope) {
+  EqBandSlot slots[2] = {Band(EQ_TYPE_PEAKING, 1000.0f, 0.0f, 1.0f), Band(EQ_TYPE_PEAKING, 1000.0f, 0.0f, 1.0f)};
+  for (int j = 0; j < EQ_CURVE_POINTS; ++j) {
+    slots[0].curve[j] = 0.25f * static_cast<float>(j % 7);
+    slots[1].curve[j] = -1.0f - 0.5f * static_cast<float>(j % 5);
+  }
+  for (int type = 0; type <= 12; ++type) {
+    const bool pass = type >= EQ_TYPE_LOW_PASS && type <= EQ_TYPE_LOW_PASS_3;
+    for (int code = 0; code <= 12; ++code) {
+      SCOPED_TRACE(testing::Message() << "type " << type << " slope code " << code);
+      slots[1].type = type;
+      slots[1].slope = static_cast<std::uint8_t>(code);
+      float sum[EQ_CURVE_POINTS];
+      const bool drawn = BuildSumCurve(slots, 2, sum);
+      if (pass && code > 8) {
+        EXPECT_FALSE(drawn);
+        continue;
+      }
+      ASSERT_TRUE(drawn);
+      const float times = pass && (code == 2 || code == 5 || code == 8) ? 2.0f : 1.0f;
+      for (int j = 0; j < EQ_CURVE_POINTS; ++j) {
+        ASSERT_EQ(sum[j], slots[0].curve[j] + times * slots[1].curve[j]) << "position " << j;
+      }
+    }
   }
 }
 

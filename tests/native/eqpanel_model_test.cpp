@@ -281,4 +281,28 @@ TEST_F(EqModelMouseTest, RightDragStepsAreMeasuredFromTheLastAcceptedMove) {
   EXPECT_EQ(record.q, 14);
 }
 
+// Every entry of both crossover Q tables, as a crossover slot of either kind takes it from its
+// code: the plain coding's code is the family, the three-slope coding's family x 3 + slope.
+TEST(EqModelSetBandTest, CrossoverSlotsTakeTheirQFromTheTableOfTheirCoding) {
+  const struct {
+    int code;
+    float plainQ;
+    float threeSlopeQ;
+  } codes[] = {
+      {0, 0.5f, 0.31f},  {1, 0.58f, 0.5f},  {2, 0.71f, 0.71f}, {3, 0.8f, 0.31f},  {4, 0.31f, 0.58f},
+      {5, 0.5f, 0.58f},  {6, 0.71f, 0.31f}, {7, 0.38f, 0.71f}, {8, 0.58f, 0.8f},  {9, 0.58f, 0.0f},
+      {10, 0.49f, 0.0f}, {11, 0.71f, 0.0f}, {12, 0.8f, 0.0f},
+  };
+  for (const auto& c : codes) {
+    for (int type : {EQ_TYPE_HIGH_PASS, EQ_TYPE_LOW_PASS}) {
+      for (bool threeSlope : {false, true}) {
+        EqPanelModel model;
+        model.SetBand(0, 0, TypeFreq(type, 1000), QGain(c.code, 0), 0, threeSlope);
+        EXPECT_EQ(model.m_bands[0].q, threeSlope ? c.threeSlopeQ : c.plainQ)
+            << "code " << c.code << ", type " << type << (threeSlope ? ", three slopes" : ", plain");
+      }
+    }
+  }
+}
+
 }  // namespace

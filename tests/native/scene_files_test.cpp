@@ -95,6 +95,19 @@ TEST(SceneFile, RefusedFilesSayWhyAndLeaveTheImageAlone) {
   }
 }
 
+// Only the count says how much of a file was read: a whole file's bytes may lie behind a shorter
+// count (a buffer read into twice), and the file must still be taken as cut short.
+TEST(SceneFile, ACountShortOfTheWholeFileIsDamagedWhateverFollowsIt) {
+  const Bytes good = FileOf(Tuned());
+  for (std::size_t n = 1; n < good.size(); ++n) {
+    ParamImage out{};
+    LoadFactoryImage(out, 0);
+    const ParamImageBytes before = EncodeParamImage(out);
+    ASSERT_EQ(DecodeSceneFile(good.data(), n, out), SceneFileCheck::Damaged) << n << " bytes";
+    ASSERT_EQ(EncodeParamImage(out), before) << n << " bytes";
+  }
+}
+
 TEST(SceneFile, BytesAfterTheSumDoNotCount) {
   Bytes longer = FileOf(Tuned());
   longer.push_back(0x42);

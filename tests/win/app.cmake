@@ -3,6 +3,7 @@ quarn_add_test(console_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/console_dialog_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/console_face_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/console_layout_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/console_link_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/console_timers_test.cpp
   LIBS quarn_app quarn_resources quarn_emulator_win comctl32)

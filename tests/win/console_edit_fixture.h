@@ -103,21 +103,6 @@ class EditFixture : public ConsoleFixture {
     return frames.empty() ? ConsoleFrame{} : frames.back();
   }
 
-  // Stores a value into the console and the amplifier alike, so a case starts from it.
-  template <class Edit>
-  void Preset(Edit&& edit) {
-    edit(g_params);
-    backend_.WithAmplifier(0, [&](EmulatedAmplifier& a) {
-      ParamImage image = a.Image();
-      edit(image);
-      a.SetImage(image);
-      return 0;
-    });
-    Console().ShowChannel(g_curChannel);
-    Console().RefreshButtons();
-    Console().DropWaitingFrames();
-  }
-
   // A button click, a combo choice and a slider step, as the controls report them.
   void Clicked(int id) {
     ::SendMessageW(Console().m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(Item(id)));

@@ -46,6 +46,9 @@ TEST_F(ConsoleEdit, BandFrequencyStepsByItsRangeAndStaysWithin20HzTo20kHz) {
       {3, 14001, VK_UP, 14151},   {3, 20000, VK_UP, 20000},  {3, 5000, VK_PRIOR, 5005},
       {3, 8000, VK_DOWN, 7900},   {3, 21, VK_DOWN, 20},      {0, 20, VK_DOWN, 20},
       {9, 20, VK_DOWN, 20},       {9, 24, VK_NEXT, 20},      {9, 201, VK_NEXT, 196},
+      // The step of each range at both of its ends, taken from the value before the step.
+      {4, 4001, VK_UP, 4101},     {4, 8001, VK_UP, 8121},    {4, 8001, VK_DOWN, 7881},
+      {4, 14000, VK_UP, 14120},   {4, 14000, VK_DOWN, 13880}, {4, 20000, VK_DOWN, 19850},
   };
   for (const FreqCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "band " << c.band << " at " << c.from << " key " << c.key);
@@ -182,6 +185,12 @@ TEST_F(ConsoleEdit, CrossoversStepNoLowerThan20HzAndTakeTypedValuesFrom19Hz) {
       {SLOT_HIGH_PASS, 80, L"25000", VK_RETURN, 20600}, {SLOT_HIGH_PASS, 80, L"9999999999", VK_RETURN, 20600},
       {SLOT_HIGH_PASS, 80, L"-70000", VK_RETURN, 19},   {SLOT_LOW_PASS, 16001, nullptr, VK_UP, 16101},
       {SLOT_LOW_PASS, 16001, nullptr, VK_NEXT, 15993},  {SLOT_LOW_PASS, 1500, nullptr, VK_DOWN, 1498},
+      // The step of each range at both of its ends, taken from the value before the step.
+      {SLOT_HIGH_PASS, 200, nullptr, VK_UP, 201},      {SLOT_HIGH_PASS, 2000, nullptr, VK_UP, 2002},
+      {SLOT_HIGH_PASS, 2001, nullptr, VK_DOWN, 1991},  {SLOT_LOW_PASS, 6000, nullptr, VK_UP, 6010},
+      {SLOT_LOW_PASS, 6001, nullptr, VK_UP, 6021},     {SLOT_LOW_PASS, 12000, nullptr, VK_DOWN, 11980},
+      {SLOT_LOW_PASS, 12001, nullptr, VK_DOWN, 11961}, {SLOT_HIGH_PASS, 16000, nullptr, VK_UP, 16040},
+      {SLOT_LOW_PASS, 20600, nullptr, VK_DOWN, 20500},
   };
   for (const Case& c : cases) {
     const int edit = c.slot == SLOT_HIGH_PASS ? IDC_XOVER_HP_FREQ : IDC_XOVER_LP_FREQ;
@@ -312,4 +321,32 @@ TEST_F(ConsoleEdit, DelayUnitRewritesTheDelaysAndSendsNothing) {
   EXPECT_EQ(Text(g_idDelay[0]), L"69.20");
   EXPECT_EQ(g_params.ch[0].delay, 96);
   EXPECT_TRUE(Transmit().empty());
+}
+
+// The Q edits' input filter, as each text set into an edit leaves it: one dot, digits only,
+// at most four characters with the digits shifting in from the right, the caret at the end.
+TEST_F(ConsoleEdit, QEditsKeepOneDotDigitsOnlyAndFourCharacters) {
+  const struct {
+    const wchar_t* set;
+    const wchar_t* shown;
+  } cases[] = {
+      {L"2.5", L"2.5"},     {L"10.0", L"10.0"},   {L"1.2.3", L"1.23"},  {L"..5", L".5"},
+      {L"1a.5", L"1.5"},    {L"x-1.0", L"1.0"},   {L"10.05", L"00.5"},  {L"12.345", L"34.5"},
+      {L"123456", L"45.6"}, {L"1.2.3.4", L"23.4"}, {L"", L""},
+  };
+  for (int band : {0, 7}) {
+    HWND edit = Item(g_idQ[band]);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << "band " << band << " set " << testing::PrintToString(std::wstring(c.set)));
+      ::SetWindowTextW(edit, c.set);
+      PumpThroughLoop();
+      EXPECT_EQ(Text(g_idQ[band]), c.shown);
+      DWORD start = 0, end = 0;
+      ::SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+      const DWORD caret = static_cast<DWORD>(std::min<std::size_t>(4, std::wcslen(c.shown)));
+      EXPECT_EQ(start, caret);
+      EXPECT_EQ(end, caret);
+    }
+  }
+  EXPECT_TRUE(Transmit().empty()) << "the filter changes only the text";
 }

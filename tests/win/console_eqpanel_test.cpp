@@ -248,7 +248,7 @@ TEST_F(ConsoleEqPanel, SelectionInThePanelFocusesTheDialogAndBack) {
   Console().ShowWindow(SW_SHOW);
   CEqPanel& panel = Console().m_eqPanel;
 
-  // From the panel: the slot's edit takes the focus, a band's gain text selected.
+  // From the panel: the slot's edit takes the focus and a band's number is marked.
   const struct {
     int slot;
     int focused;
@@ -259,10 +259,7 @@ TEST_F(ConsoleEqPanel, SelectionInThePanelFocusesTheDialogAndBack) {
   }
   const int band = 6;
   Send(WM_EQPANEL_BANDSELECTED, &band);
-  DWORD start = 1, end = 0;
-  SendMessageW(Item(g_idGain[6]), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-  EXPECT_EQ(start, 0u);
-  EXPECT_EQ(end, Text(g_idGain[6]).size());
+  EXPECT_EQ(Console().m_markedBand, 7);
   EXPECT_EQ(Console().m_focusItem, 6);
 
   // From the dialog: the panel selects the item, pulses it and fades its fill in.

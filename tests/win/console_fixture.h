@@ -127,6 +127,24 @@ class ConsoleFixture : public ::testing::Test {
     });
   }
 
+  // Stores values into the console and its amplifier (when one is attached) alike and shows
+  // them, so that a case starts from them.
+  template <class Edit>
+  void Preset(Edit&& edit) {
+    edit(g_params);
+    if (backend_.AmplifierCount() > 0) {
+      backend_.WithAmplifier(0, [&](EmulatedAmplifier& a) {
+        ParamImage image = a.Image();
+        edit(image);
+        a.SetImage(image);
+        return 0;
+      });
+    }
+    Console().ShowChannel(g_curChannel);
+    Console().RefreshButtons();
+    Console().DropWaitingFrames();
+  }
+
   ParamImage AmplifierImage(std::size_t amplifier) {
     return backend_.WithAmplifier(amplifier, [](EmulatedAmplifier& a) { return a.Image(); });
   }

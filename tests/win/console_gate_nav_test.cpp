@@ -1,5 +1,8 @@
 // The noise-gate dialog with the level polled, the navigation-voice dialog, and the hidden
 // mixer-input boxes, against the emulated amplifier.
+#include <windows.h>
+#include <tlhelp32.h>
+
 #include <string>
 #include <vector>
 
@@ -200,6 +203,44 @@ TEST_F(ConsoleNav, WithNoChoiceCheckedOkSendsNothing) {
   Tick(TIMER_TRANSMIT);
   EXPECT_EQ(FramesReceived(0, CMD_SET_NAV), 0u);
   EXPECT_TRUE(Console().WaitingFrames().Empty());
+}
+
+namespace {
+
+// The threads this process runs now.
+int ThreadCount() {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return -1;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  int n = 0;
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++n;
+  }
+  CloseHandle(snapshot);
+  return n;
+}
+
+}  // namespace
+
+TEST_F(ConsoleNav, TheTickThreadStartsOnceHoweverOftenTheEntryIsUsed) {
+  Attach();
+  StartConsoleAndSync();
+  SetModalDialogHook([](CDialog& dialog) { dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); });
+  const int before = ThreadCount();
+  ASSERT_GT(before, 0);
+  Console().OnMenuNavComm();
+  const int afterFirst = ThreadCount();
+  EXPECT_LE(afterFirst, before + 1) << "one tick thread at most";
+  for (int use = 2; use <= 4; ++use) {
+    Console().OnMenuNavComm();
+    EXPECT_EQ(ThreadCount(), afterFirst) << "use " << use;
+  }
+  // Closing waits on the same thread.
+  answers_ = {IDNO};
+  Console().SendMessage(WM_CLOSE);
+  EXPECT_EQ(ThreadCount(), afterFirst);
+  EXPECT_EQ(FramesReceived(0, CMD_READ_NAV), 4u);
 }
 
 // --- Mixer inputs -------------------------------------------------------------------------------

@@ -160,3 +160,75 @@ TEST_F(ConsoleKeys, PressesSelectBandsAndChannelsOnlyWhereTheyShould) {
   EXPECT_EQ(Console().m_curBand, 8);
   EXPECT_EQ(FocusId(), g_idGain[8]);
 }
+
+namespace {
+
+// The colour of a pixel of one of the program's bitmaps.
+COLORREF BitmapPixel(UINT id, int x, int y) {
+  HBITMAP bitmap = ::LoadBitmapW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id));
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HGDIOBJ old = ::SelectObject(dc, bitmap);
+  const COLORREF colour = ::GetPixel(dc, x, y);
+  ::SelectObject(dc, old);
+  ::DeleteDC(dc);
+  ::DeleteObject(bitmap);
+  return colour;
+}
+
+COLORREF ScreenPixel(HWND window, int x, int y) {
+  HDC dc = ::GetDC(window);
+  const COLORREF colour = ::GetPixel(dc, x, y);
+  ::ReleaseDC(window, dc);
+  return colour;
+}
+
+}  // namespace
+
+TEST_F(ConsoleKeys, ClickingAChannelTabShowsItsChannelAndHighlightsItsTab) {
+  Preset([](ParamImage& p) {
+    p.ch[2].filter[4].freq = 777;
+    p.ch[2].level = -150;
+  });
+  Console().ShowWindow(SW_SHOW);
+  Console().UpdateWindow();
+  const std::array<CRect, 6> tabs = Console().m_tabRect;
+  // The tab's centre on screen shows one of the two tab pictures.
+  const COLORREF highlighted = BitmapPixel(IDB_TAB_HIGHLIGHTED, 21, 21);
+  const COLORREF normal = BitmapPixel(IDB_TAB_NORMAL, 21, 21);
+  ASSERT_NE(highlighted, normal);
+  auto tabCentre = [&](int c) { return ScreenPixel(Console().m_hWnd, tabs[c].left + 21, tabs[c].top + 21); };
+  auto clickTab = [&](int c, int dx, int dy) {
+    ::PostMessageW(Console().m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(tabs[c].left + dx, tabs[c].top + dy));
+    PumpThroughLoop();
+    Console().UpdateWindow();
+  };
+
+  clickTab(2, 3, 40);  // near a corner of the tab
+  EXPECT_EQ(g_curChannel, 2);
+  EXPECT_EQ(Text(g_idFreq[4]), L"777");
+  EXPECT_EQ(Text(g_idLevel[2]), L"-15.0");
+  for (int c = 0; c < CHANNEL_COUNT; ++c) {
+    SCOPED_TRACE(c);
+    EXPECT_EQ(Console().m_chButton[c].m_checked, c == 2 ? 1 : 0);
+    EXPECT_EQ(Console().m_tabState[c], c == 2 ? 2 : 1);
+    EXPECT_EQ(tabCentre(c), c == 2 ? highlighted : normal);
+  }
+  EXPECT_EQ(FocusId(), g_idGain[Console().m_curBand]) << "the band in view keeps the focus";
+  // The delay edit that had the focus on the way commits its own text again: nothing changes.
+  const ParamImage before = AmplifierImage(0);
+  for (const ConsoleFrame& f : Transmit()) EXPECT_EQ(f.command, CMD_SET_DELAY);
+  EXPECT_TRUE(SameImage(AmplifierImage(0), before));
+
+  // Beside the tabs nothing changes; with the link on, the partner's tab lights up as well.
+  ::PostMessageW(Console().m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(tabs[5].right + 2, tabs[5].top + 20));
+  PumpThroughLoop();
+  EXPECT_EQ(g_curChannel, 2);
+  Console().m_linkLR = 1;
+  clickTab(5, 21, 21);
+  EXPECT_EQ(g_curChannel, 5);
+  for (int c = 0; c < CHANNEL_COUNT; ++c) {
+    SCOPED_TRACE(c);
+    EXPECT_EQ(Console().m_chButton[c].m_checked, c >= 4 ? 1 : 0);
+    EXPECT_EQ(tabCentre(c), c >= 4 ? highlighted : normal);
+  }
+}

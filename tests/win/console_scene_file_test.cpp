@@ -10,9 +10,17 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using ConsoleSceneFile = ScenesFixture;
 
-Bytes SceneFileOf(const ParamImage& image) {
-  const SceneFileBytes file = EncodeSceneFile(image);
-  return Bytes(file.begin(), file.end());
+// The files (not folders) in a folder.
+int FilesIn(const std::wstring& dir) {
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW((dir + L"\\*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return 0;
+  int files = 0;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) ++files;
+  } while (FindNextFileW(find, &found));
+  FindClose(find);
+  return files;
 }
 
 ParamImage Tuned() {
@@ -78,21 +86,59 @@ TEST_F(ConsoleSceneFile, AFailedSaveKeepsThePreviousFileAndIsNotASave) {
   EXPECT_EQ(captions_[0], L"提示");
   EXPECT_EQ(ReadAll(path), previous);
   EXPECT_EQ(Console().m_sceneSaved, 0);
-  // Nothing is left behind beside it.
-  WIN32_FIND_DATAW found;
-  HANDLE find = FindFirstFileW(Path(L"*").c_str(), &found);
-  int files = 0;
-  do {
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) ++files;
-  } while (FindNextFileW(find, &found));
-  FindClose(find);
-  EXPECT_EQ(files, 1);
+  EXPECT_EQ(FilesIn(dir_), 1) << "nothing is left beside it";
 
   // A folder that does not exist cannot take the file either.
   chosen_ = {Path(L"missing\\x.bin")};
   EXPECT_FALSE(Console().SaveSceneFile());
   EXPECT_EQ(messages_.back(), L"创建文件出错!");
   EXPECT_EQ(Console().m_sceneSaved, 0);
+}
+
+// The new file is written beside the old one and put in its place only when whole: a write or
+// the replacement failing on the way leaves the old file as it was and nothing beside it, and
+// tells the user.
+TEST_F(ConsoleSceneFile, ASaveFailingOnTheWayKeepsThePreviousFileAndSaysSo) {
+  StartConsole();
+  const std::wstring path = Path(L"kept.bin");
+  const Bytes previous = SceneFileOf(Tuned());
+  const struct {
+    const char* name;
+    FileStep step;
+    const wchar_t* message;
+  } cases[] = {{"a write", FileStep::Write, L"写入文件出错!"}, {"the replacement", FileStep::Replace, L"创建文件出错!"}};
+  LoadFactoryImage(g_params, 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(WriteAll(path, previous));
+    std::vector<std::wstring> failedOn;
+    Bytes movedWhole;
+    SetFileFaultHook([&](FileStep step, const std::wstring& on) {
+      if (step == FileStep::Replace) movedWhole = ReadAll(on);
+      if (step != c.step) return false;
+      failedOn.push_back(on);
+      return true;
+    });
+    messages_.clear();
+    chosen_ = {path};
+    EXPECT_FALSE(Console().SaveSceneFile());
+    SetFileFaultHook(nullptr);
+    ASSERT_EQ(failedOn.size(), 1u);
+    EXPECT_NE(failedOn[0], path) << "the file is written beside the old one, not over it";
+    if (c.step == FileStep::Replace) {
+      EXPECT_EQ(movedWhole, SceneFileOf(g_params)) << "only a whole file takes its place";
+    }
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0], c.message);
+    EXPECT_EQ(ReadAll(path), previous);
+    EXPECT_EQ(FilesIn(dir_), 1) << "nothing is left beside it";
+    EXPECT_EQ(Console().m_sceneSaved, 0);
+  }
+  // Without a fault the new file takes the old one's place.
+  chosen_ = {path};
+  EXPECT_TRUE(Console().SaveSceneFile());
+  EXPECT_EQ(ReadAll(path), SceneFileOf(g_params));
+  EXPECT_EQ(FilesIn(dir_), 1);
 }
 
 TEST_F(ConsoleSceneFile, RefusedFilesSayWhyAndChangeNothing) {
@@ -290,4 +336,34 @@ TEST_F(ConsoleSceneFile, ClosingAfterASaveOrAnsweringNoAsksNothingMore) {
   Pump();
   EXPECT_TRUE(messages_.empty()) << "a saved scene closes without the question";
   EXPECT_EQ(FramesReceived(0, CMD_CLOSE), 2u);
+}
+
+TEST_F(ConsoleSceneFile, ClosingWaitsTwoTicksAfterTheClosingFrameWentOut) {
+  Attach();
+  StartConsoleAndSync();
+  Console().ShowWindow(SW_SHOW);
+  ClearFrames(0);
+  int waits = 0;
+  bool sentBeforeTheWait = true;
+  bool openDuringTheWait = true;
+  bool waitedPastTwoTicks = false;
+  // Each wait stands in for a tick of the tick thread, so that the ticks come as the test says.
+  onDelay_ = [&](DWORD) {
+    ++waits;
+    sentBeforeTheWait = sentBeforeTheWait && FramesReceived(0, CMD_CLOSE) == 1;
+    openDuringTheWait = openDuringTheWait && IsWindowVisible(Console().m_hWnd);
+    waitedPastTwoTicks = waitedPastTwoTicks || g_tickCount >= 2;
+    ++g_tickCount;
+  };
+  answers_ = {IDNO};
+  Console().SendMessage(WM_CLOSE);
+  const int ticksAtClose = g_tickCount;
+  onDelay_ = nullptr;
+  Pump();
+  EXPECT_GT(waits, 0) << "the console closed without waiting for the closing frame to leave";
+  EXPECT_GE(ticksAtClose, 2);
+  EXPECT_FALSE(waitedPastTwoTicks) << "it waited on after the second tick";
+  EXPECT_TRUE(sentBeforeTheWait);
+  EXPECT_TRUE(openDuringTheWait);
+  EXPECT_FALSE(IsWindowVisible(Console().m_hWnd));
 }

@@ -46,27 +46,48 @@ class ScreenTest : public ::testing::Test {
     ::UpdateWindow(panel);
   }
   void Repaint(CWnd& wnd) { wnd.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW); }
-  // A real click: the display's pointer and Wine's own cursor are both put on the point first
-  // (the display reports pointer moves back later, and would otherwise undo the input's move).
+  // A real click. The press and the release each carry the point themselves: a report of an
+  // earlier pointer move that the display sends back late may move the cursor between them,
+  // and each then puts it back on the point before its button goes. The call returns once the
+  // click has been handled: the release carries a mark of its own, and the input queue keeps
+  // its order, so when the marked release has been taken from the queue and dispatched, so has
+  // everything the click made.
   static void Click(CPoint screen) {
     ::SetCursorPos(screen.x, screen.y);
     const int width = ::GetSystemMetrics(SM_CXSCREEN), height = ::GetSystemMetrics(SM_CYSCREEN);
-    INPUT inputs[3] = {};
-    for (INPUT& in : inputs) in.type = INPUT_MOUSE;
-    // Rounded up: the input's 1/65536 units are truncated back to pixels.
-    inputs[0].mi.dx = (screen.x * 65536 + width - 1) / width;
-    inputs[0].mi.dy = (screen.y * 65536 + height - 1) / height;
-    inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    inputs[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    ::SendInput(3, inputs, sizeof(INPUT));
-    // Until the input has reached the windows: the button is up again and the queue is empty.
-    for (int i = 0; i < 5000 && ((::GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0 || ::GetQueueStatus(QS_INPUT) != 0); ++i) {
-      fwtest::PumpPending();
-      ::Sleep(1);
+    INPUT inputs[2] = {};
+    for (INPUT& in : inputs) {
+      in.type = INPUT_MOUSE;
+      // Rounded up: the input's 1/65536 units are truncated back to pixels.
+      in.mi.dx = (screen.x * 65536 + width - 1) / width;
+      in.mi.dy = (screen.y * 65536 + height - 1) / height;
     }
-    fwtest::PumpPending();
+    inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTDOWN;
+    inputs[1].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP;
+    static ULONG_PTR clicks = 0;
+    const ULONG_PTR mark = kClickMark + ++clicks;
+    inputs[1].mi.dwExtraInfo = mark;
+    ASSERT_EQ(::SendInput(2, inputs, sizeof(INPUT)), 2u);
+    // The limit only keeps a lost click from hanging the run.
+    const DWORD start = ::GetTickCount();
+    for (DWORD waited = 0; waited < kGiveUpMs; waited = ::GetTickCount() - start) {
+      MSG msg;
+      while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        const bool release = (msg.message == WM_LBUTTONUP || msg.message == WM_NCLBUTTONUP) &&
+                             static_cast<ULONG_PTR>(::GetMessageExtraInfo()) == mark;
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+        if (release) {
+          fwtest::PumpPending();  // what handling the release posted
+          return;
+        }
+      }
+      ::MsgWaitForMultipleObjectsEx(0, nullptr, kGiveUpMs - waited, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+    ADD_FAILURE() << "the click at " << screen.x << "," << screen.y << " never reached a window of this thread";
   }
+  static constexpr ULONG_PTR kClickMark = 0x5C1C0000;
+  static constexpr DWORD kGiveUpMs = 10000;
   // Where the cursor is for the messages posted now.
   static CPoint PostedCursor() {
     ::PostThreadMessageW(::GetCurrentThreadId(), WM_NULL, 0, 0);

@@ -19,8 +19,9 @@
 
 namespace ctest {
 
-// A 32-bit top-down DIB section painted pixel by pixel; the caller owns it.
-inline HBITMAP MakeBitmap(int width, int height, const std::function<COLORREF(int x, int y)>& color) {
+// A 32-bit top-down DIB section (0x00RRGGBB pixels, rows top down) and where its pixels lie;
+// the caller owns it.
+inline HBITMAP MakeDib(int width, int height, uint32_t** pixels) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = width;
@@ -30,8 +31,15 @@ inline HBITMAP MakeBitmap(int width, int height, const std::function<COLORREF(in
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
   HBITMAP bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  *pixels = static_cast<uint32_t*>(bits);
+  return bitmap;
+}
+
+// A 32-bit top-down DIB section painted pixel by pixel; the caller owns it.
+inline HBITMAP MakeBitmap(int width, int height, const std::function<COLORREF(int x, int y)>& color) {
+  uint32_t* pixels = nullptr;
+  HBITMAP bitmap = MakeDib(width, height, &pixels);
   if (bitmap == nullptr) return nullptr;
-  auto* pixels = static_cast<uint32_t*>(bits);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const COLORREF c = color(x, y);

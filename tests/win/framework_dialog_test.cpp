@@ -204,6 +204,33 @@ TEST(ModelessDialog, OkHidesItAndDestroyWindowEndsIt) {
   EXPECT_FALSE(dialog.Create(IDD_FW_MISSING, &owner));
 }
 
+TEST(ModelessDialog, ATemplateInMemoryMakesTheSameDialog) {
+  CWnd owner;
+  ASSERT_TRUE(fwtest::CreateTopLevel(owner));
+  // A copy of the template resource, taken apart from the resource itself.
+  HMODULE module = ::GetModuleHandleW(nullptr);
+  HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(IDD_FW_MODELESS), RT_DIALOG);
+  ASSERT_NE(found, nullptr);
+  const auto* data = static_cast<const BYTE*>(::LockResource(::LoadResource(module, found)));
+  std::vector<BYTE> copy(data, data + ::SizeofResource(module, found));
+
+  ModelessDialog fromMemory;
+  ASSERT_TRUE(fromMemory.CreateIndirect(copy.data(), &owner));
+  copy.assign(copy.size(), 0);  // read during the call only
+  ModelessDialog fromResource;
+  ASSERT_TRUE(fromResource.Create(IDD_FW_MODELESS, &owner));
+  EXPECT_EQ(::GetWindow(fromMemory.m_hWnd, GW_OWNER), owner.m_hWnd);
+  EXPECT_EQ(fromMemory.GetWindowText(), L"非模态");
+  RECT a, b;
+  ::GetWindowRect(::GetDlgItem(fromMemory.m_hWnd, IDCANCEL), &a);
+  ::GetWindowRect(::GetDlgItem(fromResource.m_hWnd, IDCANCEL), &b);
+  EXPECT_EQ(a.right - a.left, b.right - b.left);
+  EXPECT_EQ(a.bottom - a.top, b.bottom - b.top);
+  EXPECT_FALSE(fromMemory.CreateIndirect(copy.data(), &owner)) << "a dialog is created once";
+  ModelessDialog none;
+  EXPECT_FALSE(none.CreateIndirect(nullptr, &owner));
+}
+
 TEST(ModelessDialog, DialogsGivenToTheirWindowsGoWithTheirOwner) {
   auto owner = std::make_unique<CWnd>();
   ASSERT_TRUE(fwtest::CreateTopLevel(*owner));

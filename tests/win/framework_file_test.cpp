@@ -92,6 +92,58 @@ TEST_F(FileTest, FailuresAreReportedNotThrown) {
   EXPECT_TRUE(second.Open(path, CFile::modeRead | CFile::shareDenyNone));
 }
 
+std::vector<std::uint8_t> ReadWhole(const std::wstring& path) {
+  CFile file;
+  std::vector<std::uint8_t> bytes;
+  if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return bytes;
+  bytes.resize(static_cast<std::size_t>(file.GetLength()));
+  if (!bytes.empty() && file.Read(bytes.data(), static_cast<UINT>(bytes.size())) != bytes.size()) bytes.clear();
+  return bytes;
+}
+
+bool WriteWhole(const std::wstring& path, const std::vector<std::uint8_t>& bytes) {
+  CFile file;
+  return file.Open(path, CFile::modeCreate | CFile::modeWrite) && file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+}
+
+TEST_F(FileTest, ReplaceMovesAFileOverAnother) {
+  const std::wstring source = path + L".new";
+  ASSERT_TRUE(WriteWhole(path, {1, 2, 3}));
+  ASSERT_TRUE(WriteWhole(source, {4, 5, 6, 7}));
+  EXPECT_TRUE(CFile::Replace(source, path));
+  EXPECT_EQ(ReadWhole(path), (std::vector<std::uint8_t>{4, 5, 6, 7}));
+  EXPECT_EQ(::GetFileAttributesW(source.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_FALSE(CFile::Replace(source, path)) << "nothing left to move";
+  EXPECT_EQ(ReadWhole(path), (std::vector<std::uint8_t>{4, 5, 6, 7}));
+}
+
+TEST_F(FileTest, TheFaultHookFailsWritesHalfwayAndReplacementsBeforeTheyMove) {
+  const std::wstring source = path + L".new";
+  std::vector<std::pair<FileStep, std::wstring>> asked;
+  SetFileFaultHook([&](FileStep step, const std::wstring& p) {
+    asked.emplace_back(step, p);
+    return true;
+  });
+  {
+    CFile file;
+    ASSERT_TRUE(file.Open(source, CFile::modeCreate | CFile::modeWrite));
+    const std::vector<std::uint8_t> data = {10, 11, 12, 13, 14, 15};
+    EXPECT_FALSE(file.Write(data.data(), static_cast<UINT>(data.size())));
+  }
+  EXPECT_EQ(ReadWhole(source), (std::vector<std::uint8_t>{10, 11, 12})) << "half the bytes, then the fault";
+  EXPECT_FALSE(WriteWhole(path, {1, 2}));
+  EXPECT_FALSE(CFile::Replace(source, path));
+  SetFileFaultHook(nullptr);
+  EXPECT_EQ(ReadWhole(source), (std::vector<std::uint8_t>{10, 11, 12}));
+  EXPECT_EQ(ReadWhole(path), (std::vector<std::uint8_t>{1})) << "the replacement moved nothing";
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked[0].first, FileStep::Write);
+  EXPECT_EQ(asked[0].second, source);
+  EXPECT_EQ(asked[2].first, FileStep::Replace);
+  EXPECT_EQ(asked[2].second, source);
+  ::DeleteFileW(source.c_str());
+}
+
 // File dialogs answered by the hook.
 class FileDialogTest : public ::testing::Test {
  protected:

@@ -58,6 +58,34 @@ TEST_F(MemoryDcTest, DrawingLandsInTheSelectedBitmap) {
   EXPECT_EQ(::GetPixel(other, 3, 4), RGB(255, 0, 0));
 }
 
+TEST_F(MemoryDcTest, APatternBrushRepeatsItsPictureFromTheBrushOrigin) {
+  // A 4 x 2 picture: red in its first column, blue elsewhere.
+  CBitmap picture;
+  ASSERT_TRUE(picture.CreateCompatibleBitmap(&screen, 4, 2));
+  {
+    CDC painter;
+    ASSERT_TRUE(painter.CreateCompatibleDC(&dc));
+    SelectionScope chosen(painter, picture);
+    painter.FillSolidRect(CRect(0, 0, 4, 2), RGB(0, 0, 255));
+    painter.FillSolidRect(CRect(0, 0, 1, 2), RGB(255, 0, 0));
+  }
+  CBrush brush;
+  ASSERT_TRUE(brush.CreatePatternBrush(&picture));
+  EXPECT_FALSE(CBrush().CreatePatternBrush(nullptr));
+  SelectionScope selected(dc, bitmap);
+  const CRect all(0, 0, 16, 8);
+  for (int origin : {0, 1, 3}) {
+    SCOPED_TRACE(origin);
+    dc.SetBrushOrg(origin, 0);
+    dc.FillRect(&all, brush);
+    for (int x = 0; x < 16; ++x) {
+      const bool red = (x - origin + 4) % 4 == 0;
+      EXPECT_EQ(::GetPixel(dc, x, 5), red ? RGB(255, 0, 0) : RGB(0, 0, 255)) << x;
+    }
+  }
+  EXPECT_EQ(dc.SetBrushOrg(0, 0), CPoint(3, 0)) << "gives the origin it replaced";
+}
+
 TEST(GdiObjects, SizesAndOwnership) {
   CClientDC screen(nullptr);
   CBitmap bitmap;

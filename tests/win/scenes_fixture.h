@@ -11,6 +11,7 @@
 #include "app/ui_wait.h"
 #include "device/scene_file.h"
 #include "framework/dialog.h"
+#include "framework/file.h"
 #include "framework/file_dialog.h"
 #include "tests/win/console_fixture.h"
 
@@ -48,6 +49,7 @@ class ScenesFixture : public ConsoleFixture {
   }
 
   void TearDown() override {
+    SetFileFaultHook({});
     SetModalDialogHook({});
     SetUiDelayHook({});
     SetFileDialogHook({});
@@ -92,6 +94,11 @@ class ScenesFixture : public ConsoleFixture {
     const BOOL ok = bytes.empty() || WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
     CloseHandle(file);
     return ok && put == bytes.size();
+  }
+
+  static std::vector<std::uint8_t> SceneFileOf(const ParamImage& image) {
+    const SceneFileBytes file = EncodeSceneFile(image);
+    return std::vector<std::uint8_t>(file.begin(), file.end());
   }
 
   static bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }

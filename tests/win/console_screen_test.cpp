@@ -1,0 +1,408 @@
+// What the screen shows after the commands that replace the console's values or its link:
+// opening a scene file, a recall, a factory reset, a selection in the EQ panel, and values
+// that get shorter. Each case reads the shown window back and holds it against what the
+// console holds (tests/win/console_screen.h).
+#include <functional>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "app/control_ids.h"
+#include "app/dlg_copy.h"
+#include "app/gate_dialog.h"
+#include "app/view_text.h"
+#include "controls/bitmap_slider_messages.h"
+#include "eqpanel/band_slot.h"
+#include "eqpanel/eqpanel_messages.h"
+#include "tests/win/console_screen.h"
+#include "tests/win/scenes_fixture.h"
+
+namespace {
+
+class ConsoleScreen : public ScenesFixture {
+ protected:
+  void SetUp() override {
+    ScenesFixture::SetUp();
+    SetMessageBoxHook([this](const std::wstring& text, const std::wstring&, UINT type) {
+      messages_.push_back(text);
+      return (type & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
+    });
+  }
+  void TearDown() override {
+    ScenesFixture::TearDown();
+    g_curChannel = 0;
+    g_delayUnit = DELAY_UNIT_CM;
+  }
+
+  // The console on screen, painted.
+  void StartShown(bool withAmplifier) {
+    if (withAmplifier) {
+      Attach();
+      StartConsoleAndSync();
+    } else {
+      StartConsole();
+    }
+    Console().ShowWindow(SW_SHOW);
+    Pump();
+  }
+
+  void ExpectShowsWhatItHolds(const std::string& after) {
+    Pump();
+    const std::vector<std::string> differences = screen::Differences(Console());
+    EXPECT_TRUE(differences.empty()) << "after " << after << screen::Report(differences);
+  }
+
+  HWND Item(int id) { return GetDlgItem(Console().m_hWnd, id); }
+  std::wstring Text(int id) { return screen::TextOf(Console().m_hWnd, id); }
+
+  // The link button, answering the direction dialog with OK (left to right).
+  void ClickLink() {
+    SetModalDialogHook([](CDialog& d) {
+      d.CheckRadioButton(IDC_COPY_LEFT_TO_RIGHT, IDC_COPY_RIGHT_TO_LEFT, IDC_COPY_LEFT_TO_RIGHT);
+      ::SendMessageW(d.m_hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    Console().SendMessage(WM_COMMAND, MAKEWPARAM(IDC_LINK, BN_CLICKED), reinterpret_cast<LPARAM>(Item(IDC_LINK)));
+    SetModalDialogHook({});
+    Pump();
+  }
+
+  // Preset, and painted.
+  template <class Edit>
+  void PresetShown(Edit&& edit) {
+    Preset(edit);
+    Pump();
+  }
+
+  // Sends the waiting frames and waits until the amplifier's image, sent back unasked after a
+  // recall or a reset, is what the console holds.
+  void TransmitAndTakeTheDump() {
+    Tick(TIMER_TRANSMIT);
+    ASSERT_TRUE(PumpUntil([&] {
+      ParamImage amplifier = AmplifierImage(0);
+      for (int c = 0; c < CHANNEL_COUNT; ++c) amplifier.ch[c].mix = g_params.ch[c].mix;
+      return backend_.RepliesTaken(0) && SameImage(amplifier, g_params);
+    }));
+  }
+
+};
+
+// A tuning to open: shorter texts than those shown before it, on every row of channel 0.
+ParamImage Opened() {
+  ParamImage image{};
+  LoadFactoryImage(image, 0);
+  image.ch[0].level = -125;
+  image.ch[0].filter[2].gain = 30;
+  image.ch[0].filter[4].freq = 500;
+  image.ch[0].filter[6].q = 7;
+  image.ch[0].phase = 1;
+  image.ch[0].eqBypass = 1;
+  image.ch[1].outputOn = 0;
+  image.ch[3].delay = 48;
+  image.masterLevel = -100;
+  return image;
+}
+
+// With and without an amplifier, linked or not (the link only matters for a scene file).
+struct Setting {
+  bool amplifier;
+  bool linked;
+};
+std::string NameOf(const ::testing::TestParamInfo<Setting>& info) {
+  return std::string(info.param.amplifier ? "WithAmplifier" : "WithoutAmplifier") + (info.param.linked ? "Linked" : "");
+}
+void PrintTo(const Setting& s, std::ostream* os) {
+  *os << (s.amplifier ? "with" : "without") << " an amplifier" << (s.linked ? ", linked" : "");
+}
+
+class ConsoleScreenSetting : public ConsoleScreen, public ::testing::WithParamInterface<Setting> {};
+
+class ConsoleScreenAtStart : public ConsoleScreen, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ConsoleScreenAtStart, NothingIsLeftOverAndNoUnfocusedEditShowsACaret) {
+  StartShown(GetParam());
+  ExpectShowsWhatItHolds("start");
+}
+
+INSTANTIATE_TEST_SUITE_P(Amplifier, ConsoleScreenAtStart, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return std::string(param.param ? "WithAmplifier" : "WithoutAmplifier");
+                         });
+
+TEST_P(ConsoleScreenSetting, OpeningASceneFileShowsItsValuesAtOnceAndTheNextStepStartsFromThem) {
+  const Setting c = GetParam();
+  StartShown(c.amplifier);
+  // Longer texts than the file's on every row, and another channel in view.
+  PresetShown([](ParamImage& p) {
+    p.ch[0].level = -20;
+    p.ch[0].filter[2].gain = -114;
+    p.ch[0].filter[4].freq = 1087;
+    p.ch[0].filter[6].q = 100;
+    p.ch[3].delay = 221;
+    p.masterLevel = 0;
+  });
+  Console().ShowChannelByButton(3);
+  if (c.linked) ClickLink();
+  ASSERT_EQ(Console().m_linkLR, c.linked ? 1 : 0);
+  Pump();
+
+  const std::wstring path = Path(L"opened.bin");
+  ASSERT_TRUE(WriteAll(path, SceneFileOf(Opened())));
+  chosen_ = {path};
+  if (c.amplifier) ClearFrames(0);
+  Command(ID_MENU_FILE_OPEN);
+  EXPECT_EQ(g_curChannel, 0);
+  // With an amplifier the link goes off behind the upload; without one it stays.
+  EXPECT_EQ(Console().m_linkLR, c.linked && !c.amplifier ? 1 : 0);
+  ExpectShowsWhatItHolds("opening the file");
+  EXPECT_EQ(Text(IDC_LEVEL_0), L"-12.0");
+
+  // Left Shift + Down steps the level from what the edit shows now.
+  Console().CommitLevelEdit(CMic::COMMIT_STEP_DOWN, 0);
+  EXPECT_EQ(g_params.ch[0].level, -130);
+  ExpectShowsWhatItHolds("a level step");
+  if (c.amplifier) {
+    Tick(TIMER_TRANSMIT);
+    ASSERT_TRUE(PumpUntil([&] { return AmplifierImage(0).ch[0].level == -130; }));
+    EXPECT_TRUE(SameImage(AmplifierImage(0), g_params));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, ConsoleScreenSetting,
+                         ::testing::Values(Setting{true, false}, Setting{true, true}, Setting{false, false},
+                                           Setting{false, true}),
+                         NameOf);
+
+TEST_F(ConsoleScreen, RecallAndFactoryResetShowTheLinkOffThenTheAmplifiersImage) {
+  StartShown(true);
+  // What the amplifier keeps in scene slot 2 differs from what the console shows.
+  backend_.WithAmplifier(0, [](EmulatedAmplifier& a) {
+    ParamImage slot = a.Image();
+    slot.ch[2].level = -35;
+    slot.ch[2].filter[1].gain = 5;
+    slot.ch[3].phase = 1;
+    a.SetImage(slot);
+    return 0;
+  });
+  Command(ID_MENU_SAVE_M2);
+  Tick(TIMER_TRANSMIT);
+  ASSERT_TRUE(PumpUntil([&] { return FramesReceived(0, CMD_SAVE_SCENE) == 1; }));
+  PresetShown([](ParamImage& p) {
+    p.ch[2].level = -200;
+    p.ch[2].filter[1].gain = -114;
+    p.ch[3].phase = 0;
+  });
+
+  struct Step {
+    const char* name;
+    UINT command;
+  };
+  for (const Step& step : {Step{"a recall", ID_MENU_RECALL_M2}, Step{"a factory reset", ID_MENU_FACTORY_RESET}}) {
+    SCOPED_TRACE(step.name);
+    Console().ShowChannelByButton(2);
+    ClickLink();
+    ASSERT_EQ(Console().m_linkButton.m_checked, 1);
+    ASSERT_EQ(Console().m_chButton[3].m_checked, 1);
+    Command(step.command);
+    EXPECT_EQ(Console().m_linkLR, 0);
+    ExpectShowsWhatItHolds(std::string(step.name) + ", before the amplifier's image");
+    TransmitAndTakeTheDump();
+    ExpectShowsWhatItHolds(std::string(step.name) + " and the amplifier's image");
+  }
+  EXPECT_EQ(g_params.ch[2].filter[1].gain, 0) << "the factory image came back";
+}
+
+TEST_F(ConsoleScreen, ASelectionInTheEqPanelMovesTheBandMark) {
+  StartShown(true);
+  struct Case {
+    int slot;
+    int marked;  // 1-based; a crossover leaves the mark where it was
+    int focused;
+  };
+  const Case cases[] = {{3, 4, g_idGain[3]}, {SLOT_HIGH_PASS, 4, IDC_XOVER_HP_FREQ}, {7, 8, g_idGain[7]},
+                        {0, 1, g_idGain[0]}, {SLOT_LOW_PASS, 1, IDC_XOVER_LP_FREQ}, {9, 10, g_idGain[9]}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slot);
+    Console().SendMessage(WM_EQPANEL_BANDSELECTED, reinterpret_cast<WPARAM>(&c.slot), 0);
+    EXPECT_EQ(Console().m_markedBand, c.marked);
+    EXPECT_EQ(GetFocus(), Item(c.focused));
+    ExpectShowsWhatItHolds("a selection in the panel");
+  }
+}
+
+// Values whose new text is shorter than the one shown before: each box shows the new text
+// alone on its whole face.
+TEST_F(ConsoleScreen, ShorterTextsLeaveNoDigitsBehind) {
+  StartShown(true);
+  CMic& console = Console();
+  struct Case {
+    const char* name;
+    void (*before)(ParamImage&);
+    std::function<void()> change;
+    int id;
+    const wchar_t* shows;
+  };
+  const int slot = 4;
+  const Case cases[] = {
+      {"master 10.0 to 9.0", [](ParamImage& p) { p.masterLevel = 0; },
+       [&] { console.CommitLevelEdit(CMic::COMMIT_STEP_DOWN, CHANNEL_COUNT); }, IDC_LEVEL_MASTER, L"9.0"},
+      {"level -2.0 to 0.0", [](ParamImage& p) { p.ch[1].level = -20; },
+       [&] {
+         console.m_fader[1].SetPosition(0);
+         console.SendMessage(WM_SKINSLIDER_MOVING, IDC_FADER_1, 0);
+       },
+       IDC_LEVEL_1, L"0.0"},
+      {"band gain 11.4 to 6.0", [](ParamImage& p) { p.ch[0].filter[2].gain = 114; },
+       [&] {
+         console.m_eqSlider[2].SetPosition(60);
+         console.SendMessage(WM_SKINSLIDER_MOVING, IDC_EQ_SLIDER_2, 60);
+       },
+       IDC_BAND_GAIN_2, L"6.0"},
+      {"frequency 1087 to 500", [](ParamImage& p) { p.ch[0].filter[slot].freq = 1087; },
+       [&] {
+         EqBandSlot& band = console.m_eqPanel.m_bands[slot];
+         const EqPeqRecord record{0, 500, static_cast<std::uint16_t>(band.q * 10), static_cast<std::int16_t>(band.gain * 10)};
+         console.SendMessage(WM_EQPANEL_BANDCHANGED, reinterpret_cast<WPARAM>(&band), reinterpret_cast<LPARAM>(&record));
+       },
+       IDC_BAND_FREQ_4, L"500"},
+      {"Q 10.0 to 9.8", [](ParamImage& p) { p.ch[0].filter[6].q = 100; },
+       [&] { console.CommitBandQ(6, console.GetDlgItemText(IDC_BAND_Q_6), CMic::COMMIT_STEP_DOWN); }, IDC_BAND_Q_6,
+       L"9.8"},
+      {"delay 159.30 to 0.00", [](ParamImage& p) { p.ch[2].delay = 221; },
+       [&] { console.CommitDelay(2, L"0", CMic::COMMIT_FROM_TEXT); }, IDC_DELAY_2, L"0.00"},
+      {"low-pass 18000Hz to 500Hz", [](ParamImage& p) { p.ch[0].filter[SLOT_LOW_PASS].freq = 18000; },
+       [&] {
+         console.SetDlgItemText(IDC_XOVER_LP_FREQ, L"500");
+         console.CommitCrossover(SLOT_LOW_PASS, 0, 1);
+       },
+       IDC_XOVER_LP_FREQ, L"500Hz"},
+      {"band gain 10.0 to 0.0 by a factory reset", [](ParamImage& p) { p.ch[0].filter[8].gain = 100; },
+       [&] {
+         Command(ID_MENU_FACTORY_RESET);
+         TransmitAndTakeTheDump();
+       },
+       IDC_BAND_GAIN_8, L"0.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PresetShown(c.before);
+    ExpectShowsWhatItHolds(std::string(c.name) + ", before");
+    c.change();
+    EXPECT_EQ(Text(c.id), c.shows);
+    ExpectShowsWhatItHolds(c.name);
+    // Hiding and showing the window repaints it whole: no different from the check above.
+    Console().ShowWindow(SW_HIDE);
+    Console().ShowWindow(SW_SHOW);
+    ExpectShowsWhatItHolds(std::string(c.name) + ", hidden and shown");
+  }
+}
+
+// The delay edits show their longest texts whole in both units, and a value typed into one
+// stays whole in view however it is typed.
+TEST_F(ConsoleScreen, DelayBoxesShowTheirLongestTextsAndTypedValuesWhole) {
+  StartShown(true);
+  PresetShown([](ParamImage& p) {
+    for (ChannelRecord& ch : p.ch) ch.delay = 221;
+  });
+  auto fitsWhole = [&](int id) {
+    HWND edit = Item(id);
+    RECT client{}, format{};
+    GetClientRect(edit, &client);
+    SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    CClientDC dc(CWnd::FromHandle(edit));
+    SelectionScope font(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(edit, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    const std::wstring text = Text(id);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    const LRESULT firstShown = SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0);
+    EXPECT_EQ(firstShown, 0) << "\"" << screen::Narrow(text) << "\" is scrolled";
+    EXPECT_LE(extent.cx, format.right - format.left) << screen::Narrow(text) << " is wider than its box";
+    EXPECT_LE(metrics.tmHeight, format.bottom - format.top) << "the line is taller than its box";
+    EXPECT_LE(format.bottom, client.bottom);
+    EXPECT_GE(format.top, client.top);
+  };
+  for (std::uint8_t unit : {DELAY_UNIT_MS, DELAY_UNIT_CM}) {
+    SCOPED_TRACE(unit == DELAY_UNIT_MS ? "milliseconds" : "centimetres");
+    SendMessageW(Item(IDC_DELAY_UNIT), CB_SETCURSEL, unit, 0);
+    Console().SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DELAY_UNIT, CBN_SELCHANGE), reinterpret_cast<LPARAM>(Item(IDC_DELAY_UNIT)));
+    Pump();
+    for (int c = 0; c < CHANNEL_COUNT; ++c) {
+      SCOPED_TRACE(c);
+      EXPECT_EQ(Text(g_idDelay[c]), unit == DELAY_UNIT_MS ? L"4.604" : L"159.30");
+      fitsWhole(g_idDelay[c]);
+    }
+    ExpectShowsWhatItHolds("the longest delays");
+  }
+
+  // Typing in the middle of the text, then far more than the box can show: what stays in the
+  // edit is shown whole.
+  HWND edit = Item(IDC_DELAY_0);
+  SetFocus(edit);
+  SendMessageW(edit, EM_SETSEL, 3, 3);
+  for (wchar_t key : std::wstring(L"5012345678901")) {
+    SendMessageW(edit, WM_CHAR, key, 1);
+    SCOPED_TRACE(screen::Narrow(Text(IDC_DELAY_0)));
+    fitsWhole(IDC_DELAY_0);
+  }
+  EXPECT_EQ(Text(IDC_DELAY_0).substr(0, 4), L"1595") << "the typed digits went in where the caret was";
+}
+
+TEST_F(ConsoleScreen, TheAboutBoxShowsItsIcon) {
+  StartShown(false);
+  Command(ID_MENU_ABOUT);
+  HWND about = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM found) {
+    wchar_t caption[32] = {};
+    GetWindowTextW(w, caption, 32);
+    if (std::wstring(caption) == L"About" && IsWindowVisible(w)) *reinterpret_cast<HWND*>(found) = w;
+    return TRUE;
+  }, reinterpret_cast<LPARAM>(&about));
+  ASSERT_NE(about, nullptr);
+  HWND icon = nullptr;
+  for (HWND child = GetWindow(about, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) icon = child;
+  }
+  ASSERT_NE(icon, nullptr);
+  EXPECT_NE(SendMessageW(icon, STM_GETICON, 0, 0), 0) << "the template's icon 200 is there";
+  Pump();
+  // Drawn: the place of the icon holds more than the dialog's own face colour.
+  RECT r{};
+  GetClientRect(icon, &r);
+  const screen::Picture picture = screen::Picture::Of(icon);
+  int painted = 0;
+  const COLORREF face = picture.At(0, 0);
+  for (int y = 0; y < r.bottom; ++y) {
+    for (int x = 0; x < r.right; ++x) painted += picture.At(x, y) != face ? 1 : 0;
+  }
+  EXPECT_GT(painted, r.right * r.bottom / 4);
+}
+
+// The noise-gate dialog's value boxes follow the amplifier's numbers as they get shorter.
+TEST_F(ConsoleScreen, TheGateDialogsBoxesLeaveNoDigitsBehind) {
+  StartShown(true);
+  std::vector<std::string> differences;
+  SetModalDialogHook([&](CDialog& d) {
+    auto& gate = static_cast<Mute_Offset&>(d);
+    d.ShowWindow(SW_SHOW);
+    for (const auto& [level, entry, exit] : {std::tuple<int, int, int>{-100, -100, -97}, {-5, -7, -4}}) {
+      g_signalLevel = level;
+      g_gateEntry = entry;
+      g_gateExit = exit;
+      gate.OnTimer(TIMER_GATE_REFRESH);
+      Pump();
+      std::vector<screen::Place> places;
+      for (int id : {IDC_GATE_LEVEL, IDC_GATE_ENTRY, IDC_GATE_EXIT}) places.push_back({screen::RectIn(d.m_hWnd, id), std::to_string(id)});
+      printf("text %ls visible %d\n", screen::TextOf(d.m_hWnd, IDC_GATE_LEVEL).c_str(), IsWindowVisible(d.m_hWnd));
+      for (std::string& s : screen::Leftovers(d.m_hWnd, places)) differences.push_back(s);
+    }
+    EXPECT_EQ(screen::TextOf(d.m_hWnd, IDC_GATE_LEVEL), L"-5dB");
+    d.EndDialog(IDCANCEL);
+  });
+  Command(ID_MENU_NOISE_GATE);
+  SetModalDialogHook({});
+  EXPECT_TRUE(differences.empty()) << screen::Report(differences);
+}
+
+}  // namespace
