@@ -126,6 +126,9 @@ class EmulatedHidBackend final : public HidBackend {
 
   EmulatedAmplifier& AmplifierLocked(std::size_t index);
   Device& AmplifierDeviceLocked(std::size_t index) const;
+  // One of amplifier index's counters, read under the lock.
+  template <typename Value>
+  Value ReadCounter(std::size_t index, Value Device::*counter) const;
   std::shared_ptr<OpenHandle> FindLocked(HANDLE device) const;
   // The handle's record while its device is still there; else null, with the last error set.
   std::shared_ptr<OpenHandle> FindLiveLocked(HANDLE device) const;

@@ -80,6 +80,12 @@ struct EmulatedHidBackend::OpenHandle {
   std::uint32_t cancelCount = 0;
 };
 
+template <typename Value>
+Value EmulatedHidBackend::ReadCounter(std::size_t index, Value Device::*counter) const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return AmplifierDeviceLocked(index).*counter;
+}
+
 EmulatedHidBackend::EmulatedHidBackend() : m_other(std::make_unique<Device>()) {
   m_other->vendorId = OTHER_HID_VENDOR_ID;
   m_other->productId = OTHER_HID_PRODUCT_ID;
@@ -187,18 +193,15 @@ void EmulatedHidBackend::ExpireStalledWrites(std::size_t index) {
 }
 
 DWORD EmulatedHidBackend::LastStalledWriteTimeout(std::size_t index) const {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  return AmplifierDeviceLocked(index).lastStallTimeout;
+  return ReadCounter(index, &Device::lastStallTimeout);
 }
 
 std::size_t EmulatedHidBackend::WritesTimedOut(std::size_t index) const {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  return AmplifierDeviceLocked(index).timedOutWrites;
+  return ReadCounter(index, &Device::timedOutWrites);
 }
 
 std::size_t EmulatedHidBackend::StalledWrites(std::size_t index) const {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  return AmplifierDeviceLocked(index).stalledWrites;
+  return ReadCounter(index, &Device::stalledWrites);
 }
 
 void EmulatedHidBackend::SetAttributesFail(std::size_t index, bool on) {
@@ -246,13 +249,11 @@ void EmulatedHidBackend::WaitForCancels(std::size_t index, std::size_t count) {
 }
 
 std::size_t EmulatedHidBackend::Cancels(std::size_t index) const {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  return AmplifierDeviceLocked(index).cancels;
+  return ReadCounter(index, &Device::cancels);
 }
 
 std::size_t EmulatedHidBackend::WritesTried(std::size_t index) const {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  return AmplifierDeviceLocked(index).writesTried;
+  return ReadCounter(index, &Device::writesTried);
 }
 
 bool EmulatedHidBackend::DevicePath(DWORD memberIndex, std::string& path) {

@@ -42,13 +42,8 @@ if [ -z "${QUARN_STRESS_IN_DISPLAY:-}" ]; then
 fi
 
 export QUARN_WINEPREFIX=${QUARN_STRESS_WINEPREFIX:-$root/build/win/stress-wineprefix}
-export WINEPREFIX=$QUARN_WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export QUARN_WINE_DESKTOP=${QUARN_WINE_DESKTOP:-1400x900}
-wineserver -k 2>/dev/null || true
-"$root/tools/wine-prefix.sh"
-wineserver -p
-wine cmd /c exit </dev/null >/dev/null 2>&1
-trap 'wineserver -k 2>/dev/null || true' EXIT
+# shellcheck source=tools/wine-session.sh
+source "$root/tools/wine-session.sh"
 
 binary=$root/build/win/tests/win/console_stress_tests.exe
 bound_ms=100

@@ -230,27 +230,27 @@ TEST_F(EmulatorLink, CodeModeAmplifierRoundTripsThroughTheConsole) {
   EXPECT_NEAR(image.ch[3].filter[9].freq, 16000, 320);
 }
 
-TEST_F(EmulatorLink, UploadedImageBecomesTheAmplifierImage) {
+// The factory image with one level changed, as the console prepares it for an upload.
+ParamImage TunedUpload() {
   ParamImage image{};
   LoadFactoryImage(image, 0);
   image.ch[5].level = -123;
   ParamImage upload{};
   MixOnRows mixOn{};
   PrepareUploadImage(image, upload, false, mixOn);
+  return upload;
+}
+
+TEST_F(EmulatorLink, UploadedImageBecomesTheAmplifierImage) {
+  const ParamImage upload = TunedUpload();
   TxBuffer buf{};
   Transmit(buf, BuildImageFrame(buf, upload));
   EXPECT_TRUE(SameImage(amp.Image(), upload));
 }
 
 TEST_F(EmulatorLink, AnUploadCutByAReplugIsForgottenAndTheNextFramesAreAnsweredAtOnce) {
-  ParamImage image{};
-  LoadFactoryImage(image, 0);
-  image.ch[5].level = -123;
-  ParamImage upload{};
-  MixOnRows mixOn{};
-  PrepareUploadImage(image, upload, false, mixOn);
   TxBuffer buf{};
-  BuildImageFrame(buf, upload);
+  BuildImageFrame(buf, TunedUpload());
   const ParamImage before = amp.Image();
   for (const bool replugged : {false, true}) {
     SCOPED_TRACE(replugged);

@@ -194,24 +194,47 @@ class LinkStress : public ScenesFixture {
     }
   }
 
-  void StartCounting() { before_ = counts::Take(); }
+  // What one cycle ended in.
+  struct Outcome {
+    bool linkBack;
+    bool agreed;
+  };
 
-
-  // Prints the scenario's figures and checks them.
-  void Report(const char* scenario, int cycles, int linkBack, int agreed, const std::string& extra = {}) {
+  // Runs a scenario against one amplifier: warm-up cycles first, then the counted ones, each
+  // with the cycle's number and whether it counts; stops at the first cycle that leaves the
+  // link down. Prints the scenario's figures (with extra() behind them) and checks them.
+  void RunCycles(const char* scenario, int fewCycles, const std::function<Outcome(int cycle, bool counted)>& cycle,
+                 const std::function<std::string()>& extra = {}) {
+    Attach();
+    StartConsoleAndSync();
+    MeterNews();
+    const int cycles = Cycles(fewCycles);
+    int linkBack = 0;
+    int agreed = 0;
+    counts::Snapshot before;
+    for (int n = 0; n < kWarmUpCycles + cycles; ++n) {
+      const bool counted = n >= kWarmUpCycles;
+      if (n == kWarmUpCycles) before = counts::Take();
+      const Outcome outcome = cycle(n, counted);
+      if (HasFatalFailure()) return;
+      linkBack += counted && outcome.linkBack ? 1 : 0;
+      agreed += counted && outcome.agreed ? 1 : 0;
+      if (!outcome.linkBack) break;  // nothing more to learn from this run
+    }
     const counts::Snapshot after = counts::Take();
     std::printf(
         "stress %s: cycles %d, link back %d/%d, agreement %d/%d, max window block %.1f ms "
         "(an arriving image with its view refresh, apart: %.1f ms), max heartbeats to come back %d, "
         "handles %d -> %d, threads %d -> %d, GDI objects %d -> %d%s\n",
         scenario, cycles, linkBack, cycles, agreed, cycles, linkBlockMs_, newsBlockMs_, maxHeartbeats_,
-        before_.handles, after.handles, before_.threads, after.threads, before_.gdi, after.gdi, extra.c_str());
+        before.handles, after.handles, before.threads, after.threads, before.gdi, after.gdi,
+        extra ? extra().c_str() : "");
     std::fflush(stdout);
     EXPECT_EQ(linkBack, cycles);
     EXPECT_EQ(agreed, cycles);
-    EXPECT_LE(after.threads, before_.threads) << "threads left running";
-    EXPECT_LE(after.gdi, before_.gdi) << "GDI objects left behind";
-    EXPECT_LE(after.handles, before_.handles + kLazilyCreatedHandles) << "handles left open";
+    EXPECT_LE(after.threads, before.threads) << "threads left running";
+    EXPECT_LE(after.gdi, before.gdi) << "GDI objects left behind";
+    EXPECT_LE(after.handles, before.handles + kLazilyCreatedHandles) << "handles left open";
   }
 
   std::mt19937 rng_;
@@ -223,18 +246,10 @@ class LinkStress : public ScenesFixture {
   WNDPROC dialogProc_ = nullptr;
   static inline LinkStress* meter_ = nullptr;
   int maxHeartbeats_ = 0;
-  counts::Snapshot before_;
 };
 
 TEST_F(LinkStress, AnUnplugRacingAnIncomingImage) {
-  Attach();
-  StartConsoleAndSync();
-  MeterNews();
-  const int cycles = Cycles(12);
-  int linkBack = 0;
-  int agreed = 0;
-  for (int cycle = 0; cycle < kWarmUpCycles + cycles; ++cycle) {
-    if (cycle == kWarmUpCycles) StartCounting();
+  RunCycles("unplug racing an image", 12, [this](int, bool) {
     const ParamImage tuning = RandomTuning();
     backend_.WithAmplifier(0, [&](EmulatedAmplifier& a) {
       a.SetImage(tuning);
@@ -247,7 +262,7 @@ TEST_F(LinkStress, AnUnplugRacingAnIncomingImage) {
           a.SendImageDump();
           return 0;
         });
-        ASSERT_TRUE(WaitForSentMessage());
+        if (!WaitForSentMessage()) return Outcome{false, false};
         Metered([&] { backend_.Unplug(0); });
         // The notice's handling, run before the image is taken; the notice itself, handled
         // below, then finds the link closed already.
@@ -279,142 +294,118 @@ TEST_F(LinkStress, AnUnplugRacingAnIncomingImage) {
     MeteredPump();
     closedClean = closedClean && !Console().Device().IsOpen() && g_deviceOk == 0;
     const bool back = closedClean && PlugAndResync();
-    const bool agree = back && Agree();
-    if (cycle >= kWarmUpCycles) {
-      linkBack += back ? 1 : 0;
-      agreed += agree ? 1 : 0;
-    }
-    if (!back) break;  // nothing more to learn from this run
-  }
-  Report("unplug racing an image", cycles, linkBack, agreed);
+    return Outcome{back, back && Agree()};
+  });
 }
 
 TEST_F(LinkStress, AStalledAmplifierWhileTheUserEdits) {
-  Attach();
-  StartConsoleAndSync();
-  MeterNews();
-  const int cycles = Cycles(6);
-  int linkBack = 0;
-  int agreed = 0;
   int timedOut = 0;
   int lostShown = 0;
-  for (int cycle = 0; cycle < kWarmUpCycles + cycles; ++cycle) {
-    if (cycle == kWarmUpCycles) StartCounting();
-    const std::size_t timeoutsBefore = backend_.WritesTimedOut(0);
-    MeteredTick(TIMER_TRANSMIT);
-    statusShowedLost_ = false;
-    backend_.SetWritesStall(0, true);
-    // Up to 4.5 s of editing at the transmit timer's pace; with the real time-out a stall of
-    // more than 3 s runs into it, else the test ends some writes as their time-out would.
-    const int ticks = 5 + Pick(41);
-    for (int tick = 0; tick < ticks; ++tick) {
-      const double slotEnd = NowMs() + TRANSMIT_PERIOD_MS;
-      if (Pick(2) == 0) RandomEdit();
-      MeteredTick(TIMER_TRANSMIT, false);
-      if (tick % 20 == 19) MeteredTick(TIMER_HEARTBEAT, false);
-      if (tick % 30 == 29) MeteredTick(TIMER_CONNECT, false);
-      if (!realTimeout_ && Pick(8) == 0) backend_.ExpireStalledWrites(0);
-      if (realTimeout_) {
-        while (NowMs() < slotEnd) MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-      }
-    }
-    backend_.SetWritesStall(0, false);
-    const bool ranIntoTimeout = backend_.WritesTimedOut(0) > timeoutsBefore;
-    const bool back = MeteredRunLinkUntilSynced(kFewHeartbeats) > 0;
-    const bool agree = back && Agree();
-    if (cycle >= kWarmUpCycles) {
-      linkBack += back ? 1 : 0;
-      agreed += agree ? 1 : 0;
-      timedOut += ranIntoTimeout ? 1 : 0;
-      lostShown += ranIntoTimeout && statusShowedLost_ ? 1 : 0;
-    }
-    if (!back) break;
-  }
-  Report("stall while editing", cycles, linkBack, agreed,
-         ", writes timed out in " + std::to_string(timedOut) + " cycles (status line showed the link lost in " +
-             std::to_string(lostShown) + ")" + (realTimeout_ ? ", real 3000 ms time-out" : ", time-outs ended by the test"));
+  RunCycles(
+      "stall while editing", 6,
+      [&](int, bool counted) {
+        const std::size_t timeoutsBefore = backend_.WritesTimedOut(0);
+        MeteredTick(TIMER_TRANSMIT);
+        statusShowedLost_ = false;
+        backend_.SetWritesStall(0, true);
+        // Up to 4.5 s of editing at the transmit timer's pace; with the real time-out a stall of
+        // more than 3 s runs into it, else the test ends some writes as their time-out would.
+        const int ticks = 5 + Pick(41);
+        for (int tick = 0; tick < ticks; ++tick) {
+          const double slotEnd = NowMs() + TRANSMIT_PERIOD_MS;
+          if (Pick(2) == 0) RandomEdit();
+          MeteredTick(TIMER_TRANSMIT, false);
+          if (tick % 20 == 19) MeteredTick(TIMER_HEARTBEAT, false);
+          if (tick % 30 == 29) MeteredTick(TIMER_CONNECT, false);
+          if (!realTimeout_ && Pick(8) == 0) backend_.ExpireStalledWrites(0);
+          if (realTimeout_) {
+            while (NowMs() < slotEnd) MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+          }
+        }
+        backend_.SetWritesStall(0, false);
+        const bool ranIntoTimeout = backend_.WritesTimedOut(0) > timeoutsBefore;
+        const bool back = MeteredRunLinkUntilSynced(kFewHeartbeats) > 0;
+        if (counted) {
+          timedOut += ranIntoTimeout ? 1 : 0;
+          lostShown += ranIntoTimeout && statusShowedLost_ ? 1 : 0;
+        }
+        return Outcome{back, back && Agree()};
+      },
+      [&] {
+        return ", writes timed out in " + std::to_string(timedOut) + " cycles (status line showed the link lost in " +
+               std::to_string(lostShown) + ")" +
+               (realTimeout_ ? ", real 3000 ms time-out" : ", time-outs ended by the test");
+      });
   EXPECT_EQ(lostShown, timedOut) << "a write that timed out must show the link as lost";
 }
 
 TEST_F(LinkStress, AnUnplugAtEveryReportOfASceneUpload) {
-  Attach();
-  StartConsoleAndSync();
-  MeterNews();
   constexpr int kUploadReports = static_cast<int>((IMAGE_FRAME_LEN + HID_MAX_PAYLOAD - 1) / HID_MAX_PAYLOAD);
-  const int cycles = Cycles(kUploadReports + 1);
   const std::wstring path = Path(L"scene.bin");
-  int linkBack = 0;
-  int agreed = 0;
-  for (int cycle = 0; cycle < kWarmUpCycles + cycles; ++cycle) {
-    if (cycle == kWarmUpCycles) StartCounting();
-    const ParamImage tuning = RandomTuning();
-    const SceneFileBytes file = EncodeSceneFile(tuning);
-    ASSERT_TRUE(WriteAll(path, Bytes(file.begin(), file.end())));
-    chosen_ = {path};
-    Metered([&] { Console().SendMessage(WM_COMMAND, MAKEWPARAM(ID_MENU_FILE_OPEN, BN_CLICKED), 0); });
-    // Before the first report, after each one, or once the whole upload is in.
-    backend_.CutAfterWrites(0, static_cast<std::size_t>(cycle % (kUploadReports + 1)));
-    MeteredTick(TIMER_TRANSMIT);
-    Unplug();
-    EXPECT_FALSE(Console().Device().IsOpen());
-    const bool back = PlugAndResync();
-    const bool agree = back && Agree() && g_params.ch[0].level == tuning.ch[0].level;
-    if (cycle >= kWarmUpCycles) {
-      linkBack += back ? 1 : 0;
-      agreed += agree ? 1 : 0;
-    }
-    if (!back) break;
-  }
-  Report("unplug at every report of an upload", cycles, linkBack, agreed);
+  double longestOpeningMs = 0;
+  RunCycles(
+      "unplug at every report of an upload", kUploadReports + 1,
+      [&](int cycle, bool) {
+        const ParamImage tuning = RandomTuning();
+        const SceneFileBytes file = EncodeSceneFile(tuning);
+        if (!WriteAll(path, Bytes(file.begin(), file.end()))) return Outcome{false, false};
+        chosen_ = {path};
+        // The user's own command, reading the file and showing it: timed apart.
+        const double start = NowMs();
+        Console().SendMessage(WM_COMMAND, MAKEWPARAM(ID_MENU_FILE_OPEN, BN_CLICKED), 0);
+        longestOpeningMs = std::max(longestOpeningMs, NowMs() - start);
+        // Before the first report, after each one, or once the whole upload is in.
+        backend_.CutAfterWrites(0, static_cast<std::size_t>(cycle % (kUploadReports + 1)));
+        MeteredTick(TIMER_TRANSMIT);
+        Unplug();
+        const bool back = !Console().Device().IsOpen() && PlugAndResync();
+        return Outcome{back, back && Agree() && g_params.ch[0].level == tuning.ch[0].level};
+      },
+      [&] {
+        char extra[96];
+        std::snprintf(extra, sizeof extra, ", longest opening of the file %.1f ms", longestOpeningMs);
+        return std::string(extra);
+      });
 }
 
 TEST_F(LinkStress, RandomFirmwareFiles) {
-  Attach();
-  StartConsoleAndSync();
-  MeterNews();
-  const int cycles = Cycles(6);
-  int linkBack = 0;
-  int agreed = 0;
   int refused = 0;
   double longestUpdateMs = 0;
-  for (int cycle = 0; cycle < kWarmUpCycles + cycles; ++cycle) {
-    if (cycle == kWarmUpCycles) StartCounting();
-    Bytes file(50000);
-    for (std::uint8_t& b : file) b = static_cast<std::uint8_t>(rng_());
-    const std::wstring path = Path(L"fw" + std::to_wstring(cycle) + L".bin");
-    ASSERT_TRUE(WriteAll(path, file));
-    chosen_ = {path};
-    messages_.clear();
-    SetModalDialogHook([](CDialog& dialog) {
-      dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FW_RUN, BN_CLICKED), 0);
-      dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FW_CANCEL, BN_CLICKED), 0);
-    });
-    // The update itself runs on the window's thread with its waits, as designed: timed apart.
-    const double start = NowMs();
-    Console().SendMessage(WM_COMMAND, MAKEWPARAM(ID_MENU_FIRMWARE, BN_CLICKED), 0);
-    longestUpdateMs = std::max(longestUpdateMs, NowMs() - start);
-    SetModalDialogHook({});
-    const bool failedAsItShould =
-        messages_.size() == 1 && (messages_[0] == L"下载失败3" || messages_[0] == L"写入失败！");
-    EXPECT_TRUE(failedAsItShould) << "cycle " << cycle << ": " << (messages_.empty() ? 0 : messages_.size());
-    EXPECT_EQ(backend_.WithAmplifier(0, [](EmulatedAmplifier& a) { return a.Loader().CompletedDownloads(); }), 0u);
-    // The link goes on: an edit reaches the amplifier, a heartbeat is answered.
-    RandomEdit();
-    g_linkAlive = 0;
-    const bool back = MeteredRunLinkUntilSynced(kFewHeartbeats) > 0 && g_linkAlive == 1;
-    const bool agree = back && Agree();
-    if (cycle >= kWarmUpCycles) {
-      linkBack += back ? 1 : 0;
-      agreed += agree ? 1 : 0;
-      refused += failedAsItShould ? 1 : 0;
-    }
-    if (!back) break;
-  }
-  EXPECT_EQ(refused, cycles);
-  char extra[128];
-  std::snprintf(extra, sizeof extra, ", refused with its message %d/%d, longest update %.1f ms", refused, cycles,
-                longestUpdateMs);
-  Report("random firmware", cycles, linkBack, agreed, extra);
+  RunCycles(
+      "random firmware", 6,
+      [&](int cycle, bool counted) {
+        Bytes file(50000);
+        for (std::uint8_t& b : file) b = static_cast<std::uint8_t>(rng_());
+        const std::wstring path = Path(L"fw" + std::to_wstring(cycle) + L".bin");
+        if (!WriteAll(path, file)) return Outcome{false, false};
+        chosen_ = {path};
+        messages_.clear();
+        SetModalDialogHook([](CDialog& dialog) {
+          dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FW_RUN, BN_CLICKED), 0);
+          dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FW_CANCEL, BN_CLICKED), 0);
+        });
+        // The update itself runs on the window's thread with its waits, as designed: timed apart.
+        const double start = NowMs();
+        Console().SendMessage(WM_COMMAND, MAKEWPARAM(ID_MENU_FIRMWARE, BN_CLICKED), 0);
+        longestUpdateMs = std::max(longestUpdateMs, NowMs() - start);
+        SetModalDialogHook({});
+        const bool failedAsItShould =
+            messages_.size() == 1 && (messages_[0] == L"下载失败3" || messages_[0] == L"写入失败！") &&
+            backend_.WithAmplifier(0, [](EmulatedAmplifier& a) { return a.Loader().CompletedDownloads(); }) == 0;
+        refused += counted && failedAsItShould ? 1 : 0;
+        // The link goes on: an edit reaches the amplifier, a heartbeat is answered.
+        RandomEdit();
+        g_linkAlive = 0;
+        const bool back = MeteredRunLinkUntilSynced(kFewHeartbeats) > 0 && g_linkAlive == 1;
+        return Outcome{back, back && Agree()};
+      },
+      [&] {
+        char extra[128];
+        std::snprintf(extra, sizeof extra, ", refused with its message %d/%d, longest update %.1f ms", refused,
+                      Cycles(6), longestUpdateMs);
+        return std::string(extra);
+      });
+  EXPECT_EQ(refused, Cycles(6));
 }
 
 }  // namespace

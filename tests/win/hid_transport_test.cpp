@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -100,36 +101,35 @@ class Reader {
   std::thread thread_;
 };
 
-// One HidReadReport on a thread of its own with the owner's stop event, as the receive thread
-// reads through HidDevice.
 // The limit only keeps a stop that does not work from hanging the run; a working one ends the
 // call at once.
 constexpr DWORD BROKEN_STOP_LIMIT_MS = 10000;
 
-class StoppableReader {
+// One transport call on a thread of its own with the owner's stop event, as the receive thread
+// reads and the link's writer writes through HidDevice. The call gets the overlapped I/O's
+// event, which it clears when it starts.
+template <class Result>
+class StoppableCall {
  public:
-  StoppableReader(HANDLE device, HANDLE stop)
-      : device_(device), thread_([this, device, stop] {
-          result_.ok = HidReadReport(device, result_.payload.data(), result_.payload.size(),
-                                     result_.length, event_.Get(), stop);
+  StoppableCall(HANDLE device, std::function<Result(HANDLE event)> call)
+      : device_(device), thread_([this, call] {
+          result_ = call(event_.Get());
           error_ = GetLastError();
           SetEvent(done_.Get());
-        }) {
-    ResetEvent(done_.Get());
-  }
-  StoppableReader(const StoppableReader&) = delete;
-  StoppableReader& operator=(const StoppableReader&) = delete;
-  ~StoppableReader() {
+        }) {}
+  StoppableCall(const StoppableCall&) = delete;
+  StoppableCall& operator=(const StoppableCall&) = delete;
+  ~StoppableCall() {
     if (thread_.joinable()) thread_.join();
   }
-  const ReadResult& Join() {
+  const Result& Join() {
     thread_.join();
     return result_;
   }
-  // Joins once the read has ended by itself; a read that has not is failed and cancelled.
-  const ReadResult& JoinStopped() {
+  // Joins once the call has ended by itself; one that has not is failed and cancelled.
+  const Result& JoinStopped() {
     if (WaitForSingleObject(done_.Get(), BROKEN_STOP_LIMIT_MS) != WAIT_OBJECT_0) {
-      ADD_FAILURE() << "the stop did not end the read";
+      ADD_FAILURE() << "the stop did not end the call";
       HidCancelIo(device_);
     }
     return Join();
@@ -140,57 +140,38 @@ class StoppableReader {
   }
 
  private:
+  struct ClearEvent : Event {
+    ClearEvent() { ResetEvent(Get()); }
+  };
+
   HANDLE device_;
   Event event_;
-  Event done_;
-  ReadResult result_;
+  ClearEvent done_;
+  Result result_{};
   DWORD error_ = 0;
   std::thread thread_;
 };
 
-// One HidWriteReport of a heartbeat on a thread of its own with the owner's stop event.
-class StoppableWriter {
+// HidReadReport, as the receive thread calls it.
+class StoppableReader : public StoppableCall<ReadResult> {
+ public:
+  StoppableReader(HANDLE device, HANDLE stop)
+      : StoppableCall(device, [device, stop](HANDLE event) {
+          ReadResult result;
+          result.ok = HidReadReport(device, result.payload.data(), result.payload.size(), result.length, event, stop);
+          return result;
+        }) {}
+};
+
+// HidWriteReport of a heartbeat, as the link's writer calls it.
+class StoppableWriter : public StoppableCall<int> {
  public:
   StoppableWriter(HANDLE device, HANDLE stop)
-      : device_(device), thread_([this, device, stop] {
+      : StoppableCall(device, [device, stop](HANDLE event) {
           TxBuffer frame{};
           const std::size_t length = BuildHeartbeatFrame(frame);
-          written_ = HidWriteReport(device, frame.data(), length, event_.Get(), stop);
-          error_ = GetLastError();
-          SetEvent(done_.Get());
-        }) {
-    ResetEvent(done_.Get());
-  }
-  StoppableWriter(const StoppableWriter&) = delete;
-  StoppableWriter& operator=(const StoppableWriter&) = delete;
-  ~StoppableWriter() {
-    if (thread_.joinable()) thread_.join();
-  }
-  int Join() {
-    thread_.join();
-    return written_;
-  }
-  // Joins once the write has ended by itself; a write that has not is failed and cancelled.
-  int JoinStopped() {
-    if (WaitForSingleObject(done_.Get(), BROKEN_STOP_LIMIT_MS) != WAIT_OBJECT_0) {
-      ADD_FAILURE() << "the stop did not end the write";
-      HidCancelIo(device_);
-    }
-    return Join();
-  }
-  DWORD Error() const { return error_; }
-  // As for reads: the overlapped write clears the event when it starts.
-  void WaitUntilPending() const {
-    while (WaitForSingleObject(event_.Get(), 0) == WAIT_OBJECT_0) SwitchToThread();
-  }
-
- private:
-  HANDLE device_;
-  Event event_;
-  Event done_;
-  int written_ = -1;
-  DWORD error_ = 0;
-  std::thread thread_;
+          return HidWriteReport(device, frame.data(), length, event, stop);
+        }) {}
 };
 
 // A read or write with the stop set before it starts returns at once, failed as aborted, and
