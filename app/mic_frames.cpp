@@ -150,14 +150,19 @@ void CMic::TransmitQueue() {
   // target's newest value replacing the one before.
   if (m_sendQueue.Empty() || m_writer.Writing()) return;
   std::vector<SendQueue::Frame> frames = m_sendQueue.TakeAll();
+  bool changesBehindImage = m_changesBehindImage;
   for (const SendQueue::Frame& f : frames) {
     if (BringsImage(f.data(), f.size())) {
-      m_changesBehindImage = false;
+      changesBehindImage = false;
     } else if (!OnlyAsks(f.data(), f.size())) {
-      m_changesBehindImage = true;
+      changesBehindImage = true;
     }
   }
-  m_writer.Hand(std::move(frames));
+  if (!m_writer.Hand(frames)) {
+    m_sendQueue.PutBack(std::move(frames));  // no writer runs: they keep waiting
+    return;
+  }
+  m_changesBehindImage = changesBehindImage;
 }
 
 bool CMic::ImageMissesChanges() const { return m_changesBehindImage || m_sendQueue.HoldsChanges(); }

@@ -41,10 +41,10 @@ class LinkWriter {
   void Stop();
   bool Running() const;
 
-  // Hands frames over, to be written in order. False, taking none, while the thread does not
-  // run, while earlier frames are being written, or while frames of a failed write wait to be
-  // taken back.
-  bool Hand(std::vector<Frame> frames);
+  // Hands the frames over, to be written in order, leaving frames empty. False, leaving them
+  // as they are, while the thread does not run, while earlier frames are being written, or
+  // while frames of a failed write wait to be taken back.
+  bool Hand(std::vector<Frame>& frames);
   // True from Hand until every frame handed was written or a report failed.
   bool Writing() const;
   // Waits up to ms milliseconds until nothing is being written. True when so.

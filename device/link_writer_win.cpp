@@ -32,12 +32,13 @@ void LinkWriter::Stop() {
 
 bool LinkWriter::Running() const { return m_thread.joinable(); }
 
-bool LinkWriter::Hand(std::vector<Frame> frames) {
+bool LinkWriter::Hand(std::vector<Frame>& frames) {
   if (frames.empty()) return true;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_thread.joinable() || m_stopping || m_writing || m_cut) return false;
     m_handed = std::move(frames);
+    frames.clear();
     m_writing = true;
   }
   m_changed.notify_all();

@@ -60,12 +60,15 @@ class LinkWriterTest : public ::testing::Test {
 
   EmulatedHidBackend backend_;
   HidDevice device_;
+  // Hands the frames over; true when the writer took them.
+  bool Hand(std::vector<Frame> frames) { return writer_.Hand(frames); }
+
   std::atomic<int> reports_{0};
   LinkWriter writer_{device_, [this] { ++reports_; }};
 };
 
 TEST_F(LinkWriterTest, WritesTheFramesInOrderReportByReport) {
-  ASSERT_TRUE(writer_.Hand({Level(1, 5), Upload(), Level(2, 7)}));
+  ASSERT_TRUE(Hand({Level(1, 5), Upload(), Level(2, 7)}));
   ASSERT_TRUE(writer_.WaitUntilWritten(INFINITE));
   EXPECT_EQ(Received(), (std::vector<Frame>{Level(1, 5), Upload(), Level(2, 7)}));
   EXPECT_EQ(reports_, 1 + 23 + 1) << "the callback runs before each report";
@@ -75,14 +78,16 @@ TEST_F(LinkWriterTest, WritesTheFramesInOrderReportByReport) {
 
 TEST_F(LinkWriterTest, AStalledWriteHoldsUpOnlyTheWriterAndKeepsWhatItCut) {
   backend_.SetWritesStall(0, true);
-  ASSERT_TRUE(writer_.Hand({Level(1, 5), Upload(), Level(2, 7)}));
+  ASSERT_TRUE(Hand({Level(1, 5), Upload(), Level(2, 7)}));
   backend_.WaitForStalledWrites(0, 1);  // this thread goes on meanwhile
   EXPECT_TRUE(writer_.Writing());
-  EXPECT_FALSE(writer_.Hand({Level(3, 1)})) << "one handover at a time";
+  std::vector<Frame> refused = {Level(3, 1)};
+  EXPECT_FALSE(writer_.Hand(refused)) << "one handover at a time";
+  EXPECT_EQ(refused, (std::vector<Frame>{Level(3, 1)})) << "refused frames stay with the caller";
 
   backend_.ExpireStalledWrites(0);  // the console's 3 s pass
   ASSERT_TRUE(writer_.WaitUntilWritten(INFINITE));
-  EXPECT_FALSE(writer_.Hand({Level(3, 1)})) << "not before the cut frames were taken back";
+  EXPECT_FALSE(Hand({Level(3, 1)})) << "not before the cut frames were taken back";
   std::vector<Frame> unsent;
   ASSERT_TRUE(writer_.TakeUnsent(unsent));
   EXPECT_EQ(unsent, (std::vector<Frame>{Level(1, 5), Upload(), Level(2, 7)}));
@@ -91,7 +96,7 @@ TEST_F(LinkWriterTest, AStalledWriteHoldsUpOnlyTheWriterAndKeepsWhatItCut) {
   // Cut inside the upload: the whole upload and what follows come back.
   backend_.SetWritesStall(0, false);
   backend_.CutAfterWrites(0, 1 + 5);
-  ASSERT_TRUE(writer_.Hand({Level(1, 5), Upload(), Level(2, 7)}));
+  ASSERT_TRUE(Hand({Level(1, 5), Upload(), Level(2, 7)}));
   ASSERT_TRUE(writer_.WaitUntilWritten(INFINITE));
   ASSERT_TRUE(writer_.TakeUnsent(unsent));
   EXPECT_EQ(unsent, (std::vector<Frame>{Upload(), Level(2, 7)}));
@@ -100,7 +105,7 @@ TEST_F(LinkWriterTest, AStalledWriteHoldsUpOnlyTheWriterAndKeepsWhatItCut) {
 
 TEST_F(LinkWriterTest, TheStopEndsAStalledWriteAtOnceAndKeepsTheFrames) {
   backend_.SetWritesStall(0, true);
-  ASSERT_TRUE(writer_.Hand({Level(1, 5), Level(2, 7)}));
+  ASSERT_TRUE(Hand({Level(1, 5), Level(2, 7)}));
   backend_.WaitForStalledWrites(0, 1);
   writer_.Stop();  // returns without the write's time-out passing
   EXPECT_FALSE(writer_.Running());
@@ -108,13 +113,13 @@ TEST_F(LinkWriterTest, TheStopEndsAStalledWriteAtOnceAndKeepsTheFrames) {
   std::vector<Frame> unsent;
   ASSERT_TRUE(writer_.TakeUnsent(unsent));
   EXPECT_EQ(unsent, (std::vector<Frame>{Level(1, 5), Level(2, 7)}));
-  EXPECT_FALSE(writer_.Hand({Level(3, 1)})) << "a stopped writer takes nothing";
+  EXPECT_FALSE(Hand({Level(3, 1)})) << "a stopped writer takes nothing";
 
   // Started again on a cleared stop, it writes.
   backend_.SetWritesStall(0, false);
   device_.ClearStop();
   writer_.Start();
-  ASSERT_TRUE(writer_.Hand({Level(3, 1)}));
+  ASSERT_TRUE(Hand({Level(3, 1)}));
   ASSERT_TRUE(writer_.WaitUntilWritten(INFINITE));
   EXPECT_EQ(Received(), (std::vector<Frame>{Level(3, 1)}));
 }
