@@ -13,6 +13,8 @@
 #include "eqpanel/band_model.h"
 #include "eqpanel/panel_painter.h"
 #include "graphics/init.h"
+#include "tools/bench/baseline/baseline.h"
+#include "tools/bench/tuned_panel.h"
 
 // Every heap allocation of the process passes through these, so a frame's
 // allocations can be counted; glibc's own entry points do the work.
@@ -44,50 +46,24 @@ namespace {
 constexpr int kWidth = 972;
 constexpr int kHeight = 233;
 constexpr double kTimerPeriodSeconds = 0.050;
-constexpr std::uint32_t kNow = 100000;
 
-int TypeFreq(int type, int freq) { return static_cast<int>(static_cast<unsigned>(type) | static_cast<unsigned>(freq) << 16); }
-int QGain(int q, int gain) {
-  return static_cast<int>((static_cast<unsigned>(q) & 0xFFFFu) | static_cast<unsigned>(gain) << 16);
-}
-
-// Ten tuned bands and both crossovers, every fill halfway through its fade-in,
-// slot 3 selected with its values shown.
-void TunedPanel(EqPanelModel& model) {
-  const struct {
-    int freq, q, gain;
-  } bands[10] = {{31, 14, 45},  {65, 10, -30}, {125, 20, 60},   {250, 8, -45},  {500, 30, 25},
-                 {1000, 10, -60}, {2000, 40, 35}, {4000, 12, -20}, {8000, 7, 50}, {16000, 10, -80}};
-  for (int i = 0; i < 10; ++i) {
-    model.SetBand(i, 0, TypeFreq(EQ_TYPE_PEAKING, bands[i].freq), QGain(bands[i].q, bands[i].gain), 0, true);
-  }
-  model.SetBand(10, 0, TypeFreq(EQ_TYPE_HIGH_PASS, 60), QGain(5, 0), 0, true);
-  model.SetBand(11, 0, TypeFreq(EQ_TYPE_LOW_PASS, 12000), QGain(8, 0), 0, true);
-  for (int i = 0; i < 12; ++i) {
-    model.m_bands[i].fadeState = EQ_FADE_SHOWN;
-    model.m_bands[i].fadeTick = kNow - 200;
-  }
-  model.m_selected = 3;
-  model.m_bands[3].pulseOn = 1;
-  model.m_bands[3].pulseState = 1;
-  model.m_bands[3].pulseTick = kNow - 100;
-}
-
-void BM_EqPanelFrame(benchmark::State& state) {
+// One frame as the panel draws it every timer tick, by `Painter` (the library's
+// EqPanelPainter, or the same drawing code over the baseline rasterizer).
+template <class Painter>
+void PanelFrame(benchmark::State& state, Painter& painter) {
   LInit();
   std::vector<LArgb> pixels(static_cast<std::size_t>(kWidth) * kHeight);
   LRenderBuffer buffer;
   buffer.Attach(pixels.data(), kWidth, kHeight, -4 * kWidth);  // bottom-up, as the panel's DIB
   buffer.SetLinear(1);
-  auto painter = std::make_unique<EqPanelPainter>();
   auto model = std::make_unique<EqPanelModel>();
   TunedPanel(*model);
   const LRect client(0, 0, kWidth, kHeight);
-  painter->DrawFrame(buffer, client, *model, kNow);  // the rasterizer's pools grow once, before timing
+  painter.DrawFrame(buffer, client, *model, kTunedPanelNow);  // the rasterizer's pools grow once, before timing
 
   const std::uint64_t before = g_allocations.load();
   for (auto _ : state) {
-    painter->DrawFrame(buffer, client, *model, kNow);
+    painter.DrawFrame(buffer, client, *model, kTunedPanelNow);
     benchmark::DoNotOptimize(pixels.data());
     benchmark::ClobberMemory();
   }
@@ -99,7 +75,18 @@ void BM_EqPanelFrame(benchmark::State& state) {
                                                       benchmark::Counter::kIsIterationInvariantRate |
                                                           benchmark::Counter::kInvert);
 }
+
+void BM_EqPanelFrame(benchmark::State& state) {
+  auto painter = std::make_unique<EqPanelPainter>();
+  PanelFrame(state, *painter);
+}
 BENCHMARK(BM_EqPanelFrame)->Name("eqpanel_frame/panel")->Unit(benchmark::kMicrosecond);
+
+void BM_EqPanelFrameBaseline(benchmark::State& state) {
+  const std::unique_ptr<baseline::PanelPainter> painter = baseline::MakePanelPainter();
+  PanelFrame(state, *painter);
+}
+BENCHMARK(BM_EqPanelFrameBaseline)->Name("eqpanel_frame/panel_baseline")->Unit(benchmark::kMicrosecond);
 
 void BM_EqBandCurve(benchmark::State& state) {
   auto model = std::make_unique<EqPanelModel>();

@@ -32,6 +32,7 @@
 
 #include "graphics/init.h"
 #include "tools/bench/backends.h"
+#include "tools/bench/baseline/baseline.h"
 #include "tools/bench/exact_coverage.h"
 #include "tools/bench/workloads.h"
 #include "tools/render_scene/png_writer.h"
@@ -282,6 +283,29 @@ void PrintTable(const std::vector<Variant>& variants, const std::vector<Library>
     }
   }
 }
+// Our core against the baseline (tools/bench/baseline/), both timed in this
+// run: the frames in every mode of ours, and the panel's own frame.
+void PrintBaseline(const std::vector<Variant>& variants, const std::vector<Library>& libraries,
+                   const std::map<std::string, StatsReporter::Stats>& stats) {
+  std::printf("\nAgainst the baseline core, same run: median CPU time of ours over the baseline's (below 1: "
+              "ours faster).\n");
+  const auto ratio = [&stats](const std::string& ours, const std::string& base) {
+    const auto o = stats.find(ours);
+    const auto b = stats.find(base);
+    if (o == stats.end() || b == stats.end() || b->second.median <= 0) return;
+    std::printf("  %-28s %10.1f us against %10.1f us: %5.2f\n", ours.c_str(), o->second.median, b->second.median,
+                o->second.median / b->second.median);
+  };
+  for (const Variant& v : variants) {
+    if (!v.work.frame) continue;
+    for (const Library& lib : libraries) {
+      if (!lib.entry->ours || lib.entry->gateOnly || !Runs(*lib.entry, v)) continue;
+      const std::string name = v.Label() + "/" + lib.entry->name;
+      ratio(name, name + "_baseline");
+    }
+  }
+  ratio("eqpanel_frame/panel", "eqpanel_frame/panel_baseline");
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -315,12 +339,14 @@ int main(int argc, char** argv) {
       {"ours8_nz", {0x12, 0x12}},  {"ours16_nz", {0x13, 0x13}}, {"ours32_nz", {0x14, 0x14}},
   };
   std::vector<Library> libraries;
+  std::vector<Library> baselines;  // our modes over the baseline core, timed on the frames
   for (const Entry& e : kEntries) {
     std::unique_ptr<Backend> backend;
     const std::string name = e.name;
     if (e.ours) {
       const auto& m = modes.at(name);
       backend = MakeOurs(target, name, m.first, m.second, shift);
+      if (!e.gateOnly) baselines.push_back({&e, baseline::MakeOurs(target, name, m.first, m.second)});
     } else if (name == "agg" || name == "agg_nonzero") {
       backend = MakeAgg(target, e.nonZero);
     } else if (name == "cairo" || name == "cairo_fast") {
@@ -352,6 +378,18 @@ int main(int argc, char** argv) {
         b->End();
       })->Unit(benchmark::kMicrosecond);
     }
+    for (const Library& lib : baselines) {
+      if (!v.work.frame || !Runs(*lib.entry, v)) continue;
+      Backend* b = lib.backend.get();
+      const Workload* work = &v.work;
+      benchmark::RegisterBenchmark((v.Label() + "/" + lib.entry->name + "_baseline").c_str(),
+                                   [b, work](benchmark::State& state) {
+                                     b->Begin();
+                                     for (auto _ : state) RunWorkload(*b, *work);
+                                     b->End();
+                                   })
+          ->Unit(benchmark::kMicrosecond);
+    }
   }
 
   std::vector<char*> cargs;
@@ -364,6 +402,7 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   PrintBuild();
   PrintTable(variants, libraries, reporter.All(), errors);
+  PrintBaseline(variants, libraries, reporter.All());
   std::printf("\nWorkloads:\n");
   for (const Variant& v : variants) {
     if (!v.opaque) std::printf("  %-16s %s\n", v.work.name.c_str(), v.work.what.c_str());
