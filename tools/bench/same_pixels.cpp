@@ -72,7 +72,7 @@ void Workloads(Tally& tally) {
         std::fill(ours.begin(), ours.end(), kBackground);
         std::fill(base.begin(), base.end(), kBackground);
         const auto a = MakeOurs(Pixels{ours.data(), kWidth, kHeight, kWidth * 4}, m.name, m.area, m.fine);
-        const auto b = baseline::MakeOurs(Pixels{base.data(), kWidth, kHeight, kWidth * 4}, m.name, m.area, m.fine);
+        const auto b = BaselineMakeOurs(Pixels{base.data(), kWidth, kHeight, kWidth * 4}, m.name, m.area, m.fine, 0);
         RunWorkload(*a, w);
         RunWorkload(*b, w);
         tally.Compare(ours, base, w.name + (opaque != 0 ? " (opaque) " : " ") + m.name);

@@ -50,8 +50,8 @@ class PanelPainter {
 };
 std::unique_ptr<PanelPainter> MakePanelPainter();
 
-// The benchmark's backend for our rasterizer (MakeOurs), drawing with the baseline.
-std::unique_ptr<Backend> MakeOurs(const Pixels& pixels, const std::string& name, unsigned areaMode,
-                                  unsigned fineMode);
-
 }  // namespace baseline
+
+// MakeOurs (backends.h) over the baseline: ours_backend.cpp compiled against it.
+std::unique_ptr<Backend> BaselineMakeOurs(const Pixels& pixels, const std::string& name, unsigned areaMode,
+                                          unsigned fineMode, float shiftX);

@@ -5,12 +5,10 @@
 #include "tools/bench/baseline/baseline.h"
 
 #include <cstring>
-#include <utility>
 
 #include "eqpanel/panel_painter.h"
 #include "graphics/ras_array.h"
 #include "graphics/rasedgeflag.h"
-#include "tools/render_scene/scene_painter.h"
 
 namespace baseline {
 namespace {
@@ -62,34 +60,10 @@ class FrozenPanelPainter : public PanelPainter {
   EqPanelPainter m_painter;
 };
 
-class FrozenOurs : public Backend {
- public:
-  FrozenOurs(const Pixels& pixels, std::string name, unsigned areaMode, unsigned fineMode)
-      : m_name(std::move(name)), m_areaMode(areaMode), m_fineMode(fineMode), m_painter(&m_buffer) {
-    m_buffer.Attach(pixels.data, pixels.width, pixels.height, pixels.stride);
-    m_buffer.SetLinear(1);
-  }
-  std::string Name() const override { return m_name; }
-  void Clear(LArgb colour) override { m_buffer.Clear(colour); }
-  void Lines(const std::vector<eqscene::Line>& lines) override { m_painter.DrawLines(lines); }
-  void Fill(const eqscene::Fill& fill) override { m_painter.DrawFill(fill, fill.fine ? m_fineMode : m_areaMode); }
-
- private:
-  std::string m_name;
-  unsigned m_areaMode;
-  unsigned m_fineMode;
-  LRenderBuffer m_buffer;
-  ScenePainter m_painter;
-};
-
 }  // namespace
 
 std::unique_ptr<Rasterizer> MakeRasterizer() { return std::make_unique<FrozenRasterizer>(); }
 std::unique_ptr<RasArray> MakeRasArray() { return std::make_unique<FrozenRasArray>(); }
 std::unique_ptr<PanelPainter> MakePanelPainter() { return std::make_unique<FrozenPanelPainter>(); }
-std::unique_ptr<Backend> MakeOurs(const Pixels& pixels, const std::string& name, unsigned areaMode,
-                                  unsigned fineMode) {
-  return std::make_unique<FrozenOurs>(pixels, name, areaMode, fineMode);
-}
 
 }  // namespace baseline

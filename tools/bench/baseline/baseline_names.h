@@ -35,3 +35,4 @@
 #define EqPanelPainter BaselineEqPanelPainter
 #define EqPlot BaselineEqPlot
 #define ScenePainter BaselineScenePainter
+#define MakeOurs BaselineMakeOurs
