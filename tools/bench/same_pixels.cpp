@@ -188,25 +188,26 @@ class Random {
   std::mt19937 m_rng;
 };
 
-// Pixel memory with a margin of rows and columns around the buffer, so that
-// a write outside the buffer shows as a difference too.
+// Pixel memory of a random size, top-down or bottom-up, with a margin of rows
+// and columns around the buffer, so that a write outside the buffer shows as a
+// difference too.
 struct Memory {
   int width;
   int height;
   int pitch;  // words per row, margin included
+  bool bottomUp;
   std::vector<LArgb> words;
   // The buffer's lowest address, where LRenderBuffer takes it for either stride.
   LArgb* Base() { return words.data() + static_cast<std::ptrdiff_t>(2) * pitch + 3; }
   // Pixel (0, 0), where the free functions take it.
-  LArgb* First(bool bottomUp) {
-    const int row = bottomUp ? 2 + height - 1 : 2;
-    return words.data() + static_cast<std::ptrdiff_t>(row) * pitch + 3;
-  }
-  int Stride(bool bottomUp) const { return (bottomUp ? -pitch : pitch) * 4; }
+  LArgb* First() { return Base() + (bottomUp ? static_cast<std::ptrdiff_t>(height - 1) * pitch : 0); }
+  int Stride() const { return (bottomUp ? -pitch : pitch) * 4; }
 };
 
-Memory NewMemory(Random& rnd, int width, int height) {
-  Memory m{width, height, width + 3 + rnd.Int(3, 9), {}};
+Memory NewMemory(Random& rnd) {
+  const int width = rnd.OneIn(6) ? rnd.Int(1, 8) : rnd.Int(1, 320);
+  const int height = rnd.OneIn(6) ? rnd.Int(1, 8) : rnd.Int(1, 200);
+  Memory m{width, height, width + 3 + rnd.Int(3, 9), rnd.OneIn(3), {}};
   m.words.resize(static_cast<std::size_t>(m.pitch) * (height + 4));
   for (LArgb& w : m.words) w = rnd.Word() | (rnd.OneIn(2) ? 0xFF000000u : 0u);
   return m;
@@ -219,15 +220,14 @@ void RandomObjectPictures(Tally& tally, int count) {
   const auto base = baseline::MakeRasterizer();
   for (int picture = 0; picture < count; ++picture) {
     Random rnd(static_cast<std::uint32_t>(picture) * 2654435761u + 1);
-    const int width = rnd.OneIn(6) ? rnd.Int(1, 8) : rnd.Int(1, 320);
-    const int height = rnd.OneIn(6) ? rnd.Int(1, 8) : rnd.Int(1, 200);
-    const bool bottomUp = rnd.OneIn(3);
-    Memory ourMemory = NewMemory(rnd, width, height);
+    Memory ourMemory = NewMemory(rnd);
     Memory baseMemory = ourMemory;
+    const int width = ourMemory.width;
+    const int height = ourMemory.height;
     LRenderBuffer ourBuffer;
     LRenderBuffer baseBuffer;
-    ourBuffer.Attach(ourMemory.Base(), width, height, ourMemory.Stride(bottomUp));
-    baseBuffer.Attach(baseMemory.Base(), width, height, baseMemory.Stride(bottomUp));
+    ourBuffer.Attach(ourMemory.Base(), width, height, ourMemory.Stride());
+    baseBuffer.Attach(baseMemory.Base(), width, height, baseMemory.Stride());
     ours.Attach(&ourBuffer);
     base->Attach(&baseBuffer);
     // A smaller buffer over the same memory, for swaps between adding and rendering.
@@ -235,8 +235,8 @@ void RandomObjectPictures(Tally& tally, int count) {
     LRenderBuffer baseSmall;
     const int smallW = rnd.Int(1, width);
     const int smallH = rnd.Int(1, height);
-    ourSmall.Attach(ourMemory.Base(), smallW, smallH, ourMemory.Stride(bottomUp));
-    baseSmall.Attach(baseMemory.Base(), smallW, smallH, baseMemory.Stride(bottomUp));
+    ourSmall.Attach(ourMemory.Base(), smallW, smallH, ourMemory.Stride());
+    baseSmall.Attach(baseMemory.Base(), smallW, smallH, baseMemory.Stride());
 
     const int renders = rnd.Int(1, 4);
     for (int r = 0; r < renders; ++r) {
@@ -284,11 +284,10 @@ void RandomArrayPictures(Tally& tally, int count) {
   const auto base = baseline::MakeRasArray();
   for (int picture = 0; picture < count; ++picture) {
     Random rnd(static_cast<std::uint32_t>(picture) * 40503u + 7);
-    const int width = rnd.OneIn(6) ? rnd.Int(1, 8) : rnd.Int(1, 320);
-    const int height = rnd.OneIn(6) ? rnd.Int(1, 8) : rnd.Int(1, 200);
-    const bool bottomUp = rnd.OneIn(3);
-    Memory ourMemory = NewMemory(rnd, width, height);
+    Memory ourMemory = NewMemory(rnd);
     Memory baseMemory = ourMemory;
+    const int width = ourMemory.width;
+    const int height = ourMemory.height;
     const int renders = rnd.Int(1, 4);
     for (int r = 0; r < renders; ++r) {
       const int samples = rnd.Int(0, 3);
@@ -310,8 +309,8 @@ void RandomArrayPictures(Tally& tally, int count) {
       }
       const int render = samples + (rnd.OneIn(2) ? 4 : 0);
       const LArgb colour = rnd.Colour();
-      g_rasArrayFuncs.render[render](ctx.get(), ourMemory.First(bottomUp), ourMemory.Stride(bottomUp), colour);
-      base->Render(render, baseMemory.First(bottomUp), baseMemory.Stride(bottomUp), colour);
+      g_rasArrayFuncs.render[render](ctx.get(), ourMemory.First(), ourMemory.Stride(), colour);
+      base->Render(render, baseMemory.First(), baseMemory.Stride(), colour);
       tally.Compare(ourMemory.words, baseMemory.words,
                     "free-function picture " + std::to_string(picture) + " render " + std::to_string(r));
     }

@@ -1,6 +1,7 @@
 // The edge-flag rasterizer as it stood before its two interfaces shared one
-// core and before that core was made faster, frozen under baseline/graphics/:
-// the benchmark times the library's core against it side by side in one run,
+// core and before that core was made faster: its sources at that commit,
+// which the build takes from the repository's history (tools/bench/CMakeLists.txt).
+// The benchmark times the library's core against it side by side in one run,
 // and its pixel check (same_pixels.cpp) holds the library to the very pixels
 // the baseline draws. The EQ panel's and the sample scene's painters are
 // compiled a second time against it, so a whole panel frame can be timed both

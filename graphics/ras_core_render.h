@@ -1,6 +1,8 @@
-// The render steps that every mode of LRasEdgeFlag shares: sorting the pool
-// into rows, plotting each row's samples into the cells, and the colour rules
-// that the span walks apply. Only the rasterizer's own sources include this.
+// The edge-flag rasterizer's core, second half: the render steps that every
+// mode of both interfaces shares. The pool is sorted into rows, each row's
+// samples are plotted into the cells, and the span walks colour the pixels by
+// the mode's colour rule. Templated over the edge store (ras_core_edges.h)
+// and over where a row's pixels lie. Only the rasterizer's own sources include this.
 #pragma once
 
 #include <algorithm>
@@ -12,34 +14,12 @@
 
 #include "graphics/color.h"
 #include "graphics/init.h"
+#include "graphics/ras_sample_offsets.h"
 #include "graphics/rasedgeflag.h"
-#include "graphics/render_buffer.h"
 
 namespace lras {
 
 constexpr int Log2(int n) { return n <= 1 ? 0 : 1 + Log2(n / 2); }
-
-// Horizontal offset of the sample of sub-scanline j within its pixel, in 1/64
-// pixel. The same tables serve both fill rules.
-template <int N>
-struct SampleOffsets;
-template <>
-struct SampleOffsets<4> {
-  static constexpr int kOff[4] = {40, 8, 56, 24};
-};
-template <>
-struct SampleOffsets<8> {
-  static constexpr int kOff[8] = {44, 6, 24, 50, 14, 40, 58, 20};
-};
-template <>
-struct SampleOffsets<16> {
-  static constexpr int kOff[16] = {6, 34, 18, 62, 46, 10, 26, 58, 42, 14, 30, 50, 2, 38, 22, 54};
-};
-template <>
-struct SampleOffsets<32> {
-  static constexpr int kOff[32] = {57, 27, 13, 47, 1,  35, 21, 55, 9,  43, 29, 63, 17, 51, 37, 7,
-                                   25, 59, 45, 15, 33, 3,  53, 23, 41, 11, 61, 31, 49, 19, 5,  39};
-};
 
 // The column whose sample j is the first lying strictly right of x (14.18):
 // x is carried as an unsigned word so that far-off edges wrap instead of
@@ -361,57 +341,13 @@ void WalkNonZero(std::uint32_t* cells, LArgb* row, int minx, int maxx, int x2, c
   for (; c <= stop; ++c) NonZeroRun<N>::Clear(cell(c));
 }
 
-}  // namespace lras
-
-// Sorts the pool into rows and sweeps the rows from the first edge's to the
-// last edge's (at most the clip's last row), plotting and walking each row
-// that has marks. The pool itself is emptied by Render.
-template <int N, class Walk>
-void LRasEdgeFlag::Sweep(PlotFn plot, Walk walk) {
-  constexpr int S = lras::Log2(N);
-  if (m_blockCount == 0) return;
-  LRect rt;
-  m_buffer->GetClip(rt);
-  m_markMin = rt.x1;
-  m_markMax = rt.x2;
-
-  int firstRow = INT_MAX;
-  int lastRow = -1;
-  for (int b = 0; b <= m_curBlock; ++b) {
-    LEdge* e = m_blocks[b].get();
-    LEdge* const end = b == m_curBlock ? m_nextEdge : e + kBlockEdges;
-    for (; e != end; ++e) {
-      const int row = e->y0 >> S;
-      // Rows the clip does not hold are never drawn (only a buffer swapped
-      // between adding and rendering leaves such edges).
-      if (row < 0 || row >= rt.y2) continue;
-      e->next = m_rowEdges[row];
-      m_rowEdges[row] = e;
-      if (row < firstRow) firstRow = row;
-      const int endRow = e->y1 >> S;
-      if (endRow > lastRow) lastRow = endRow;
-    }
-  }
-  if (lastRow > rt.y2 - 1) lastRow = rt.y2 - 1;
-
-  LEdge* activeEdges = nullptr;
-  for (int r = firstRow; r <= lastRow; ++r) {
-    int minx = INT_MAX;
-    int maxx = INT_MIN;
-    (this->*plot)(activeEdges, r, minx, maxx);
-    if (minx > maxx) continue;
-    walk(m_buffer->Row(r), minx, maxx, rt.x2);
-  }
-}
-
-// One row's plot step: edges continuing from earlier rows, then the row's own
-// edges, which join the active list unless they also end in this row.
+// One row's plot step: the edges continuing from earlier rows, then the row's
+// own edges, which join the active list unless they also end in this row.
+// Samples are marked within the columns [lo, hi].
 template <int N, class Mark>
-void LRasEdgeFlag::PlotRow(LEdge*& activeEdges, int r, int& s_minx, int& s_maxx, Mark mark) {
-  constexpr int S = lras::Log2(N);
+void PlotRow(LEdge** rowEdges, LEdge*& activeEdges, int r, int lo, int hi, int& s_minx, int& s_maxx, Mark mark) {
+  constexpr int S = Log2(N);
   constexpr int kLastSample = N - 1;
-  const int lo = m_markMin;
-  const int hi = m_markMax;
 
   LEdge** link = &activeEdges;
   while (LEdge* e = *link) {
@@ -419,17 +355,17 @@ void LRasEdgeFlag::PlotRow(LEdge*& activeEdges, int r, int& s_minx, int& s_maxx,
     const auto x = static_cast<std::uint32_t>(e->x);
     const auto dx = static_cast<std::uint32_t>(e->dx);
     if ((e->y1 >> S) == r) {
-      lras::MarkSamples<N>(x, dx, 0, e->y1 & kLastSample, lo, hi, s_minx, s_maxx, mark);
+      MarkSamples<N>(x, dx, 0, e->y1 & kLastSample, lo, hi, s_minx, s_maxx, mark);
       *link = e->next;
     } else {
-      lras::MarkSamples<N>(x, dx, 0, N, lo, hi, s_minx, s_maxx, mark);
+      MarkSamples<N>(x, dx, 0, N, lo, hi, s_minx, s_maxx, mark);
       e->x = static_cast<std::int32_t>(x + dx * static_cast<std::uint32_t>(N));
       link = &e->next;
     }
   }
 
-  LEdge* e = m_rowEdges[r];
-  m_rowEdges[r] = nullptr;
+  LEdge* e = rowEdges[r];
+  rowEdges[r] = nullptr;
   while (e != nullptr) {
     LEdge* const next = e->next;
     mark.Begin(e);
@@ -437,9 +373,9 @@ void LRasEdgeFlag::PlotRow(LEdge*& activeEdges, int r, int& s_minx, int& s_maxx,
     const auto dx = static_cast<std::uint32_t>(e->dx);
     const int j0 = e->y0 & kLastSample;
     if ((e->y1 >> S) == r) {
-      lras::MarkSamples<N>(x, dx, j0, e->y1 & kLastSample, lo, hi, s_minx, s_maxx, mark);
+      MarkSamples<N>(x, dx, j0, e->y1 & kLastSample, lo, hi, s_minx, s_maxx, mark);
     } else {
-      lras::MarkSamples<N>(x, dx, j0, N, lo, hi, s_minx, s_maxx, mark);
+      MarkSamples<N>(x, dx, j0, N, lo, hi, s_minx, s_maxx, mark);
       e->x = static_cast<std::int32_t>(x + dx * static_cast<std::uint32_t>(N - j0));
       *link = e;
       link = &e->next;
@@ -448,3 +384,58 @@ void LRasEdgeFlag::PlotRow(LEdge*& activeEdges, int r, int& s_minx, int& s_maxx,
   }
   *link = nullptr;
 }
+
+// Sorts the pool into rows, then sweeps the rows from the first edge's to the
+// last edge's (at most bottom - 1), plotting each row with
+// plot(activeEdges, r, minx, maxx) and walking each row that has marks with
+// walk(rows(r), minx, maxx). Edges in rows the target does not hold are never
+// drawn (only a buffer swapped between adding and rendering leaves such edges).
+// The store's pool is left as it is; emptying it is the caller's.
+template <int N, class Edges, class Rows, class Plot, class Walk>
+void Sweep(Edges& edges, int bottom, LEdge*& activeEdges, Rows rows, Plot plot, Walk walk) {
+  constexpr int S = Log2(N);
+  LEdge** const rowEdges = edges.RowEdges();
+  int firstRow = INT_MAX;
+  int lastRow = -1;
+  edges.ForEachEdge([&](LEdge* e) {
+    const int row = e->y0 >> S;
+    if (row < 0 || row >= bottom) return;
+    e->next = rowEdges[row];
+    rowEdges[row] = e;
+    if (row < firstRow) firstRow = row;
+    const int endRow = e->y1 >> S;
+    if (endRow > lastRow) lastRow = endRow;
+  });
+  if (lastRow > bottom - 1) lastRow = bottom - 1;
+
+  activeEdges = nullptr;
+  for (int r = firstRow; r <= lastRow; ++r) {
+    int minx = INT_MAX;
+    int maxx = INT_MIN;
+    plot(activeEdges, r, minx, maxx);
+    if (minx > maxx) continue;
+    walk(rows(r), minx, maxx);
+  }
+  activeEdges = nullptr;
+}
+
+// Renders the pool under the rule into the target's rows, drawing no pixel at
+// or right of column `right`.
+template <int N, bool NonZero, class Edges, class Rows, class Plot, class Painter>
+void Render(Edges& edges, int bottom, int right, LEdge*& activeEdges, Rows rows, Plot plot, const Painter& painter) {
+  if constexpr (NonZero) {
+    std::uint32_t* const cells = edges.Cells();
+    Sweep<N>(edges, bottom, activeEdges, rows, plot, [cells, right, &painter](LArgb* row, int minx, int maxx) {
+      WalkNonZero<N>(cells, row, minx, maxx, right, painter);
+    });
+  } else {
+    using Cell = typename EvenOddCell<N>::Type;
+    // Byte cells are read through an unsigned char type, which may alias the words.
+    Cell* const cells = reinterpret_cast<Cell*>(edges.Cells());
+    Sweep<N>(edges, bottom, activeEdges, rows, plot, [cells, right, &painter](LArgb* row, int minx, int maxx) {
+      WalkEvenOdd<N>(cells, row, minx, maxx, right, painter);
+    });
+  }
+}
+
+}  // namespace lras

@@ -1,5 +1,17 @@
-// Conversion of one polygon edge into the rasterizer's edge records, shared by the rasterizer
-// object and the free-function interface over raw pixels so that both give the same pixels.
+// The edge-flag rasterizer's core, first half: polygons into clipped sub-scanline
+// edges. One core serves the rasterizer object (LRasEdgeFlag) and the free
+// functions over raw pixels (ras_array.h), so that both give the same pixels;
+// it is templated over where the edges are kept. An edge store gives:
+//   LEdge* NewEdge()              the next free record; null when the pool cannot grow
+//   PoolMark Mark() const         where the pool stands, and
+//   void Rewind(const PoolMark&)  to take back a polygon that did not fit whole
+//   LVec2f* Vertices()            scratch for the transformed polygon and
+//   std::uint8_t* Outcodes()      its outcodes, reserved for the polygon's vertices
+//   void ForEachEdge(Visit)       every edge of the pool, in pool order
+//   LEdge** RowEdges()            one list per pixel row, all null between renders
+//   std::uint32_t* Cells()        the coverage cells, all zero between renders
+// The object keeps its edges in blocks it owns, the free functions in the
+// caller's LRasArrayContext. Only the rasterizer's own sources include this.
 #pragma once
 
 #include <cmath>
@@ -119,6 +131,60 @@ bool ConvertEdge(const LVec2f& p, const LVec2f& q, std::uint8_t cp, std::uint8_t
   const int a = crossesRight ? Clamp(cutRight, first, end) : first;
   const int b = crossesLeft ? Clamp(cutLeft, a, end) : end;
   return piece(first, a, false, right) && piece(a, b, true, 0) && piece(b, end, false, left);
+}
+
+// Where the pool stands: a polygon that cannot be added whole is taken back to it.
+struct PoolMark {
+  int block;
+  LEdge* next;
+  LEdge* end;
+};
+
+// Adds one closed polygon of n >= 3 vertices, transformed when `transform` is
+// not null, clipped to `clip`; the store's scratch holds n vertices.
+template <int N, class Edges>
+void AddPolygon(Edges& edges, const LVec2f* vertices, int n, const LAffine* transform, const LRect& clip) {
+  const LVec2f* p = vertices;
+  if (transform != nullptr) {
+    const LAffine m = *transform;
+    LVec2f* out = edges.Vertices();
+    for (int i = 0; i < n; ++i) {
+      const float x = vertices[i].x;
+      const float y = vertices[i].y;
+      out[i] = LVec2f(m.m0 * x + m.m2 * y + m.m4, m.m1 * x + m.m3 * y + m.m5);
+    }
+    p = out;
+  }
+
+  // A vertex that is not a number has no place in the picture (it would land
+  // on some clip side and smear the fill from there): the polygon closes over
+  // the vertices that remain.
+  int kept = 0;
+  while (kept < n && !IsNaN(p[kept])) ++kept;
+  if (kept < n) {
+    LVec2f* out = edges.Vertices();
+    for (int i = 0; i < kept; ++i) out[i] = p[i];
+    for (int i = kept + 1; i < n; ++i) {
+      if (!IsNaN(p[i])) out[kept++] = p[i];
+    }
+    p = out;
+    n = kept;
+    if (n < 3) return;
+  }
+
+  std::uint8_t* codes = edges.Outcodes();
+  for (int i = 0; i < n; ++i) codes[i] = Outcode(p[i], clip);
+
+  // A polygon goes in whole or not at all: a pool that runs out part way
+  // would leave its sub-scanlines unbalanced and smear fill across the rows.
+  const PoolMark mark = edges.Mark();
+  for (int i = 0; i < n; ++i) {
+    const int j = i + 1 == n ? 0 : i + 1;
+    if (!ConvertEdge<N>(p[i], p[j], codes[i], codes[j], clip, [&edges] { return edges.NewEdge(); })) {
+      edges.Rewind(mark);
+      return;
+    }
+  }
 }
 
 }  // namespace lras
