@@ -27,7 +27,6 @@ class ArrayEdges {
     m_ctx->m_blockEnd = mark.end;
   }
   LVec2f* Vertices() { return m_ctx->m_vertices; }
-  std::uint8_t* Outcodes() { return m_ctx->m_outcodes; }
   template <class Visit>
   void ForEachEdge(Visit visit) {
     for (int b = 0; b < m_ctx->m_blockCount && b <= m_ctx->m_curBlock; ++b) {

@@ -5,8 +5,8 @@
 //   LEdge* NewEdge()              the next free record; null when the pool cannot grow
 //   PoolMark Mark() const         where the pool stands, and
 //   void Rewind(const PoolMark&)  to take back a polygon that did not fit whole
-//   LVec2f* Vertices()            scratch for the transformed polygon and
-//   std::uint8_t* Outcodes()      its outcodes, reserved for the polygon's vertices
+//   LVec2f* Vertices()            scratch for the polygon transformed or without the
+//                                 vertices that are not numbers, reserved for its vertices
 //   void ForEachEdge(Visit)       every edge of the pool, in pool order
 //   LEdge** RowEdges()            one list per pixel row, all null between renders
 //   std::uint32_t* Cells()        the coverage cells, all zero between renders
@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "graphics/rasedgeflag.h"
 #include "graphics/rect.h"
@@ -41,43 +42,61 @@ int SubScanline(double y) {
   return static_cast<int>(t);
 }
 
-inline std::uint8_t Outcode(const LVec2f& v, const LRect& rt) {
-  std::uint8_t code = 0;
-  if (v.x < static_cast<float>(rt.x1)) {
-    code = 1;
-  } else if (v.x >= static_cast<float>(rt.x2)) {
-    code = 2;
-  }
-  if (v.y < static_cast<float>(rt.y1)) {
-    code |= 4;
-  } else if (v.y >= static_cast<float>(rt.y2)) {
-    code |= 8;
-  }
-  return code;
-}
+// The clip rectangle in the forms the conversion compares with: its sides as
+// floats (for vertices), in 14.18 fixed point (for the vertical pieces along
+// them) and its rows in sub-scanlines.
+template <int N>
+struct ClipBox {
+  const LRect& rt;
+  float x1, x2;
+  std::int32_t left, right;
+  int top, bottom;
+  explicit ClipBox(const LRect& r)
+      : rt(r),
+        x1(static_cast<float>(r.x1)),
+        x2(static_cast<float>(r.x2)),
+        left(r.x1 * (1 << kFixShift)),
+        right(r.x2 * (1 << kFixShift)),
+        top(r.y1 * N),
+        bottom(r.y2 * N) {}
+  // 1 left of the clip, else 2 right of it, else 0.
+  unsigned Side(float x) const { return x < x1 ? 1u : (x >= x2 ? 2u : 0u); }
+};
 
 inline bool IsNaN(const LVec2f& v) { return std::isnan(v.x) || std::isnan(v.y); }
 
+// Whether some coordinate is infinite or not a number: its exponent bits are
+// all set, which carries into bit 31 when one more exponent step is added.
+// One pass over the bits, without a branch, for the common case of none.
+inline bool AnyNotFinite(const LVec2f* v, int n) {
+  std::uint32_t carry = 0;
+  for (int i = 0; i < n; ++i) {
+    std::uint32_t x;
+    std::uint32_t y;
+    std::memcpy(&x, &v[i].x, sizeof x);
+    std::memcpy(&y, &v[i].y, sizeof y);
+    carry |= ((x & 0x7F800000u) + 0x00800000u) | ((y & 0x7F800000u) + 0x00800000u);
+  }
+  return (carry & 0x80000000u) != 0;
+}
+
 inline int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-// Turns the edge p -> q (with their outcodes against rt) into edge records over the
-// sub-scanlines it crosses inside rt's rows; the parts beyond a side of rt run along that side.
-// newEdge() hands out a record or null when the pool cannot grow; false then.
+// Turns the edge p -> q into edge records over the sub-scanlines it crosses
+// inside the clip's rows; the parts beyond a side of the clip run along that
+// side. kp and kq are the ends' sub-scanlines; the edge crosses at least one
+// sample line inside the clip's rows. newEdge() hands out a record or null
+// when the pool cannot grow; false then.
 template <int N, class NewEdge>
-bool ConvertEdge(const LVec2f& p, const LVec2f& q, std::uint8_t cp, std::uint8_t cq,
-                 const LRect& rt, NewEdge&& newEdge) {
-  if ((cp & cq & 4) != 0 || (cp & cq & 8) != 0) return true;  // wholly above or below
-  const int kp = SubScanline<N>(p.y);
-  const int kq = SubScanline<N>(q.y);
-  if (kp == kq) return true;  // crosses no sample line
-
+bool ConvertEdge(const LVec2f& p, const LVec2f& q, int kp, int kq, const ClipBox<N>& clip, NewEdge&& newEdge) {
+  const LRect& rt = clip.rt;
   const int first = kp < kq ? kp : kq;
   const int end = kp < kq ? kq : kp;
   const std::int32_t winding = kp < kq ? -1 : 1;
-  const int top = rt.y1 * N;
-  const int bottom = rt.y2 * N;
-  const std::int32_t left = rt.x1 * (1 << kFixShift);
-  const std::int32_t right = rt.x2 * (1 << kFixShift);
+  const int top = clip.top;
+  const int bottom = clip.bottom;
+  const std::int32_t left = clip.left;
+  const std::int32_t right = clip.right;
   const float slope = (q.x - p.x) / (q.y - p.y);
 
   // One piece over the sub-scanlines [s, e), held to the clip's rows.
@@ -104,8 +123,8 @@ bool ConvertEdge(const LVec2f& p, const LVec2f& q, std::uint8_t cp, std::uint8_t
     return true;
   };
 
-  const unsigned sideP = cp & 3u;
-  const unsigned sideQ = cq & 3u;
+  const unsigned sideP = clip.Side(p.x);
+  const unsigned sideQ = clip.Side(q.x);
   if (sideP == 0 && sideQ == 0) return piece(first, end, true, 0);
   if (sideP == sideQ) return piece(first, end, false, sideP == 1 ? left : right);
 
@@ -159,32 +178,43 @@ void AddPolygon(Edges& edges, const LVec2f* vertices, int n, const LAffine* tran
   // A vertex that is not a number has no place in the picture (it would land
   // on some clip side and smear the fill from there): the polygon closes over
   // the vertices that remain.
-  int kept = 0;
-  while (kept < n && !IsNaN(p[kept])) ++kept;
-  if (kept < n) {
-    LVec2f* out = edges.Vertices();
-    for (int i = 0; i < kept; ++i) out[i] = p[i];
-    for (int i = kept + 1; i < n; ++i) {
-      if (!IsNaN(p[i])) out[kept++] = p[i];
+  if (AnyNotFinite(p, n)) {
+    int kept = 0;
+    while (kept < n && !IsNaN(p[kept])) ++kept;
+    if (kept < n) {
+      LVec2f* out = edges.Vertices();
+      for (int i = 0; i < kept; ++i) out[i] = p[i];
+      for (int i = kept + 1; i < n; ++i) {
+        if (!IsNaN(p[i])) out[kept++] = p[i];
+      }
+      p = out;
+      n = kept;
+      if (n < 3) return;
     }
-    p = out;
-    n = kept;
-    if (n < 3) return;
   }
 
-  std::uint8_t* codes = edges.Outcodes();
-  for (int i = 0; i < n; ++i) codes[i] = Outcode(p[i], clip);
-
+  // Each vertex's sub-scanline is worked out once, for the two edges that
+  // meet there. Most edges of a finely flattened curve cross no sample line,
+  // or none inside the clip's rows: they are passed over on those two alone.
+  const ClipBox<N> box(clip);
+  const auto add = [&box, &edges](const LVec2f& a, const LVec2f& b, int ka, int kb) {
+    if (ka == kb || (ka < kb ? kb <= box.top || ka >= box.bottom : ka <= box.top || kb >= box.bottom)) return true;
+    return ConvertEdge<N>(a, b, ka, kb, box, [&edges] { return edges.NewEdge(); });
+  };
   // A polygon goes in whole or not at all: a pool that runs out part way
   // would leave its sub-scanlines unbalanced and smear fill across the rows.
   const PoolMark mark = edges.Mark();
-  for (int i = 0; i < n; ++i) {
-    const int j = i + 1 == n ? 0 : i + 1;
-    if (!ConvertEdge<N>(p[i], p[j], codes[i], codes[j], clip, [&edges] { return edges.NewEdge(); })) {
+  const int firstK = SubScanline<N>(p[0].y);
+  int kp = firstK;
+  for (int i = 1; i < n; ++i) {
+    const int kq = SubScanline<N>(p[i].y);
+    if (!add(p[i - 1], p[i], kp, kq)) {
       edges.Rewind(mark);
       return;
     }
+    kp = kq;
   }
+  if (!add(p[n - 1], p[0], kp, firstK)) edges.Rewind(mark);
 }
 
 }  // namespace lras

@@ -12,6 +12,10 @@
 #include <type_traits>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "graphics/color.h"
 #include "graphics/init.h"
 #include "graphics/ras_sample_offsets.h"
@@ -64,6 +68,32 @@ inline void MarkSamples(std::uint32_t x, std::uint32_t dx, int j0, int j1, int l
     if (q < minx) minx = q;
     if (q > maxx) maxx = q;
   }
+}
+
+// Marks all N samples of a row at x, x + dx, ... with each sample's offset a
+// constant: the plot step's common case, an edge that runs through the row.
+template <int N, class Mark, int... J>
+inline void MarkEvery(std::uint32_t x, std::uint32_t dx, Mark& mark, std::integer_sequence<int, J...>) {
+  (mark(Column<N>(x + dx * static_cast<std::uint32_t>(J), J), J), ...);
+}
+
+template <int N, class Mark>
+inline void MarkRow(std::uint32_t x, std::uint32_t dx, int lo, int hi, int& minx, int& maxx, Mark& mark) {
+  const std::int64_t lastX = static_cast<std::int64_t>(static_cast<std::int32_t>(x)) +
+                             static_cast<std::int64_t>(static_cast<std::int32_t>(dx)) * (N - 1);
+  if (lastX >= INT32_MIN && lastX <= INT32_MAX) {
+    const int qa = Column<N>(x, 0);
+    const int qb = Column<N>(static_cast<std::uint32_t>(lastX), N - 1);
+    const int qmin = std::min(qa, qb);
+    const int qmax = std::max(qa, qb);
+    if (qmin > lo && qmax < hi) {
+      MarkEvery<N>(x, dx, mark, std::make_integer_sequence<int, N>());
+      if (qmin < minx) minx = qmin;
+      if (qmax > maxx) maxx = qmax;
+      return;
+    }
+  }
+  MarkSamples<N>(x, dx, 0, N, lo, hi, minx, maxx, mark);
 }
 
 // Even-odd marking: flip the sample's bit in the column's mask.
@@ -208,12 +238,36 @@ class BlendCoverPainter {
   BlendRun m_blend;
 };
 
+// The span walks' stop cell lies this many columns right of the rightmost mark.
+constexpr int kStopDistance = 3;
+
 template <int N>
 struct EvenOddCell {
   // Four and eight samples fit a byte; wider masks take a whole word.
   using Type = std::conditional_t<(N <= 8), std::uint8_t, std::uint32_t>;
   static constexpr std::uint32_t kFull = N == 32 ? 0xFFFFFFFFu : (1u << N) - 1;
 };
+
+// The first column from c on whose cell is not zero; a non-zero cell ahead
+// (the stop cell) ends the search. Runs of empty cells are the walk's most
+// frequent stretch, so it reads sixteen bytes of cells at a time; it may read
+// up to fifteen bytes past the stop cell, which the cell area holds.
+template <class Cell>
+inline int NextMarked(const Cell* cells, int c) {
+#if defined(__SSE2__)
+  constexpr int kPerRead = 16 / static_cast<int>(sizeof(Cell));
+  const __m128i zero = _mm_setzero_si128();
+  for (;; c += kPerRead) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + c));
+    const __m128i empty = sizeof(Cell) == 1 ? _mm_cmpeq_epi8(v, zero) : _mm_cmpeq_epi32(v, zero);
+    const unsigned bytes = ~static_cast<unsigned>(_mm_movemask_epi8(empty)) & 0xFFFFu;
+    if (bytes != 0) return c + __builtin_ctz(bytes) / static_cast<int>(sizeof(Cell));
+  }
+#else
+  while (cells[c] == 0) ++c;
+  return c;
+#endif
+}
 
 // Walks one row's cells from column max(minx - 1, 0) to maxx + 1 and draws the
 // pixels of the row whose running mask (the XOR of the cells so far) is not
@@ -223,7 +277,7 @@ void WalkEvenOdd(typename EvenOddCell<N>::Type* cells, LArgb* row, int minx, int
                  const Painter& paint) {
   using Cell = typename EvenOddCell<N>::Type;
   constexpr std::uint32_t kFull = EvenOddCell<N>::kFull;
-  const int stop = maxx + 3;
+  const int stop = maxx + kStopDistance;
   const int last = std::min(maxx, x2 - 1);
   cells[stop] = 1;  // ends every run of empty cells
   int c = minx > 0 ? minx - 1 : 0;
@@ -231,15 +285,13 @@ void WalkEvenOdd(typename EvenOddCell<N>::Type* cells, LArgb* row, int minx, int
   cells[c] = 0;
   while (c <= last) {
     if (mask == 0) {
-      do ++c;
-      while (cells[c] == 0);
+      c = NextMarked(cells, c + 1);
       if (c > last) break;
       mask = cells[c];
       cells[c] = 0;
     } else if (mask == kFull) {
       const int start = c;
-      do ++c;
-      while (cells[c] == 0);
+      c = NextMarked(cells, c + 1);
       paint.Full(row + start, std::min(c, last + 1) - start);
       if (c > last) break;
       mask ^= cells[c];
@@ -251,7 +303,10 @@ void WalkEvenOdd(typename EvenOddCell<N>::Type* cells, LArgb* row, int minx, int
       cells[c] = 0;
     }
   }
-  for (; c <= stop; ++c) cells[c] = Cell{0};
+  // The walk ends at or right of column maxx (marks lie at or left of the
+  // clip's right side x2), so what it has left unread, the stop cell among
+  // it, lies in the four columns maxx to maxx + 3.
+  for (int k = 0; k <= kStopDistance; ++k) cells[maxx + k] = Cell{0};
 }
 
 // Running state of the non-zero walk: the counters of the current column, each
@@ -312,7 +367,7 @@ void WalkNonZero(std::uint32_t* cells, LArgb* row, int minx, int maxx, int x2, c
   constexpr int kWords = NonZeroRun<N>::kWords;
   constexpr std::uint32_t kFull = NonZeroRun<N>::kFull;
   const auto cell = [cells](int column) { return cells + column * kWords; };
-  const int stop = maxx + 3;
+  const int stop = maxx + kStopDistance;
   const int last = std::min(maxx, x2 - 1);
   cell(stop)[0] = 1;
   int c = minx > 0 ? minx - 1 : 0;
@@ -338,7 +393,8 @@ void WalkNonZero(std::uint32_t* cells, LArgb* row, int minx, int maxx, int x2, c
       if (cell(c)[0] != 0) run.Add(cell(c));
     }
   }
-  for (; c <= stop; ++c) NonZeroRun<N>::Clear(cell(c));
+  // As in the even-odd walk, what is left unread lies in columns maxx to maxx + 3.
+  for (int k = 0; k <= kStopDistance; ++k) NonZeroRun<N>::Clear(cell(maxx + k));
 }
 
 // One row's plot step: the edges continuing from earlier rows, then the row's
@@ -358,7 +414,7 @@ void PlotRow(LEdge** rowEdges, LEdge*& activeEdges, int r, int lo, int hi, int& 
       MarkSamples<N>(x, dx, 0, e->y1 & kLastSample, lo, hi, s_minx, s_maxx, mark);
       *link = e->next;
     } else {
-      MarkSamples<N>(x, dx, 0, N, lo, hi, s_minx, s_maxx, mark);
+      MarkRow<N>(x, dx, lo, hi, s_minx, s_maxx, mark);
       e->x = static_cast<std::int32_t>(x + dx * static_cast<std::uint32_t>(N));
       link = &e->next;
     }

@@ -135,18 +135,11 @@ void LRasEdgeFlag::ResetEdges() {
 bool LRasEdgeFlag::ReserveVertices(int n) {
   if (n <= m_vertexCap) return true;
   m_vertices.reset();
-  m_outcodes.reset();
   m_vertexCap = 0;
   const std::uint64_t vertexBytes = static_cast<std::uint64_t>(n) * sizeof(LVec2f);
-  const std::uint64_t codeBytes = static_cast<std::uint64_t>(n) + 4;
   if (vertexBytes > std::numeric_limits<std::size_t>::max()) return false;
   m_vertices.reset(static_cast<LVec2f*>(MemAlloc(static_cast<std::size_t>(vertexBytes))));
-  m_outcodes.reset(static_cast<std::uint8_t*>(MemAlloc(static_cast<std::size_t>(codeBytes))));
-  if (m_vertices == nullptr || m_outcodes == nullptr) {
-    m_vertices.reset();
-    m_outcodes.reset();
-    return false;
-  }
+  if (m_vertices == nullptr) return false;
   m_vertexCap = n;
   return true;
 }
@@ -155,7 +148,6 @@ void LRasEdgeFlag::FreeBuffers() {
   for (int i = 0; i < m_blockCount; ++i) m_blocks[i].reset();
   m_blockCount = 0;
   m_vertices.reset();
-  m_outcodes.reset();
   m_vertexCap = 0;
   ResetEdges();
 }

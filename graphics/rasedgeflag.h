@@ -136,7 +136,7 @@ class LRasEdgeFlag {
   // Returns the next free edge, or null when the pool cannot grow.
   LEdge* NewEdge();
   void ResetEdges();
-  // Grows the vertex and outcode buffers to n vertices; false when they cannot be had.
+  // Grows the vertex buffer to n vertices; false when it cannot be had.
   bool ReserveVertices(int n);
   void FreeBuffers();
 
@@ -156,5 +156,4 @@ class LRasEdgeFlag {
 
   int m_vertexCap;
   MemPtr<LVec2f> m_vertices;
-  MemPtr<std::uint8_t> m_outcodes;
 };

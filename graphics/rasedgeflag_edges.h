@@ -22,7 +22,6 @@ class LRasEdgeFlag::Edges {
     m_ras.m_blockEnd = mark.end;
   }
   LVec2f* Vertices() { return m_ras.m_vertices.get(); }
-  std::uint8_t* Outcodes() { return m_ras.m_outcodes.get(); }
   template <class Visit>
   void ForEachEdge(Visit visit) {
     for (int b = 0; b < m_ras.m_blockCount && b <= m_ras.m_curBlock; ++b) {
