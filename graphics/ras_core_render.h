@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -29,9 +30,18 @@ constexpr int Log2(int n) { return n <= 1 ? 0 : 1 + Log2(n / 2); }
 // x is carried as an unsigned word so that far-off edges wrap instead of
 // overflowing, and the shift is arithmetic.
 template <int N>
+struct ColumnBias {
+  static constexpr std::array<std::uint32_t, N> Make() {
+    std::array<std::uint32_t, N> bias{};
+    for (int j = 0; j < N; ++j) bias[j] = 262144u - static_cast<std::uint32_t>(SampleOffsets<N>::kOff[j]) * 4096u;
+    return bias;
+  }
+  static constexpr std::array<std::uint32_t, N> kBias = Make();
+};
+
+template <int N>
 inline int Column(std::uint32_t x, int j) {
-  const std::uint32_t bias = 262144u - static_cast<std::uint32_t>(SampleOffsets<N>::kOff[j]) * 4096u;
-  return static_cast<std::int32_t>(x + bias) >> 18;
+  return static_cast<std::int32_t>(x + ColumnBias<N>::kBias[j]) >> 18;
 }
 
 inline int ClampColumn(int q, int lo, int hi) { return q < lo ? lo : (q > hi ? hi : q); }
@@ -151,42 +161,59 @@ class LerpColour {
   std::uint32_t m_ag[kN + 1];
 };
 
-// The colour blended over runs of pixels by its own alpha a (1-254), giving
-// exactly the pixels of LBlendOver: dX + floor((cX - dX) a / 256) equals
+// A colour blended over pixels by an alpha a (0-254), giving exactly the
+// pixels of LBlendOver: dX + floor((cX - dX) a / 256) equals
 // floor((dX (256 - a) + cX a) / 256), and the alpha formula
 // a + dA - floor((a dA + 255) / 256) equals floor((dA (256 - a) + 256 a) / 256).
-// Each 16-bit lane stays below 65536, so two channels share a multiply.
-class BlendRun {
+// Every sum stays below 65536, so two channels share a 32-bit multiply, and
+// runs take eight channels at a time in 16-bit lanes.
+class BlendWeights {
  public:
-  explicit BlendRun(LArgb colour)
-      : m_keep(256u - (colour >> 24)),
-        m_rb((colour & 0x00FF00FFu) * (colour >> 24)),
-        m_ag(((colour >> 8) & 0xFFu) * (colour >> 24) | (colour >> 24) << 24) {}
+  BlendWeights() = default;
+  BlendWeights(LArgb colour, std::uint32_t a)
+      : m_keep(256u - a), m_rb((colour & 0x00FF00FFu) * a), m_ag(((colour >> 8) & 0xFFu) * a | a << 24) {}
 
-  void operator()(LArgb* p, int count) const {
-    const std::uint32_t keep = m_keep;
-    const std::uint32_t krb = m_rb;
-    const std::uint32_t kag = m_ag;
-    for (int i = 0; i < count; ++i) {
-      const std::uint32_t d = p[i];
-      const std::uint32_t rb = (((d & 0x00FF00FFu) * keep + krb) >> 8) & 0x00FF00FFu;
-      const std::uint32_t ag = ((((d >> 8) & 0x00FF00FFu) * keep + kag) >> 8) & 0x00FF00FFu;
-      p[i] = rb | ag << 8;
+  LArgb operator()(LArgb d) const {
+    const std::uint32_t rb = (((d & 0x00FF00FFu) * m_keep + m_rb) >> 8) & 0x00FF00FFu;
+    const std::uint32_t ag = ((((d >> 8) & 0x00FF00FFu) * m_keep + m_ag) >> 8) & 0x00FF00FFu;
+    return rb | ag << 8;
+  }
+
+  void Run(LArgb* p, int count) const {
+    int i = 0;
+#if defined(__SSE2__)
+    // Blue, green, red, alpha of two pixels per register, each in 16 bits.
+    const __m128i keep = _mm_set1_epi16(static_cast<short>(m_keep));
+    const __m128i add = _mm_set_epi16(
+        static_cast<short>(m_ag >> 16), static_cast<short>(m_rb >> 16), static_cast<short>(m_ag & 0xFFFFu),
+        static_cast<short>(m_rb & 0xFFFFu), static_cast<short>(m_ag >> 16), static_cast<short>(m_rb >> 16),
+        static_cast<short>(m_ag & 0xFFFFu), static_cast<short>(m_rb & 0xFFFFu));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 4 <= count; i += 4) {
+      __m128i* const at = reinterpret_cast<__m128i*>(p + i);
+      const __m128i d = _mm_loadu_si128(at);
+      const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), keep), add), 8);
+      const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), keep), add), 8);
+      _mm_storeu_si128(at, _mm_packus_epi16(lo, hi));
     }
+#endif
+    for (; i < count; ++i) p[i] = (*this)(p[i]);
   }
 
  private:
-  std::uint32_t m_keep;
-  std::uint32_t m_rb;
-  std::uint32_t m_ag;
+  std::uint32_t m_keep = 256;
+  std::uint32_t m_rb = 0;
+  std::uint32_t m_ag = 0;
 };
 
-// Number of set bits of a coverage mask, through the library's tables.
+// Number of set bits of a coverage mask, through the library's byte table,
+// which stays in the nearest cache.
 template <int N>
 inline std::uint32_t MaskCount(std::uint32_t mask) {
-  if (N <= 8) return g_popcount8[mask];
-  if (N == 16) return g_popcount16[mask];
-  return static_cast<std::uint32_t>(g_popcount16[mask & 0xFFFFu]) + g_popcount16[mask >> 16];
+  std::uint32_t n = g_popcount8[mask & 0xFFu];
+  if constexpr (N >= 16) n += g_popcount8[(mask >> 8) & 0xFFu];
+  if constexpr (N == 32) n += g_popcount8[(mask >> 16) & 0xFFu] + g_popcount8[mask >> 24];
+  return n;
 }
 
 // Colour rules. Full() draws a run of fully covered pixels, Partial() one pixel
@@ -210,32 +237,38 @@ class StoreLerpPainter {
 template <int S>
 class BlendLerpPainter {
  public:
-  explicit BlendLerpPainter(LArgb colour) : m_alpha(colour >> 24), m_blend(colour), m_lerp(colour) {}
-  void Full(LArgb* p, int count) const { m_blend(p, count); }
-  void Partial(LArgb& p, std::uint32_t mask) const {
-    p = m_lerp(p, ((MaskCount<1 << S>(mask) + 1) * m_alpha) >> 8);
+  explicit BlendLerpPainter(LArgb colour) : m_blend(colour, colour >> 24), m_lerp(colour) {
+    for (std::uint32_t n = 0; n <= kN; ++n) m_weight[n] = ((n + 1) * (colour >> 24)) >> 8;
   }
+  void Full(LArgb* p, int count) const { m_blend.Run(p, count); }
+  void Partial(LArgb& p, std::uint32_t mask) const { p = m_lerp(p, m_weight[MaskCount<kN>(mask)]); }
 
  private:
-  std::uint32_t m_alpha;
-  BlendRun m_blend;
+  static constexpr std::uint32_t kN = 1u << S;
+  BlendWeights m_blend;
   LerpColour<S> m_lerp;
+  std::uint32_t m_weight[kN + 1];
 };
 
 // Sixteen samples only. Full coverage blends by the colour's alpha a; partial
-// coverage blends by floor(t a / 255) with t the mask's coverage byte (16 n - 1).
+// coverage blends by floor(t a / 255) with t the mask's coverage byte from
+// g_alpha16 (16 n - 1), that is by LBlendCover, whose coverage stays below 255
+// for a below 255, so LBlendOver's weights give it. The coverage byte depends
+// on the number of covered samples alone: one set of weights per count.
 class BlendCoverPainter {
  public:
-  explicit BlendCoverPainter(LArgb colour) : m_colour(colour), m_alpha(colour >> 24), m_blend(colour) {}
-  void Full(LArgb* p, int count) const { m_blend(p, count); }
-  void Partial(LArgb& p, std::uint32_t mask) const {
-    p = LBlendCover(p, m_colour, g_alpha16[mask] * m_alpha / 255);
+  explicit BlendCoverPainter(LArgb colour) : m_blend(colour, colour >> 24) {
+    for (std::uint32_t n = 0; n <= 16; ++n) {
+      const std::uint32_t t = g_alpha16[(1u << n) - 1];
+      m_partial[n] = BlendWeights(colour, t * (colour >> 24) / 255);
+    }
   }
+  void Full(LArgb* p, int count) const { m_blend.Run(p, count); }
+  void Partial(LArgb& p, std::uint32_t mask) const { p = m_partial[MaskCount<16>(mask)](p); }
 
  private:
-  LArgb m_colour;
-  std::uint32_t m_alpha;
-  BlendRun m_blend;
+  BlendWeights m_blend;
+  BlendWeights m_partial[17];
 };
 
 // The span walks' stop cell lies this many columns right of the rightmost mark.
@@ -404,6 +437,9 @@ template <int N, class Mark>
 void PlotRow(LEdge** rowEdges, LEdge*& activeEdges, int r, int lo, int hi, int& s_minx, int& s_maxx, Mark mark) {
   constexpr int S = Log2(N);
   constexpr int kLastSample = N - 1;
+  // Kept in registers: the cells written may alias anything the caller holds.
+  int minx = s_minx;
+  int maxx = s_maxx;
 
   LEdge** link = &activeEdges;
   while (LEdge* e = *link) {
@@ -411,10 +447,10 @@ void PlotRow(LEdge** rowEdges, LEdge*& activeEdges, int r, int lo, int hi, int& 
     const auto x = static_cast<std::uint32_t>(e->x);
     const auto dx = static_cast<std::uint32_t>(e->dx);
     if ((e->y1 >> S) == r) {
-      MarkSamples<N>(x, dx, 0, e->y1 & kLastSample, lo, hi, s_minx, s_maxx, mark);
+      MarkSamples<N>(x, dx, 0, e->y1 & kLastSample, lo, hi, minx, maxx, mark);
       *link = e->next;
     } else {
-      MarkRow<N>(x, dx, lo, hi, s_minx, s_maxx, mark);
+      MarkRow<N>(x, dx, lo, hi, minx, maxx, mark);
       e->x = static_cast<std::int32_t>(x + dx * static_cast<std::uint32_t>(N));
       link = &e->next;
     }
@@ -429,9 +465,9 @@ void PlotRow(LEdge** rowEdges, LEdge*& activeEdges, int r, int lo, int hi, int& 
     const auto dx = static_cast<std::uint32_t>(e->dx);
     const int j0 = e->y0 & kLastSample;
     if ((e->y1 >> S) == r) {
-      MarkSamples<N>(x, dx, j0, e->y1 & kLastSample, lo, hi, s_minx, s_maxx, mark);
+      MarkSamples<N>(x, dx, j0, e->y1 & kLastSample, lo, hi, minx, maxx, mark);
     } else {
-      MarkSamples<N>(x, dx, j0, N, lo, hi, s_minx, s_maxx, mark);
+      MarkSamples<N>(x, dx, j0, N, lo, hi, minx, maxx, mark);
       e->x = static_cast<std::int32_t>(x + dx * static_cast<std::uint32_t>(N - j0));
       *link = e;
       link = &e->next;
@@ -439,6 +475,8 @@ void PlotRow(LEdge** rowEdges, LEdge*& activeEdges, int r, int lo, int hi, int& 
     e = next;
   }
   *link = nullptr;
+  s_minx = minx;
+  s_maxx = maxx;
 }
 
 // Sorts the pool into rows, then sweeps the rows from the first edge's to the
