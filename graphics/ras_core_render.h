@@ -137,28 +137,35 @@ struct NonZeroMark {
 };
 
 // Lerp by k of N = 1 << S: every channel, alpha included, becomes
-// floor((c * k + d * (N - k)) / N), two channels per multiply.
+// floor((c * k + d * (N - k)) / N), two channels per multiply. The weight k
+// of each count n of covered samples (0 to N) is given when the lerp is made,
+// so that a pixel needs its count alone.
 template <int S>
 class LerpColour {
  public:
   static constexpr std::uint32_t kN = 1u << S;
 
-  explicit LerpColour(LArgb colour) {
-    for (std::uint32_t k = 0; k <= kN; ++k) {
-      m_rb[k] = (colour & 0x00FF00FFu) * k;
-      m_ag[k] = ((colour >> 8) & 0x00FF00FFu) * k;
+  template <class Weight>
+  LerpColour(LArgb colour, Weight weight) {
+    for (std::uint32_t n = 0; n <= kN; ++n) {
+      const std::uint32_t k = weight(n);
+      m_weights[n] = {(colour & 0x00FF00FFu) * k, ((colour >> 8) & 0x00FF00FFu) * k, kN - k};
     }
   }
-  LArgb operator()(LArgb d, std::uint32_t k) const {
-    const std::uint32_t rest = kN - k;
-    const std::uint32_t rb = ((m_rb[k] + (d & 0x00FF00FFu) * rest) >> S) & 0x00FF00FFu;
-    const std::uint32_t ag = ((m_ag[k] + ((d >> 8) & 0x00FF00FFu) * rest) >> S) & 0x00FF00FFu;
+  LArgb operator()(LArgb d, std::uint32_t n) const {
+    const Weights& w = m_weights[n];
+    const std::uint32_t rb = ((w.rb + (d & 0x00FF00FFu) * w.rest) >> S) & 0x00FF00FFu;
+    const std::uint32_t ag = ((w.ag + ((d >> 8) & 0x00FF00FFu) * w.rest) >> S) & 0x00FF00FFu;
     return rb | ag << 8;
   }
 
  private:
-  std::uint32_t m_rb[kN + 1];
-  std::uint32_t m_ag[kN + 1];
+  struct Weights {
+    std::uint32_t rb;
+    std::uint32_t ag;
+    std::uint32_t rest;
+  };
+  Weights m_weights[kN + 1];
 };
 
 // A colour blended over pixels by an alpha a (0-254), giving exactly the
@@ -223,7 +230,7 @@ inline std::uint32_t MaskCount(std::uint32_t mask) {
 template <int S>
 class StoreLerpPainter {
  public:
-  explicit StoreLerpPainter(LArgb colour) : m_colour(colour), m_lerp(colour) {}
+  explicit StoreLerpPainter(LArgb colour) : m_colour(colour), m_lerp(colour, [](std::uint32_t n) { return n; }) {}
   void Full(LArgb* p, int count) const { std::fill(p, p + count, m_colour); }
   void Partial(LArgb& p, std::uint32_t mask) const { p = m_lerp(p, MaskCount<1 << S>(mask)); }
 
@@ -237,17 +244,15 @@ class StoreLerpPainter {
 template <int S>
 class BlendLerpPainter {
  public:
-  explicit BlendLerpPainter(LArgb colour) : m_blend(colour, colour >> 24), m_lerp(colour) {
-    for (std::uint32_t n = 0; n <= kN; ++n) m_weight[n] = ((n + 1) * (colour >> 24)) >> 8;
-  }
+  explicit BlendLerpPainter(LArgb colour)
+      : m_blend(colour, colour >> 24),
+        m_lerp(colour, [a = colour >> 24](std::uint32_t n) { return ((n + 1) * a) >> 8; }) {}
   void Full(LArgb* p, int count) const { m_blend.Run(p, count); }
-  void Partial(LArgb& p, std::uint32_t mask) const { p = m_lerp(p, m_weight[MaskCount<kN>(mask)]); }
+  void Partial(LArgb& p, std::uint32_t mask) const { p = m_lerp(p, MaskCount<1 << S>(mask)); }
 
  private:
-  static constexpr std::uint32_t kN = 1u << S;
   BlendWeights m_blend;
   LerpColour<S> m_lerp;
-  std::uint32_t m_weight[kN + 1];
 };
 
 // Sixteen samples only. Full coverage blends by the colour's alpha a; partial
@@ -302,12 +307,21 @@ inline int NextMarked(const Cell* cells, int c) {
 #endif
 }
 
+// Asks for the cache line of a pixel that will be drawn soon.
+inline void Prefetch(const LArgb* pixel) {
+#if defined(__SSE2__)
+  _mm_prefetch(reinterpret_cast<const char*>(pixel), _MM_HINT_T0);
+#else
+  (void)pixel;
+#endif
+}
+
 // Walks one row's cells from column max(minx - 1, 0) to maxx + 1 and draws the
 // pixels of the row whose running mask (the XOR of the cells so far) is not
 // empty. Every cell it passes is cleared. Pixels at or past x2 are never drawn.
 template <int N, class Painter>
-void WalkEvenOdd(typename EvenOddCell<N>::Type* cells, LArgb* row, int minx, int maxx, int x2,
-                 const Painter& paint) {
+void WalkEvenOdd(typename EvenOddCell<N>::Type* cells, LArgb* row, const LArgb* ahead, int minx, int maxx,
+                 int x2, const Painter& paint) {
   using Cell = typename EvenOddCell<N>::Type;
   constexpr std::uint32_t kFull = EvenOddCell<N>::kFull;
   const int stop = maxx + kStopDistance;
@@ -326,10 +340,12 @@ void WalkEvenOdd(typename EvenOddCell<N>::Type* cells, LArgb* row, int minx, int
       const int start = c;
       c = NextMarked(cells, c + 1);
       paint.Full(row + start, std::min(c, last + 1) - start);
+      Prefetch(ahead + start);
       if (c > last) break;
       mask ^= cells[c];
       cells[c] = 0;
     } else {
+      Prefetch(ahead + c);
       paint.Partial(row[c], mask);
       ++c;
       mask ^= cells[c];
@@ -396,7 +412,8 @@ class NonZeroRun {
 // The non-zero walk: like the even-odd one, with running winding counters in
 // place of the running mask. Only cells whose flag word is set are added.
 template <int N, class Painter>
-void WalkNonZero(std::uint32_t* cells, LArgb* row, int minx, int maxx, int x2, const Painter& paint) {
+void WalkNonZero(std::uint32_t* cells, LArgb* row, const LArgb* ahead, int minx, int maxx, int x2,
+                 const Painter& paint) {
   constexpr int kWords = NonZeroRun<N>::kWords;
   constexpr std::uint32_t kFull = NonZeroRun<N>::kFull;
   const auto cell = [cells](int column) { return cells + column * kWords; };
@@ -418,9 +435,11 @@ void WalkNonZero(std::uint32_t* cells, LArgb* row, int minx, int maxx, int x2, c
       do ++c;
       while (cell(c)[0] == 0);
       paint.Full(row + start, std::min(c, last + 1) - start);
+      Prefetch(ahead + start);
       if (c > last) break;
       run.Add(cell(c));
     } else {
+      Prefetch(ahead + c);
       paint.Partial(row[c], mask);
       ++c;
       if (cell(c)[0] != 0) run.Add(cell(c));
@@ -482,7 +501,7 @@ void PlotRow(LEdge** rowEdges, LEdge*& activeEdges, int r, int lo, int hi, int& 
 // Sorts the pool into rows, then sweeps the rows from the first edge's to the
 // last edge's (at most bottom - 1), plotting each row with
 // plot(activeEdges, r, minx, maxx) and walking each row that has marks with
-// walk(rows(r), minx, maxx). Edges in rows the target does not hold are never
+// walk(rows(r), rows(r + 1), minx, maxx). Edges in rows the target does not hold are never
 // drawn (only a buffer swapped between adding and rendering leaves such edges).
 // The store's pool is left as it is; emptying it is the caller's.
 template <int N, class Edges, class Rows, class Plot, class Walk>
@@ -508,7 +527,9 @@ void Sweep(Edges& edges, int bottom, LEdge*& activeEdges, Rows rows, Plot plot, 
     int maxx = INT_MIN;
     plot(activeEdges, r, minx, maxx);
     if (minx > maxx) continue;
-    walk(rows(r), minx, maxx);
+    // The next row's pixels: its edges lie near this row's, so the walk asks
+    // for them ahead while it draws this row's (the same row for the last).
+    walk(rows(r), rows(r < lastRow ? r + 1 : r), minx, maxx);
   }
   activeEdges = nullptr;
 }
@@ -519,15 +540,17 @@ template <int N, bool NonZero, class Edges, class Rows, class Plot, class Painte
 void Render(Edges& edges, int bottom, int right, LEdge*& activeEdges, Rows rows, Plot plot, const Painter& painter) {
   if constexpr (NonZero) {
     std::uint32_t* const cells = edges.Cells();
-    Sweep<N>(edges, bottom, activeEdges, rows, plot, [cells, right, &painter](LArgb* row, int minx, int maxx) {
-      WalkNonZero<N>(cells, row, minx, maxx, right, painter);
+    Sweep<N>(edges, bottom, activeEdges, rows, plot, [cells, right, &painter](LArgb* row, const LArgb* ahead, int minx,
+                                                                          int maxx) {
+      WalkNonZero<N>(cells, row, ahead, minx, maxx, right, painter);
     });
   } else {
     using Cell = typename EvenOddCell<N>::Type;
     // Byte cells are read through an unsigned char type, which may alias the words.
     Cell* const cells = reinterpret_cast<Cell*>(edges.Cells());
-    Sweep<N>(edges, bottom, activeEdges, rows, plot, [cells, right, &painter](LArgb* row, int minx, int maxx) {
-      WalkEvenOdd<N>(cells, row, minx, maxx, right, painter);
+    Sweep<N>(edges, bottom, activeEdges, rows, plot, [cells, right, &painter](LArgb* row, const LArgb* ahead, int minx,
+                                                                          int maxx) {
+      WalkEvenOdd<N>(cells, row, ahead, minx, maxx, right, painter);
     });
   }
 }
