@@ -136,81 +136,81 @@ struct NonZeroMark {
   }
 };
 
-// Lerp by k of N = 1 << S: every channel, alpha included, becomes
-// floor((c * k + d * (N - k)) / N), two channels per multiply. The weight k
-// of each count n of covered samples (0 to N) is given when the lerp is made,
-// so that a pixel needs its count alone.
-template <int S>
-class LerpColour {
+// How a pixel takes the colour, channel by channel (blue, green, red, alpha):
+// d becomes floor((d keep + add) / 256). Every colour rule of the modes is of
+// this form, exactly:
+// - a lerp by k of N, floor((c k + d (N - k)) / N), with w = k 256 / N:
+//   keep = 256 - w and add = c w in every channel;
+// - LBlendOver by an alpha a (0-254): dX + floor((cX - dX) a / 256) equals
+//   floor((dX (256 - a) + cX a) / 256), and its alpha a + dA - floor((a dA + 255) / 256)
+//   equals floor((dA (256 - a) + 256 a) / 256): keep = 256 - a, add = c a in
+//   blue, green and red and 256 a in alpha.
+// Every sum stays below 65536, so two channels share a 32-bit multiply and
+// eight share a 16-bit-lane vector multiply.
+class PixelWeights {
  public:
-  static constexpr std::uint32_t kN = 1u << S;
-
-  template <class Weight>
-  LerpColour(LArgb colour, Weight weight) {
-    for (std::uint32_t n = 0; n <= kN; ++n) {
-      const std::uint32_t k = weight(n);
-      m_weights[n] = {(colour & 0x00FF00FFu) * k, ((colour >> 8) & 0x00FF00FFu) * k, kN - k};
-    }
-  }
-  LArgb operator()(LArgb d, std::uint32_t n) const {
-    const Weights& w = m_weights[n];
-    const std::uint32_t rb = ((w.rb + (d & 0x00FF00FFu) * w.rest) >> S) & 0x00FF00FFu;
-    const std::uint32_t ag = ((w.ag + ((d >> 8) & 0x00FF00FFu) * w.rest) >> S) & 0x00FF00FFu;
-    return rb | ag << 8;
-  }
-
- private:
-  struct Weights {
-    std::uint32_t rb;
-    std::uint32_t ag;
-    std::uint32_t rest;
-  };
-  Weights m_weights[kN + 1];
-};
-
-// A colour blended over pixels by an alpha a (0-254), giving exactly the
-// pixels of LBlendOver: dX + floor((cX - dX) a / 256) equals
-// floor((dX (256 - a) + cX a) / 256), and the alpha formula
-// a + dA - floor((a dA + 255) / 256) equals floor((dA (256 - a) + 256 a) / 256).
-// Every sum stays below 65536, so two channels share a 32-bit multiply, and
-// runs take eight channels at a time in 16-bit lanes.
-class BlendWeights {
- public:
-  BlendWeights() = default;
-  BlendWeights(LArgb colour, std::uint32_t a)
-      : m_keep(256u - a), m_rb((colour & 0x00FF00FFu) * a), m_ag(((colour >> 8) & 0xFFu) * a | a << 24) {}
+  PixelWeights() = default;
+  static PixelWeights Lerp(LArgb c, std::uint32_t w) { return PixelWeights(c, w, ((c >> 24) & 0xFFu) * w); }
+  static PixelWeights Blend(LArgb c, std::uint32_t a) { return PixelWeights(c, a, 256u * a); }
 
   LArgb operator()(LArgb d) const {
     const std::uint32_t rb = (((d & 0x00FF00FFu) * m_keep + m_rb) >> 8) & 0x00FF00FFu;
     const std::uint32_t ag = ((((d >> 8) & 0x00FF00FFu) * m_keep + m_ag) >> 8) & 0x00FF00FFu;
     return rb | ag << 8;
   }
+  std::uint32_t Keep() const { return m_keep; }
+  // The add of blue, green, red and alpha in the order of a pixel's bytes.
+  std::uint32_t Add(int channel) const {
+    const std::uint32_t word = channel % 2 == 0 ? m_rb : m_ag;
+    return channel < 2 ? word & 0xFFFFu : word >> 16;
+  }
 
-  void Run(LArgb* p, int count) const {
+ private:
+  PixelWeights(LArgb c, std::uint32_t w, std::uint32_t alphaAdd)
+      : m_keep(256u - w), m_rb((c & 0x00FF00FFu) * w), m_ag(((c >> 8) & 0xFFu) * w | alphaAdd << 16) {}
+
+  std::uint32_t m_keep = 256;
+  std::uint32_t m_rb = 0;  // red and blue adds, one 16-bit lane each
+  std::uint32_t m_ag = 0;  // alpha and green adds
+};
+
+// The same weights over runs of pixels, eight channels at a time in 16-bit lanes.
+class BlendRun {
+ public:
+  explicit BlendRun(const PixelWeights& w)
+      : m_weights(w)
+#if defined(__SSE2__)
+        ,
+        m_keep(_mm_set1_epi16(static_cast<short>(w.Keep()))),
+        m_add(_mm_set_epi16(static_cast<short>(w.Add(3)), static_cast<short>(w.Add(2)),
+                            static_cast<short>(w.Add(1)), static_cast<short>(w.Add(0)),
+                            static_cast<short>(w.Add(3)), static_cast<short>(w.Add(2)),
+                            static_cast<short>(w.Add(1)), static_cast<short>(w.Add(0))))
+#endif
+  {
+  }
+
+  void operator()(LArgb* p, int count) const {
     int i = 0;
 #if defined(__SSE2__)
-    // Blue, green, red, alpha of two pixels per register, each in 16 bits.
-    const __m128i keep = _mm_set1_epi16(static_cast<short>(m_keep));
-    const __m128i add = _mm_set_epi16(
-        static_cast<short>(m_ag >> 16), static_cast<short>(m_rb >> 16), static_cast<short>(m_ag & 0xFFFFu),
-        static_cast<short>(m_rb & 0xFFFFu), static_cast<short>(m_ag >> 16), static_cast<short>(m_rb >> 16),
-        static_cast<short>(m_ag & 0xFFFFu), static_cast<short>(m_rb & 0xFFFFu));
     const __m128i zero = _mm_setzero_si128();
     for (; i + 4 <= count; i += 4) {
       __m128i* const at = reinterpret_cast<__m128i*>(p + i);
       const __m128i d = _mm_loadu_si128(at);
-      const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), keep), add), 8);
-      const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), keep), add), 8);
+      const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), m_keep), m_add), 8);
+      const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), m_keep), m_add), 8);
       _mm_storeu_si128(at, _mm_packus_epi16(lo, hi));
     }
 #endif
-    for (; i < count; ++i) p[i] = (*this)(p[i]);
+    for (; i < count; ++i) p[i] = m_weights(p[i]);
   }
 
  private:
-  std::uint32_t m_keep = 256;
-  std::uint32_t m_rb = 0;
-  std::uint32_t m_ag = 0;
+  PixelWeights m_weights;
+#if defined(__SSE2__)
+  __m128i m_keep;
+  __m128i m_add;
+#endif
 };
 
 // Number of set bits of a coverage mask, through the library's byte table,
@@ -223,57 +223,106 @@ inline std::uint32_t MaskCount(std::uint32_t mask) {
   return n;
 }
 
-// Colour rules. Full() draws a run of fully covered pixels, Partial() one pixel
-// whose covered samples are the set bits of a mask of N bits.
-
-// Full coverage stores the colour, alpha byte included; partial coverage lerps by n of N.
-template <int S>
-class StoreLerpPainter {
+// A colour rule: how a pixel with n of N samples covered takes the colour,
+// one set of weights per n (no sample leaves the pixel as it is). Full()
+// draws a run of fully covered pixels, either storing the colour or blending
+// it; Partial() one pixel whose covered samples are the set bits of a mask;
+// Four() four neighbouring pixels at once, whatever their coverage.
+template <int N>
+class CountPainter {
  public:
-  explicit StoreLerpPainter(LArgb colour) : m_colour(colour), m_lerp(colour, [](std::uint32_t n) { return n; }) {}
-  void Full(LArgb* p, int count) const { std::fill(p, p + count, m_colour); }
-  void Partial(LArgb& p, std::uint32_t mask) const { p = m_lerp(p, MaskCount<1 << S>(mask)); }
+  void Full(LArgb* p, int count) const {
+    if (m_stores) {
+      std::fill(p, p + count, m_colour);
+    } else {
+      m_run(p, count);
+    }
+  }
+  void Partial(LArgb& p, std::uint32_t mask) const { p = m_weights[MaskCount<N>(mask)](p); }
+  void Four(LArgb* p, std::uint32_t m0, std::uint32_t m1, std::uint32_t m2, std::uint32_t m3) const {
+#if defined(__SSE2__)
+    const auto lanes = [this](std::uint32_t mask) {
+      return _mm_load_si128(reinterpret_cast<const __m128i*>(m_lanes[MaskCount<N>(mask)]));
+    };
+    const __m128i e0 = lanes(m0);
+    const __m128i e1 = lanes(m1);
+    const __m128i e2 = lanes(m2);
+    const __m128i e3 = lanes(m3);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i* const at = reinterpret_cast<__m128i*>(p);
+    const __m128i d = _mm_loadu_si128(at);
+    const __m128i lo = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi64(e0, e1)),
+                      _mm_unpackhi_epi64(e0, e1)),
+        8);
+    const __m128i hi = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_unpacklo_epi64(e2, e3)),
+                      _mm_unpackhi_epi64(e2, e3)),
+        8);
+    _mm_storeu_si128(at, _mm_packus_epi16(lo, hi));
+#else
+    Partial(p[0], m0);
+    Partial(p[1], m1);
+    Partial(p[2], m2);
+    Partial(p[3], m3);
+#endif
+  }
+
+ protected:
+  // Full coverage stores `colour` when `stores`, else blends by its alpha.
+  CountPainter(LArgb colour, bool stores)
+      : m_colour(colour), m_stores(stores), m_run(PixelWeights::Blend(colour, colour >> 24)) {}
+  // The weights of n covered samples.
+  void Set(std::uint32_t n, const PixelWeights& w) {
+    m_weights[n] = w;
+    for (int i = 0; i < 4; ++i) {
+      m_lanes[n][i] = static_cast<std::uint16_t>(w.Keep());
+      m_lanes[n][4 + i] = static_cast<std::uint16_t>(w.Add(i));
+    }
+  }
 
  private:
   LArgb m_colour;
-  LerpColour<S> m_lerp;
+  bool m_stores;
+  BlendRun m_run;
+  PixelWeights m_weights[N + 1];
+  // Per n: keep four times, then the adds of blue, green, red and alpha.
+  alignas(16) std::uint16_t m_lanes[N + 1][8];
+};
+
+// Full coverage stores the colour, alpha byte included; partial coverage lerps by n of N.
+template <int S>
+class StoreLerpPainter : public CountPainter<1 << S> {
+ public:
+  explicit StoreLerpPainter(LArgb colour) : CountPainter<1 << S>(colour, true) {
+    for (std::uint32_t n = 0; n <= (1u << S); ++n) this->Set(n, PixelWeights::Lerp(colour, n << (8 - S)));
+  }
 };
 
 // Full coverage blends by the colour's alpha a; partial coverage lerps by
 // ((n + 1) a) >> 8 of N.
 template <int S>
-class BlendLerpPainter {
+class BlendLerpPainter : public CountPainter<1 << S> {
  public:
-  explicit BlendLerpPainter(LArgb colour)
-      : m_blend(colour, colour >> 24),
-        m_lerp(colour, [a = colour >> 24](std::uint32_t n) { return ((n + 1) * a) >> 8; }) {}
-  void Full(LArgb* p, int count) const { m_blend.Run(p, count); }
-  void Partial(LArgb& p, std::uint32_t mask) const { p = m_lerp(p, MaskCount<1 << S>(mask)); }
-
- private:
-  BlendWeights m_blend;
-  LerpColour<S> m_lerp;
+  explicit BlendLerpPainter(LArgb colour) : CountPainter<1 << S>(colour, false) {
+    const std::uint32_t a = colour >> 24;
+    for (std::uint32_t n = 0; n < (1u << S); ++n) this->Set(n, PixelWeights::Lerp(colour, (((n + 1) * a) >> 8) << (8 - S)));
+    this->Set(1u << S, PixelWeights::Blend(colour, a));
+  }
 };
 
 // Sixteen samples only. Full coverage blends by the colour's alpha a; partial
-// coverage blends by floor(t a / 255) with t the mask's coverage byte from
-// g_alpha16 (16 n - 1), that is by LBlendCover, whose coverage stays below 255
-// for a below 255, so LBlendOver's weights give it. The coverage byte depends
-// on the number of covered samples alone: one set of weights per count.
-class BlendCoverPainter {
+// coverage by LBlendCover with the coverage floor(t a / 255), t the mask's
+// coverage byte from g_alpha16 (16 n - 1), which stays below 255 for a below
+// 255, so that LBlendOver's weights give it. The coverage byte depends on the
+// number of covered samples alone.
+class BlendCoverPainter : public CountPainter<16> {
  public:
-  explicit BlendCoverPainter(LArgb colour) : m_blend(colour, colour >> 24) {
-    for (std::uint32_t n = 0; n <= 16; ++n) {
-      const std::uint32_t t = g_alpha16[(1u << n) - 1];
-      m_partial[n] = BlendWeights(colour, t * (colour >> 24) / 255);
-    }
+  explicit BlendCoverPainter(LArgb colour) : CountPainter<16>(colour, false) {
+    const std::uint32_t a = colour >> 24;
+    for (std::uint32_t n = 0; n < 16; ++n) Set(n, PixelWeights::Blend(colour, g_alpha16[(1u << n) - 1] * a / 255));
+    Set(16, PixelWeights::Blend(colour, a));
   }
-  void Full(LArgb* p, int count) const { m_blend.Run(p, count); }
-  void Partial(LArgb& p, std::uint32_t mask) const { p = m_partial[MaskCount<16>(mask)](p); }
-
- private:
-  BlendWeights m_blend;
-  BlendWeights m_partial[17];
 };
 
 // The span walks' stop cell lies this many columns right of the rightmost mark.
@@ -343,6 +392,20 @@ void WalkEvenOdd(typename EvenOddCell<N>::Type* cells, LArgb* row, const LArgb* 
       Prefetch(ahead + start);
       if (c > last) break;
       mask ^= cells[c];
+      cells[c] = 0;
+    } else if (c + 3 <= last) {
+      // Four pixels at once, whatever their coverage: most partial pixels
+      // come in runs along an edge.
+      const std::uint32_t m1 = mask ^ cells[c + 1];
+      const std::uint32_t m2 = m1 ^ cells[c + 2];
+      const std::uint32_t m3 = m2 ^ cells[c + 3];
+      cells[c + 1] = 0;
+      cells[c + 2] = 0;
+      cells[c + 3] = 0;
+      Prefetch(ahead + c);
+      paint.Four(row + c, mask, m1, m2, m3);
+      c += 4;
+      mask = m3 ^ cells[c];
       cells[c] = 0;
     } else {
       Prefetch(ahead + c);
