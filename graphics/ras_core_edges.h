@@ -18,6 +18,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "graphics/rasedgeflag.h"
 #include "graphics/rect.h"
 #include "graphics/vec.h"
@@ -36,10 +40,34 @@ constexpr int kSubLimit = 1 << 30;
 // on a sample line gives that line to the edge running below it.
 template <int N>
 int SubScanline(double y) {
-  const double t = (y + 0.5 / N - 0.0000001) * N;
-  if (!(t > -kSubLimit)) return -kSubLimit;  // NaN lands here too
-  if (t > kSubLimit) return kSubLimit;
+  double t = (y + 0.5 / N - 0.0000001) * N;
+  t = t > -kSubLimit ? t : -kSubLimit;  // NaN lands here too
+  t = t < kSubLimit ? t : kSubLimit;
   return static_cast<int>(t);
+}
+
+// SubScanline of the y of `count` vertices into k, two vertices at a time
+// where the vector unit is there: the same arithmetic in double precision,
+// and the same limits (a maximum with -2^30 first, which takes a coordinate
+// that is not a number to -2^30).
+template <int N>
+inline void SubScanlines(const LVec2f* v, int count, int* k) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128d half = _mm_set1_pd(0.5 / N);
+  const __m128d nudge = _mm_set1_pd(0.0000001);
+  const __m128d scale = _mm_set1_pd(N);
+  const __m128d low = _mm_set1_pd(-kSubLimit);
+  const __m128d high = _mm_set1_pd(kSubLimit);
+  for (; i + 2 <= count; i += 2) {
+    const __m128 xy = _mm_loadu_ps(&v[i].x);  // x0 y0 x1 y1
+    const __m128d y = _mm_cvtps_pd(_mm_shuffle_ps(xy, xy, _MM_SHUFFLE(3, 1, 3, 1)));
+    __m128d t = _mm_mul_pd(_mm_sub_pd(_mm_add_pd(y, half), nudge), scale);
+    t = _mm_min_pd(_mm_max_pd(t, low), high);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(k + i), _mm_cvttpd_epi32(t));
+  }
+#endif
+  for (; i < count; ++i) k[i] = SubScanline<N>(v[i].y);
 }
 
 // The clip rectangle in the forms the conversion compares with: its sides as
@@ -119,7 +147,6 @@ bool ConvertEdge(const LVec2f& p, const LVec2f& q, int kp, int kq, const ClipBox
     edge->x = x;
     edge->dx = dx;
     edge->winding = winding;
-    edge->next = nullptr;
     return true;
   };
 
@@ -204,15 +231,23 @@ void AddPolygon(Edges& edges, const LVec2f* vertices, int n, const LAffine* tran
   // A polygon goes in whole or not at all: a pool that runs out part way
   // would leave its sub-scanlines unbalanced and smear fill across the rows.
   const PoolMark mark = edges.Mark();
+  // The sub-scanlines are worked out a stretch of vertices at a time, in a
+  // loop without branches that runs two vertices wide.
+  constexpr int kStretch = 128;
+  int ks[kStretch];
   const int firstK = SubScanline<N>(p[0].y);
   int kp = firstK;
-  for (int i = 1; i < n; ++i) {
-    const int kq = SubScanline<N>(p[i].y);
-    if (!add(p[i - 1], p[i], kp, kq)) {
-      edges.Rewind(mark);
-      return;
+  for (int from = 1; from < n; from += kStretch) {
+    const int count = n - from < kStretch ? n - from : kStretch;
+    SubScanlines<N>(p + from, count, ks);
+    for (int i = 0; i < count; ++i) {
+      const int v = from + i;
+      if (!add(p[v - 1], p[v], kp, ks[i])) {
+        edges.Rewind(mark);
+        return;
+      }
+      kp = ks[i];
     }
-    kp = kq;
   }
   if (!add(p[n - 1], p[0], kp, firstK)) edges.Rewind(mark);
 }
