@@ -59,8 +59,10 @@ inline void MarkSamples(std::uint32_t x, std::uint32_t dx, int j0, int j1, int l
   if (lastX >= INT32_MIN && lastX <= INT32_MAX) {
     const int qa = Column<N>(x, j0);
     const int qb = Column<N>(static_cast<std::uint32_t>(lastX), j1 - 1);
-    const int qmin = std::min(qa, qb);
-    const int qmax = std::max(qa, qb);
+    // Either end may be the left one; worked out without a branch, which
+    // would guess wrong half the time.
+    const int qmin = qa + ((qb - qa) & ((qb - qa) >> 31));
+    const int qmax = qb - ((qb - qa) & ((qb - qa) >> 31));
     if (qmin > lo && qmax < hi) {
       for (int j = j0; j < j1; ++j, x += dx) mark(Column<N>(x, j), j);
       if (qmin < minx) minx = qmin;
@@ -94,8 +96,10 @@ inline void MarkRow(std::uint32_t x, std::uint32_t dx, int lo, int hi, int& minx
   if (lastX >= INT32_MIN && lastX <= INT32_MAX) {
     const int qa = Column<N>(x, 0);
     const int qb = Column<N>(static_cast<std::uint32_t>(lastX), N - 1);
-    const int qmin = std::min(qa, qb);
-    const int qmax = std::max(qa, qb);
+    // Either end may be the left one; worked out without a branch, which
+    // would guess wrong half the time.
+    const int qmin = qa + ((qb - qa) & ((qb - qa) >> 31));
+    const int qmax = qb - ((qb - qa) & ((qb - qa) >> 31));
     if (qmin > lo && qmax < hi) {
       MarkEvery<N>(x, dx, mark, std::make_integer_sequence<int, N>());
       if (qmin < minx) minx = qmin;
