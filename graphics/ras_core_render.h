@@ -369,6 +369,11 @@ inline void Prefetch(const LArgb* pixel) {
 #endif
 }
 
+// Asks for the cache lines of pixels [from, to), sixteen pixels a line.
+inline void PrefetchRun(const LArgb* from, const LArgb* to) {
+  for (; from < to; from += 16) Prefetch(from);
+}
+
 // Walks one row's cells from column max(minx - 1, 0) to maxx + 1 and draws the
 // pixels of the row whose running mask (the XOR of the cells so far) is not
 // empty. Every cell it passes is cleared. Pixels at or past x2 are never drawn.
@@ -393,7 +398,7 @@ void WalkEvenOdd(typename EvenOddCell<N>::Type* cells, LArgb* row, const LArgb* 
       const int start = c;
       c = NextMarked(cells, c + 1);
       paint.Full(row + start, std::min(c, last + 1) - start);
-      Prefetch(ahead + start);
+      PrefetchRun(ahead + start, ahead + c);
       if (c > last) break;
       mask ^= cells[c];
       cells[c] = 0;
@@ -502,7 +507,7 @@ void WalkNonZero(std::uint32_t* cells, LArgb* row, const LArgb* ahead, int minx,
       do ++c;
       while (cell(c)[0] == 0);
       paint.Full(row + start, std::min(c, last + 1) - start);
-      Prefetch(ahead + start);
+      PrefetchRun(ahead + start, ahead + c);
       if (c > last) break;
       run.Add(cell(c));
     } else {
