@@ -100,6 +100,10 @@ constexpr Entry kEntries[] = {
 };
 const char* const kReferences[] = {"agg", "cairo", "cairo_fast", "tiny_skia"};
 
+// Workloads that leave shapes to each library's own generator: the reference
+// is our generators' polygons, which favours us there.
+bool IsOwn(const Workload& w) { return w.name.find("own") != std::string::npos; }
+
 std::vector<LArgb> Draw(Backend& backend, const Workload& w, std::vector<LArgb>& pixels) {
   std::fill(pixels.begin(), pixels.end(), kBackground);
   backend.Begin();
@@ -182,6 +186,40 @@ bool RunGate(const std::vector<Variant>& variants, const std::vector<Library>& l
   return ok;
 }
 
+// How far the mean edge error of each of our timed modes moves when the whole
+// workload is drawn a fraction of a pixel elsewhere: the resolution of that
+// figure. Where our error and a reference's differ by less, the pairing is a
+// tie. Not for the own-generator workloads, which are not paired.
+using SpreadTable = std::map<std::string, double>;  // "variant label|library"
+
+SpreadTable MeasureSpreads(const std::vector<Variant>& variants, const std::vector<Library>& libraries,
+                           std::vector<LArgb>& pixels, const ErrorTable& errors) {
+  const float moves[][2] = {{0.13f, 0.09f}, {0.29f, 0.2f}, {0.41f, 0.29f}, {0.57f, 0.4f}, {0.73f, 0.51f}};
+  SpreadTable spreads;
+  for (const Variant& v : variants) {
+    if (IsOwn(v.work)) continue;
+    std::map<std::string, std::pair<double, double>> range;  // library: lowest and highest error
+    for (const Library& lib : libraries) {
+      if (!lib.entry->ours || lib.entry->gateOnly || !Runs(*lib.entry, v)) continue;
+      const double e = errors.at(v.Label() + "|" + lib.entry->name).mean;
+      range[lib.entry->name] = {e, e};
+    }
+    for (const auto& m : moves) {
+      const Workload moved = Moved(v.work, m[0], m[1]);
+      const ExactPicture reference = DrawExact(moved, kBackground, kWidth, kHeight, false);
+      for (const Library& lib : libraries) {
+        const auto r = range.find(lib.entry->name);
+        if (r == range.end()) continue;
+        const double e = MeasureError(Draw(*lib.backend, moved, pixels), reference).mean;
+        r->second.first = std::min(r->second.first, e);
+        r->second.second = std::max(r->second.second, e);
+      }
+    }
+    for (const auto& [name, r] : range) spreads[v.Label() + "|" + name] = r.second - r.first;
+  }
+  return spreads;
+}
+
 // Keeps the median CPU time and the coefficient of variation of every benchmark.
 class StatsReporter : public benchmark::ConsoleReporter {
  public:
@@ -234,11 +272,14 @@ void PrintBuild() {
 }
 
 void PrintTable(const std::vector<Variant>& variants, const std::vector<Library>& libraries,
-                const std::map<std::string, StatsReporter::Stats>& stats, const ErrorTable& errors) {
+                const std::map<std::string, StatsReporter::Stats>& stats, const ErrorTable& errors,
+                const SpreadTable& spreads) {
   std::printf("\nPer workload: median CPU time in microseconds (coefficient of variation over the repetitions) "
-              "and mean edge error in colour levels.\n");
-  std::printf("Ratio: the fastest of our modes whose edge error is at most the reference's, its time over "
-              "the reference's (below 1: ours faster).\n");
+              "and mean edge error in colour levels, with (for our modes) how far it moves when the picture is "
+              "drawn a fraction of a pixel elsewhere.\n");
+  std::printf("Ratio: the fastest of our modes whose edge error is at most the reference's, its time over the "
+              "reference's (below 1: ours faster); a tie where our error is above theirs by less than it moves. "
+              "The own-generator workloads are not paired: their reference is our generators' polygons.\n");
   for (const Variant& v : variants) {
     std::printf("\n%s\n", v.Label().c_str());
     for (const Library& lib : libraries) {
@@ -246,9 +287,17 @@ void PrintTable(const std::vector<Variant>& variants, const std::vector<Library>
       const auto s = stats.find(v.Label() + "/" + lib.entry->name);
       const auto e = errors.find(v.Label() + "|" + lib.entry->name);
       if (s == stats.end() || e == errors.end()) continue;
-      std::printf("  %-12s %10.1f us (%4.1f%%)  error %5.2f  edges at x %+6.3f y %+6.3f\n", lib.entry->name,
-                  s->second.median, 100 * s->second.cv, e->second.mean, e->second.shiftX, e->second.shiftY);
+      std::printf("  %-12s %10.1f us (%4.1f%%)  error %5.2f", lib.entry->name, s->second.median, 100 * s->second.cv,
+                  e->second.mean);
+      const auto spread = spreads.find(v.Label() + "|" + lib.entry->name);
+      if (spread != spreads.end()) {
+        std::printf(" (moves %.2f)", spread->second);
+      } else {
+        std::printf("             ");
+      }
+      std::printf("  edges at x %+6.3f y %+6.3f\n", e->second.shiftX, e->second.shiftY);
     }
+    if (IsOwn(v.work)) continue;
     for (const char* ref : kReferences) {
       const auto rs = stats.find(v.Label() + "/" + ref);
       const auto re = errors.find(v.Label() + "|" + ref);
@@ -257,9 +306,14 @@ void PrintTable(const std::vector<Variant>& variants, const std::vector<Library>
       double bestTime = 0;
       for (const Library& lib : libraries) {
         if (!lib.entry->ours || lib.entry->gateOnly || !Runs(*lib.entry, v)) continue;
+        const std::string key = v.Label() + "|" + lib.entry->name;
         const auto os = stats.find(v.Label() + "/" + lib.entry->name);
-        const auto oe = errors.find(v.Label() + "|" + lib.entry->name);
-        if (os == stats.end() || oe == errors.end() || oe->second.mean > re->second.mean) continue;
+        const auto oe = errors.find(key);
+        const auto spread = spreads.find(key);
+        if (os == stats.end() || oe == errors.end() || spread == spreads.end() ||
+            oe->second.mean > re->second.mean + spread->second) {
+          continue;
+        }
         if (best == nullptr || os->second.median < bestTime) {
           best = &lib;
           bestTime = os->second.median;
@@ -279,11 +333,15 @@ void PrintTable(const std::vector<Variant>& variants, const std::vector<Library>
                     stats.at(v.Label() + "/" + fine->entry->name).median / rs->second.median,
                     errors.at(v.Label() + "|" + fine->entry->name).mean, re->second.mean);
       } else {
-        std::printf("  vs %-10s %-8s %5.2f\n", ref, best->entry->name, bestTime / rs->second.median);
+        const double ours = errors.at(v.Label() + "|" + best->entry->name).mean;
+        std::printf("  vs %-10s %-8s %5.2f", ref, best->entry->name, bestTime / rs->second.median);
+        if (ours > re->second.mean) std::printf("  tie: error %.2f against %.2f", ours, re->second.mean);
+        std::printf("\n");
       }
     }
   }
 }
+
 // Our core against the baseline (tools/bench/baseline/), both timed in this
 // run: the frames in every mode of ours, and the panel's own frame.
 void PrintBaseline(const std::vector<Variant>& variants, const std::vector<Library>& libraries,
@@ -407,6 +465,7 @@ int main(int argc, char** argv) {
   }
   if (!RunGate(variants, libraries, pixels, dumpFolder, faulty, &recorded, errors)) return 1;
   if (gateOnly) return 0;
+  const SpreadTable spreads = MeasureSpreads(variants, libraries, pixels, errors);
 
   for (const Variant& v : variants) {
     for (const Library& lib : libraries) {
@@ -442,7 +501,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   PrintBuild();
-  PrintTable(variants, libraries, reporter.All(), errors);
+  PrintTable(variants, libraries, reporter.All(), errors, spreads);
   PrintBaseline(variants, libraries, reporter.All());
   std::printf("\nWorkloads:\n");
   for (const Variant& v : variants) {
