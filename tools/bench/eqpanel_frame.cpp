@@ -14,6 +14,7 @@
 #include "eqpanel/panel_painter.h"
 #include "graphics/init.h"
 #include "tools/bench/baseline/baseline.h"
+#include "tools/bench/eqpanel_frame.h"
 #include "tools/bench/tuned_panel.h"
 
 // Every heap allocation of the process passes through these, so a frame's
@@ -27,6 +28,7 @@ void* __libc_realloc(void* pointer, std::size_t size);
 namespace {
 std::atomic<std::uint64_t> g_allocations{0};
 }  // namespace
+
 
 extern "C" void* malloc(std::size_t size) {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
@@ -47,11 +49,9 @@ constexpr int kWidth = 972;
 constexpr int kHeight = 233;
 constexpr double kTimerPeriodSeconds = 0.050;
 
-// One frame as the panel draws it every timer tick, by `Painter` (the library's
-// EqPanelPainter, or the same drawing code over the baseline rasterizer).
-template <class Painter>
-void PanelFrame(benchmark::State& state, Painter& painter) {
+void BM_EqPanelFrame(benchmark::State& state) {
   LInit();
+  auto painter = std::make_unique<EqPanelPainter>();
   std::vector<LArgb> pixels(static_cast<std::size_t>(kWidth) * kHeight);
   LRenderBuffer buffer;
   buffer.Attach(pixels.data(), kWidth, kHeight, -4 * kWidth);  // bottom-up, as the panel's DIB
@@ -59,11 +59,11 @@ void PanelFrame(benchmark::State& state, Painter& painter) {
   auto model = std::make_unique<EqPanelModel>();
   TunedPanel(*model);
   const LRect client(0, 0, kWidth, kHeight);
-  painter.DrawFrame(buffer, client, *model, kTunedPanelNow);  // the rasterizer's pools grow once, before timing
+  painter->DrawFrame(buffer, client, *model, kTunedPanelNow);  // the rasterizer's pools grow once, before timing
 
   const std::uint64_t before = g_allocations.load();
   for (auto _ : state) {
-    painter.DrawFrame(buffer, client, *model, kTunedPanelNow);
+    painter->DrawFrame(buffer, client, *model, kTunedPanelNow);
     benchmark::DoNotOptimize(pixels.data());
     benchmark::ClobberMemory();
   }
@@ -76,17 +76,7 @@ void PanelFrame(benchmark::State& state, Painter& painter) {
                                                           benchmark::Counter::kInvert);
 }
 
-void BM_EqPanelFrame(benchmark::State& state) {
-  auto painter = std::make_unique<EqPanelPainter>();
-  PanelFrame(state, *painter);
-}
 BENCHMARK(BM_EqPanelFrame)->Name("eqpanel_frame/panel")->Unit(benchmark::kMicrosecond);
-
-void BM_EqPanelFrameBaseline(benchmark::State& state) {
-  const std::unique_ptr<baseline::PanelPainter> painter = baseline::MakePanelPainter();
-  PanelFrame(state, *painter);
-}
-BENCHMARK(BM_EqPanelFrameBaseline)->Name("eqpanel_frame/panel_baseline")->Unit(benchmark::kMicrosecond);
 
 void BM_EqBandCurve(benchmark::State& state) {
   auto model = std::make_unique<EqPanelModel>();
@@ -103,3 +93,18 @@ BENCHMARK(BM_EqBandCurve)->Name("eqpanel_curve/peaking")->Arg(5)->Unit(benchmark
 BENCHMARK(BM_EqBandCurve)->Name("eqpanel_curve/highpass")->Arg(10)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+PairedRatio PanelFrameAgainstBaseline() {
+  LInit();
+  std::vector<LArgb> pixels(static_cast<std::size_t>(kWidth) * kHeight);
+  LRenderBuffer buffer;
+  buffer.Attach(pixels.data(), kWidth, kHeight, -4 * kWidth);
+  buffer.SetLinear(1);
+  auto model = std::make_unique<EqPanelModel>();
+  TunedPanel(*model);
+  const LRect client(0, 0, kWidth, kHeight);
+  auto ours = std::make_unique<EqPanelPainter>();
+  const std::unique_ptr<baseline::PanelPainter> base = baseline::MakePanelPainter();
+  return MeasurePaired([&] { ours->DrawFrame(buffer, client, *model, kTunedPanelNow); },
+                       [&] { base->DrawFrame(buffer, client, *model, kTunedPanelNow); });
+}

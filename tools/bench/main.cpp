@@ -39,8 +39,10 @@
 #include "graphics/rasedgeflag.h"
 #include "tools/bench/backends.h"
 #include "tools/bench/baseline/baseline.h"
+#include "tools/bench/eqpanel_frame.h"
 #include "tools/bench/exact_coverage.h"
 #include "tools/bench/gate_record.h"
+#include "tools/bench/paired.h"
 #include "tools/bench/workloads.h"
 #include "tools/render_scene/png_writer.h"
 
@@ -186,38 +188,35 @@ bool RunGate(const std::vector<Variant>& variants, const std::vector<Library>& l
   return ok;
 }
 
-// How far the mean edge error of each of our timed modes moves when the whole
-// workload is drawn a fraction of a pixel elsewhere: the resolution of that
-// figure. Where our error and a reference's differ by less, the pairing is a
-// tie. Not for the own-generator workloads, which are not paired.
-using SpreadTable = std::map<std::string, double>;  // "variant label|library"
+// The lowest mean edge error each of our timed modes reaches when the whole
+// workload is drawn a fraction of a pixel elsewhere: the same mode's error
+// moves with where the edges fall between its samples, so where our error is
+// above a reference's but this lowest one is not, the two are a tie. Not for
+// the own-generator workloads, which are not paired.
+using LowestTable = std::map<std::string, double>;  // "variant label|library"
 
-SpreadTable MeasureSpreads(const std::vector<Variant>& variants, const std::vector<Library>& libraries,
-                           std::vector<LArgb>& pixels, const ErrorTable& errors) {
+LowestTable MeasureLowest(const std::vector<Variant>& variants, const std::vector<Library>& libraries,
+                          std::vector<LArgb>& pixels, const ErrorTable& errors) {
   const float moves[][2] = {{0.13f, 0.09f}, {0.29f, 0.2f}, {0.41f, 0.29f}, {0.57f, 0.4f}, {0.73f, 0.51f}};
-  SpreadTable spreads;
+  LowestTable lowest;
   for (const Variant& v : variants) {
     if (IsOwn(v.work)) continue;
-    std::map<std::string, std::pair<double, double>> range;  // library: lowest and highest error
     for (const Library& lib : libraries) {
       if (!lib.entry->ours || lib.entry->gateOnly || !Runs(*lib.entry, v)) continue;
-      const double e = errors.at(v.Label() + "|" + lib.entry->name).mean;
-      range[lib.entry->name] = {e, e};
+      const std::string key = v.Label() + "|" + lib.entry->name;
+      lowest[key] = errors.at(key).mean;
     }
     for (const auto& m : moves) {
       const Workload moved = Moved(v.work, m[0], m[1]);
       const ExactPicture reference = DrawExact(moved, kBackground, kWidth, kHeight, false);
       for (const Library& lib : libraries) {
-        const auto r = range.find(lib.entry->name);
-        if (r == range.end()) continue;
-        const double e = MeasureError(Draw(*lib.backend, moved, pixels), reference).mean;
-        r->second.first = std::min(r->second.first, e);
-        r->second.second = std::max(r->second.second, e);
+        const auto low = lowest.find(v.Label() + "|" + lib.entry->name);
+        if (low == lowest.end()) continue;
+        low->second = std::min(low->second, MeasureError(Draw(*lib.backend, moved, pixels), reference).mean);
       }
     }
-    for (const auto& [name, r] : range) spreads[v.Label() + "|" + name] = r.second - r.first;
   }
-  return spreads;
+  return lowest;
 }
 
 // Keeps the median CPU time and the coefficient of variation of every benchmark.
@@ -273,12 +272,12 @@ void PrintBuild() {
 
 void PrintTable(const std::vector<Variant>& variants, const std::vector<Library>& libraries,
                 const std::map<std::string, StatsReporter::Stats>& stats, const ErrorTable& errors,
-                const SpreadTable& spreads) {
+                const LowestTable& lowest) {
   std::printf("\nPer workload: median CPU time in microseconds (coefficient of variation over the repetitions) "
-              "and mean edge error in colour levels, with (for our modes) how far it moves when the picture is "
-              "drawn a fraction of a pixel elsewhere.\n");
+              "and mean edge error in colour levels, with (for our modes) the lowest it reaches when the picture "
+              "is drawn a fraction of a pixel elsewhere.\n");
   std::printf("Ratio: the fastest of our modes whose edge error is at most the reference's, its time over the "
-              "reference's (below 1: ours faster); a tie where our error is above theirs by less than it moves. "
+              "reference's (below 1: ours faster); a tie where our error is above theirs but its lowest is not. "
               "The own-generator workloads are not paired: their reference is our generators' polygons.\n");
   for (const Variant& v : variants) {
     std::printf("\n%s\n", v.Label().c_str());
@@ -289,9 +288,9 @@ void PrintTable(const std::vector<Variant>& variants, const std::vector<Library>
       if (s == stats.end() || e == errors.end()) continue;
       std::printf("  %-12s %10.1f us (%4.1f%%)  error %5.2f", lib.entry->name, s->second.median, 100 * s->second.cv,
                   e->second.mean);
-      const auto spread = spreads.find(v.Label() + "|" + lib.entry->name);
-      if (spread != spreads.end()) {
-        std::printf(" (moves %.2f)", spread->second);
+      const auto low = lowest.find(v.Label() + "|" + lib.entry->name);
+      if (low != lowest.end()) {
+        std::printf(" (lowest %.2f)", low->second);
       } else {
         std::printf("             ");
       }
@@ -309,9 +308,8 @@ void PrintTable(const std::vector<Variant>& variants, const std::vector<Library>
         const std::string key = v.Label() + "|" + lib.entry->name;
         const auto os = stats.find(v.Label() + "/" + lib.entry->name);
         const auto oe = errors.find(key);
-        const auto spread = spreads.find(key);
-        if (os == stats.end() || oe == errors.end() || spread == spreads.end() ||
-            oe->second.mean > re->second.mean + spread->second) {
+        const auto low = lowest.find(key);
+        if (os == stats.end() || oe == errors.end() || low == lowest.end() || low->second > re->second.mean) {
           continue;
         }
         if (best == nullptr || os->second.median < bestTime) {
@@ -342,28 +340,31 @@ void PrintTable(const std::vector<Variant>& variants, const std::vector<Library>
   }
 }
 
-// Our core against the baseline (tools/bench/baseline/), both timed in this
-// run: the frames in every mode of ours, and the panel's own frame.
+// Our core against the baseline (tools/bench/baseline/), the two alternating
+// in short batches: the frames in every mode of ours, and the panel's own frame.
 void PrintBaseline(const std::vector<Variant>& variants, const std::vector<Library>& libraries,
-                   const std::map<std::string, StatsReporter::Stats>& stats) {
-  std::printf("\nAgainst the baseline core, same run: median CPU time of ours over the baseline's (below 1: "
-              "ours faster).\n");
-  const auto ratio = [&stats](const std::string& ours, const std::string& base) {
-    const auto o = stats.find(ours);
-    const auto b = stats.find(base);
-    if (o == stats.end() || b == stats.end() || b->second.median <= 0) return;
-    std::printf("  %-28s %10.1f us against %10.1f us: %5.2f\n", ours.c_str(), o->second.median, b->second.median,
-                o->second.median / b->second.median);
+                   const std::vector<Library>& baselines) {
+  std::printf("\nAgainst the baseline core, the two alternating in batches of about a millisecond: our CPU time "
+              "over the baseline's, median (quartiles) of %d pairs (below 1: ours faster).\n", kPairedRuns);
+  const auto print = [](const std::string& what, const PairedRatio& r) {
+    std::printf("  %-28s %5.2f (%.2f-%.2f)\n", what.c_str(), r.median, r.lowQuartile, r.highQuartile);
   };
   for (const Variant& v : variants) {
     if (!v.work.frame) continue;
-    for (const Library& lib : libraries) {
+    for (std::size_t i = 0; i < libraries.size(); ++i) {
+      const Library& lib = libraries[i];
       if (!lib.entry->ours || lib.entry->gateOnly || !Runs(*lib.entry, v)) continue;
-      const std::string name = v.Label() + "/" + lib.entry->name;
-      ratio(name, name + "_baseline");
+      const auto base = std::find_if(baselines.begin(), baselines.end(),
+                                     [&lib](const Library& b) { return b.entry == lib.entry; });
+      if (base == baselines.end()) continue;
+      Backend* ours = lib.backend.get();
+      Backend* theirs = base->backend.get();
+      const Workload* work = &v.work;
+      print(v.Label() + "/" + lib.entry->name,
+            MeasurePaired([&] { RunWorkload(*ours, *work); }, [&] { RunWorkload(*theirs, *work); }));
     }
   }
-  ratio("eqpanel_frame/panel", "eqpanel_frame/panel_baseline");
+  print("eqpanel_frame/panel", PanelFrameAgainstBaseline());
 }
 }  // namespace
 
@@ -424,7 +425,7 @@ int main(int argc, char** argv) {
       {"ours8_nz", {0x12, 0x12}},  {"ours16_nz", {0x13, 0x13}}, {"ours32_nz", {0x14, 0x14}},
   };
   std::vector<Library> libraries;
-  std::vector<Library> baselines;  // our modes over the baseline core, timed on the frames
+  std::vector<Library> baselines;  // our modes over the baseline core, set against ours on the frames
   for (const Entry& e : kEntries) {
     std::unique_ptr<Backend> backend;
     const std::string name = e.name;
@@ -465,7 +466,7 @@ int main(int argc, char** argv) {
   }
   if (!RunGate(variants, libraries, pixels, dumpFolder, faulty, &recorded, errors)) return 1;
   if (gateOnly) return 0;
-  const SpreadTable spreads = MeasureSpreads(variants, libraries, pixels, errors);
+  const LowestTable lowest = MeasureLowest(variants, libraries, pixels, errors);
 
   for (const Variant& v : variants) {
     for (const Library& lib : libraries) {
@@ -478,18 +479,6 @@ int main(int argc, char** argv) {
         b->End();
       })->Unit(benchmark::kMicrosecond);
     }
-    for (const Library& lib : baselines) {
-      if (!v.work.frame || !Runs(*lib.entry, v)) continue;
-      Backend* b = lib.backend.get();
-      const Workload* work = &v.work;
-      benchmark::RegisterBenchmark((v.Label() + "/" + lib.entry->name + "_baseline").c_str(),
-                                   [b, work](benchmark::State& state) {
-                                     b->Begin();
-                                     for (auto _ : state) RunWorkload(*b, *work);
-                                     b->End();
-                                   })
-          ->Unit(benchmark::kMicrosecond);
-    }
   }
 
   std::vector<char*> cargs;
@@ -501,8 +490,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   PrintBuild();
-  PrintTable(variants, libraries, reporter.All(), errors, spreads);
-  PrintBaseline(variants, libraries, reporter.All());
+  PrintTable(variants, libraries, reporter.All(), errors, lowest);
+  PrintBaseline(variants, libraries, baselines);
   std::printf("\nWorkloads:\n");
   for (const Variant& v : variants) {
     if (!v.opaque) std::printf("  %-16s %s\n", v.work.name.c_str(), v.work.what.c_str());
