@@ -78,6 +78,26 @@ void BM_EqPanelFrame(benchmark::State& state) {
 
 BENCHMARK(BM_EqPanelFrame)->Name("eqpanel_frame/panel")->Unit(benchmark::kMicrosecond);
 
+// The same frame by the same drawing code over the baseline rasterizer.
+void BM_EqPanelFrameBaseline(benchmark::State& state) {
+  LInit();
+  const std::unique_ptr<baseline::PanelPainter> painter = baseline::MakePanelPainter();
+  std::vector<LArgb> pixels(static_cast<std::size_t>(kWidth) * kHeight);
+  LRenderBuffer buffer;
+  buffer.Attach(pixels.data(), kWidth, kHeight, -4 * kWidth);
+  buffer.SetLinear(1);
+  auto model = std::make_unique<EqPanelModel>();
+  TunedPanel(*model);
+  const LRect client(0, 0, kWidth, kHeight);
+  painter->DrawFrame(buffer, client, *model, kTunedPanelNow);
+  for (auto _ : state) {
+    painter->DrawFrame(buffer, client, *model, kTunedPanelNow);
+    benchmark::DoNotOptimize(pixels.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_EqPanelFrameBaseline)->Name("eqpanel_frame/panel_baseline")->Unit(benchmark::kMicrosecond);
+
 void BM_EqBandCurve(benchmark::State& state) {
   auto model = std::make_unique<EqPanelModel>();
   TunedPanel(*model);

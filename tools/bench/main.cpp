@@ -343,7 +343,7 @@ void PrintTable(const std::vector<Variant>& variants, const std::vector<Library>
 // Our core against the baseline (tools/bench/baseline/), the two alternating
 // in short batches: the frames in every mode of ours, and the panel's own frame.
 void PrintBaseline(const std::vector<Variant>& variants, const std::vector<Library>& libraries,
-                   const std::vector<Library>& baselines) {
+                   const std::vector<Library>& baselines, const std::map<std::string, StatsReporter::Stats>& stats) {
   std::printf("\nAgainst the baseline core, the two alternating in batches of about a millisecond: our CPU time "
               "over the baseline's, median (quartiles) of %d pairs (below 1: ours faster).\n", kPairedRuns);
   const auto print = [](const std::string& what, const PairedRatio& r) {
@@ -365,6 +365,15 @@ void PrintBaseline(const std::vector<Variant>& variants, const std::vector<Libra
     }
   }
   print("eqpanel_frame/panel", PanelFrameAgainstBaseline());
+  std::printf("The same, each timed on its own by Google Benchmark in this run: median CPU time.\n");
+  for (const auto& [ours, base] : {std::pair<std::string, std::string>{"frame/ours16", "frame/ours16_baseline"},
+                                   {"eqpanel_frame/panel", "eqpanel_frame/panel_baseline"}}) {
+    const auto o = stats.find(ours);
+    const auto b = stats.find(base);
+    if (o == stats.end() || b == stats.end() || b->second.median <= 0) continue;
+    std::printf("  %-28s %8.1f us against %8.1f us: %5.2f\n", ours.c_str(), o->second.median, b->second.median,
+                o->second.median / b->second.median);
+  }
 }
 }  // namespace
 
@@ -479,6 +488,19 @@ int main(int argc, char** argv) {
         b->End();
       })->Unit(benchmark::kMicrosecond);
     }
+    // The baseline in the same run beside the 16-sample frame, as Google
+    // Benchmark times everything else.
+    if (v.Label() != "frame") continue;
+    for (const Library& lib : baselines) {
+      if (std::strcmp(lib.entry->name, "ours16") != 0) continue;
+      Backend* b = lib.backend.get();
+      const Workload* work = &v.work;
+      benchmark::RegisterBenchmark((v.Label() + "/ours16_baseline").c_str(), [b, work](benchmark::State& state) {
+        b->Begin();
+        for (auto _ : state) RunWorkload(*b, *work);
+        b->End();
+      })->Unit(benchmark::kMicrosecond);
+    }
   }
 
   std::vector<char*> cargs;
@@ -491,7 +513,7 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   PrintBuild();
   PrintTable(variants, libraries, reporter.All(), errors, lowest);
-  PrintBaseline(variants, libraries, baselines);
+  PrintBaseline(variants, libraries, baselines, reporter.All());
   std::printf("\nWorkloads:\n");
   for (const Variant& v : variants) {
     if (!v.opaque) std::printf("  %-16s %s\n", v.work.name.c_str(), v.work.what.c_str());
