@@ -49,52 +49,54 @@ constexpr int kWidth = 972;
 constexpr int kHeight = 233;
 constexpr double kTimerPeriodSeconds = 0.050;
 
-void BM_EqPanelFrame(benchmark::State& state) {
-  LInit();
-  auto painter = std::make_unique<EqPanelPainter>();
-  std::vector<LArgb> pixels(static_cast<std::size_t>(kWidth) * kHeight);
+// The panel's drawing surface (bottom-up, as the panel's DIB) and its tuned model.
+struct PanelScene {
+  std::vector<LArgb> pixels;
   LRenderBuffer buffer;
-  buffer.Attach(pixels.data(), kWidth, kHeight, -4 * kWidth);  // bottom-up, as the panel's DIB
-  buffer.SetLinear(1);
-  auto model = std::make_unique<EqPanelModel>();
-  TunedPanel(*model);
-  const LRect client(0, 0, kWidth, kHeight);
-  painter->DrawFrame(buffer, client, *model, kTunedPanelNow);  // the rasterizer's pools grow once, before timing
+  std::unique_ptr<EqPanelModel> model = std::make_unique<EqPanelModel>();
+  LRect client{0, 0, kWidth, kHeight};
 
+  PanelScene() : pixels(static_cast<std::size_t>(kWidth) * kHeight) {
+    LInit();
+    buffer.Attach(pixels.data(), kWidth, kHeight, -4 * kWidth);
+    buffer.SetLinear(1);
+    TunedPanel(*model);
+  }
+  template <class Painter>
+  void Draw(Painter& painter) {
+    painter.DrawFrame(buffer, client, *model, kTunedPanelNow);
+  }
+};
+
+// One frame as the panel draws it every timer tick, by the library's painter
+// or by the same drawing code over the baseline rasterizer. Returns the heap
+// allocations per frame.
+template <class Painter>
+double TimeFrames(benchmark::State& state, Painter& painter) {
+  PanelScene scene;
+  scene.Draw(painter);  // the rasterizer's pools grow once, before timing
   const std::uint64_t before = g_allocations.load();
   for (auto _ : state) {
-    painter->DrawFrame(buffer, client, *model, kTunedPanelNow);
-    benchmark::DoNotOptimize(pixels.data());
+    scene.Draw(painter);
+    benchmark::DoNotOptimize(scene.pixels.data());
     benchmark::ClobberMemory();
   }
-  const std::uint64_t allocations = g_allocations.load() - before;
-  state.counters["allocs_per_frame"] =
-      static_cast<double>(allocations) / static_cast<double>(state.iterations());
+  return static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+}
+
+void BM_EqPanelFrame(benchmark::State& state) {
+  auto painter = std::make_unique<EqPanelPainter>();
+  state.counters["allocs_per_frame"] = TimeFrames(state, *painter);
   // Seconds per frame over the timer period: the share of the budget (0.02 = 2%).
   state.counters["budget_share"] = benchmark::Counter(kTimerPeriodSeconds,
                                                       benchmark::Counter::kIsIterationInvariantRate |
                                                           benchmark::Counter::kInvert);
 }
-
 BENCHMARK(BM_EqPanelFrame)->Name("eqpanel_frame/panel")->Unit(benchmark::kMicrosecond);
 
-// The same frame by the same drawing code over the baseline rasterizer.
 void BM_EqPanelFrameBaseline(benchmark::State& state) {
-  LInit();
   const std::unique_ptr<baseline::PanelPainter> painter = baseline::MakePanelPainter();
-  std::vector<LArgb> pixels(static_cast<std::size_t>(kWidth) * kHeight);
-  LRenderBuffer buffer;
-  buffer.Attach(pixels.data(), kWidth, kHeight, -4 * kWidth);
-  buffer.SetLinear(1);
-  auto model = std::make_unique<EqPanelModel>();
-  TunedPanel(*model);
-  const LRect client(0, 0, kWidth, kHeight);
-  painter->DrawFrame(buffer, client, *model, kTunedPanelNow);
-  for (auto _ : state) {
-    painter->DrawFrame(buffer, client, *model, kTunedPanelNow);
-    benchmark::DoNotOptimize(pixels.data());
-    benchmark::ClobberMemory();
-  }
+  TimeFrames(state, *painter);
 }
 BENCHMARK(BM_EqPanelFrameBaseline)->Name("eqpanel_frame/panel_baseline")->Unit(benchmark::kMicrosecond);
 
@@ -115,16 +117,8 @@ BENCHMARK(BM_EqBandCurve)->Name("eqpanel_curve/highpass")->Arg(10)->Unit(benchma
 }  // namespace
 
 PairedRatio PanelFrameAgainstBaseline() {
-  LInit();
-  std::vector<LArgb> pixels(static_cast<std::size_t>(kWidth) * kHeight);
-  LRenderBuffer buffer;
-  buffer.Attach(pixels.data(), kWidth, kHeight, -4 * kWidth);
-  buffer.SetLinear(1);
-  auto model = std::make_unique<EqPanelModel>();
-  TunedPanel(*model);
-  const LRect client(0, 0, kWidth, kHeight);
+  PanelScene scene;
   auto ours = std::make_unique<EqPanelPainter>();
   const std::unique_ptr<baseline::PanelPainter> base = baseline::MakePanelPainter();
-  return MeasurePaired([&] { ours->DrawFrame(buffer, client, *model, kTunedPanelNow); },
-                       [&] { base->DrawFrame(buffer, client, *model, kTunedPanelNow); });
+  return MeasurePaired([&] { scene.Draw(*ours); }, [&] { scene.Draw(*base); });
 }

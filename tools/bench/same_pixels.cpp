@@ -213,21 +213,29 @@ Memory NewMemory(Random& rnd) {
   return m;
 }
 
+// One random picture's start: its random numbers and the same pixel memory
+// twice, for ours and for the baseline.
+struct PicturePair {
+  Random rnd;
+  Memory ours;
+  Memory base;
+  explicit PicturePair(std::uint32_t seed) : rnd(seed), ours(NewMemory(rnd)), base(ours) {}
+};
+
 // The rasterizer object: modes, polygons, transforms, renders and a buffer
 // swapped between adding and rendering, the same calls to both.
 void RandomObjectPictures(Tally& tally, int count) {
   LRasEdgeFlag ours;
   const auto base = baseline::MakeRasterizer();
   for (int picture = 0; picture < count; ++picture) {
-    Random rnd(static_cast<std::uint32_t>(picture) * 2654435761u + 1);
-    Memory ourMemory = NewMemory(rnd);
-    Memory baseMemory = ourMemory;
-    const int width = ourMemory.width;
-    const int height = ourMemory.height;
+    PicturePair pair(static_cast<std::uint32_t>(picture) * 2654435761u + 1);
+    Random& rnd = pair.rnd;
+    const int width = pair.ours.width;
+    const int height = pair.ours.height;
     LRenderBuffer ourBuffer;
     LRenderBuffer baseBuffer;
-    ourBuffer.Attach(ourMemory.Base(), width, height, ourMemory.Stride());
-    baseBuffer.Attach(baseMemory.Base(), width, height, baseMemory.Stride());
+    ourBuffer.Attach(pair.ours.Base(), width, height, pair.ours.Stride());
+    baseBuffer.Attach(pair.base.Base(), width, height, pair.base.Stride());
     ours.Attach(&ourBuffer);
     base->Attach(&baseBuffer);
     // A smaller buffer over the same memory, for swaps between adding and rendering.
@@ -235,8 +243,8 @@ void RandomObjectPictures(Tally& tally, int count) {
     LRenderBuffer baseSmall;
     const int smallW = rnd.Int(1, width);
     const int smallH = rnd.Int(1, height);
-    ourSmall.Attach(ourMemory.Base(), smallW, smallH, ourMemory.Stride());
-    baseSmall.Attach(baseMemory.Base(), smallW, smallH, baseMemory.Stride());
+    ourSmall.Attach(pair.ours.Base(), smallW, smallH, pair.ours.Stride());
+    baseSmall.Attach(pair.base.Base(), smallW, smallH, pair.base.Stride());
 
     const int renders = rnd.Int(1, 4);
     for (int r = 0; r < renders; ++r) {
@@ -270,7 +278,7 @@ void RandomObjectPictures(Tally& tally, int count) {
         ours.Attach(&ourBuffer);
         base->Attach(&baseBuffer);
       }
-      tally.Compare(ourMemory.words, baseMemory.words,
+      tally.Compare(pair.ours.words, pair.base.words,
                     "object picture " + std::to_string(picture) + " render " + std::to_string(r));
     }
   }
@@ -283,21 +291,20 @@ void RandomArrayPictures(Tally& tally, int count) {
   std::memset(static_cast<void*>(ctx.get()), 0, sizeof *ctx);
   const auto base = baseline::MakeRasArray();
   for (int picture = 0; picture < count; ++picture) {
-    Random rnd(static_cast<std::uint32_t>(picture) * 40503u + 7);
-    Memory ourMemory = NewMemory(rnd);
-    Memory baseMemory = ourMemory;
-    const int width = ourMemory.width;
-    const int height = ourMemory.height;
+    PicturePair pair(static_cast<std::uint32_t>(picture) * 40503u + 7);
+    Random& rnd = pair.rnd;
     const int renders = rnd.Int(1, 4);
     for (int r = 0; r < renders; ++r) {
       const int samples = rnd.Int(0, 3);
       const int polygons = rnd.Int(0, 5);
       for (int p = 0; p < polygons; ++p) {
-        const int x1 = rnd.Int(0, width - 1);
-        const int y1 = rnd.Int(0, height - 1);
-        const int x2 = rnd.OneIn(2) ? width : rnd.Int(x1 + 1, width);
-        const int y2 = rnd.OneIn(2) ? height : rnd.Int(y1 + 1, height);
-        const std::vector<LVec2f> v = rnd.Polygon(width, height);
+        const int w = pair.ours.width;
+        const int h = pair.ours.height;
+        const int x1 = rnd.Int(0, w - 1);
+        const int y1 = rnd.Int(0, h - 1);
+        const int x2 = rnd.OneIn(2) ? w : rnd.Int(x1 + 1, w);
+        const int y2 = rnd.OneIn(2) ? h : rnd.Int(y1 + 1, h);
+        const std::vector<LVec2f> v = rnd.Polygon(w, h);
         float m[6];
         const bool transformed = rnd.Affine(m);
         const LAffine affine{m[0], m[1], m[2], m[3], m[4], m[5]};
@@ -309,9 +316,9 @@ void RandomArrayPictures(Tally& tally, int count) {
       }
       const int render = samples + (rnd.OneIn(2) ? 4 : 0);
       const LArgb colour = rnd.Colour();
-      g_rasArrayFuncs.render[render](ctx.get(), ourMemory.First(), ourMemory.Stride(), colour);
-      base->Render(render, baseMemory.First(), baseMemory.Stride(), colour);
-      tally.Compare(ourMemory.words, baseMemory.words,
+      g_rasArrayFuncs.render[render](ctx.get(), pair.ours.First(), pair.ours.Stride(), colour);
+      base->Render(render, pair.base.First(), pair.base.Stride(), colour);
+      tally.Compare(pair.ours.words, pair.base.words,
                     "free-function picture " + std::to_string(picture) + " render " + std::to_string(r));
     }
   }
