@@ -228,7 +228,7 @@ inline std::uint32_t MaskCount(std::uint32_t mask) {
 }
 
 // A colour rule: how a pixel with n of N samples covered takes the colour,
-// one set of weights per n (no sample leaves the pixel as it is). Full()
+// one set of weights per n (with none covered the pixel stays as it is). Full()
 // draws a run of fully covered pixels, either storing the colour or blending
 // it; Partial() one pixel whose covered samples are the set bits of a mask;
 // Four() four neighbouring pixels at once, whatever their coverage.
