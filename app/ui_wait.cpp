@@ -1,5 +1,6 @@
 #include "app/ui_wait.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -15,10 +16,12 @@ UiDelayHook& HookSlot() {
   return hook;
 }
 
+std::atomic<bool> g_ticksHeld{false};
+
 UINT TickThreadProc(LPVOID) {
   for (;;) {
     Sleep(kTickPeriodMs);
-    ++g_tickCount;
+    if (!g_ticksHeld) ++g_tickCount;
   }
 }
 
@@ -33,6 +36,8 @@ void UiDelay(DWORD ms) {
 }
 
 void SetUiDelayHook(UiDelayHook hook) { HookSlot() = std::move(hook); }
+
+void HoldTicks(bool held) { g_ticksHeld = held; }
 
 void StartTickThread() {
   // The thread never ends, so its handle is kept for the whole run.

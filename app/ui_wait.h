@@ -17,3 +17,6 @@ void SetUiDelayHook(UiDelayHook hook);
 // The half-second tick thread: adds 1 to g_tickCount every 500 ms until the process ends.
 // Started once per process, however often it is asked for.
 void StartTickThread();
+// While held, the tick thread adds nothing: a test that plays the ticks itself is not raced by
+// the real ones.
+void HoldTicks(bool held);

@@ -347,7 +347,9 @@ TEST_F(ConsoleSceneFile, ClosingWaitsTwoTicksAfterTheClosingFrameWentOut) {
   bool sentBeforeTheWait = true;
   bool openDuringTheWait = true;
   bool waitedPastTwoTicks = false;
-  // Each wait stands in for a tick of the tick thread, so that the ticks come as the test says.
+  // Each wait stands in for a tick of the tick thread, so that the ticks come as the test says;
+  // the real thread's ticks are held off.
+  HoldTicks(true);
   onDelay_ = [&](DWORD) {
     ++waits;
     sentBeforeTheWait = sentBeforeTheWait && FramesReceived(0, CMD_CLOSE) == 1;
@@ -359,6 +361,7 @@ TEST_F(ConsoleSceneFile, ClosingWaitsTwoTicksAfterTheClosingFrameWentOut) {
   Console().SendMessage(WM_CLOSE);
   const int ticksAtClose = g_tickCount;
   onDelay_ = nullptr;
+  HoldTicks(false);
   Pump();
   EXPECT_GT(waits, 0) << "the console closed without waiting for the closing frame to leave";
   EXPECT_GE(ticksAtClose, 2);

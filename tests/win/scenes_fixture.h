@@ -52,6 +52,7 @@ class ScenesFixture : public ConsoleFixture {
     SetFileFaultHook({});
     SetModalDialogHook({});
     SetUiDelayHook({});
+    HoldTicks(false);
     SetFileDialogHook({});
     ConsoleFixture::TearDown();
     RemoveTree(dir_);
