@@ -7,30 +7,40 @@
 
 #include "graphics/fatal.h"
 #include "graphics/memory.h"
-#include "graphics/ras_edge_convert.h"
-#include "graphics/rasedgeflag_sweep.h"
+#include "graphics/ras_core_edges.h"
+#include "graphics/ras_core_render.h"
 #include "graphics/rect.h"
 
 namespace {
-using lras::IsNaN;
-using lras::Outcode;
 constexpr int kMaxVertices = INT_MAX / static_cast<int>(sizeof(LVec2f));
 
-// The edges are converted by the rasterizer object's own conversion; the pool
-// follows LRasEdgeFlag rule for rule (see rasedgeflag.cpp): only the clip's
-// source, the pool's home and the bookkeeping of the clip's extent differ.
+// The context's edge store as the rasterizer's core sees it (ras_core_edges.h).
+class ArrayEdges {
+ public:
+  explicit ArrayEdges(LRasArrayContext* ctx) : m_ctx(ctx) {}
 
-struct PoolMark {
-  int block;
-  LEdge* next;
-  LEdge* end;
+  LEdge* NewEdge() { return LRasArrayNewEdge(m_ctx); }
+  lras::PoolMark Mark() const { return {m_ctx->m_curBlock, m_ctx->m_nextEdge, m_ctx->m_blockEnd}; }
+  void Rewind(const lras::PoolMark& mark) {
+    m_ctx->m_curBlock = mark.block;
+    m_ctx->m_nextEdge = mark.next;
+    m_ctx->m_blockEnd = mark.end;
+  }
+  LVec2f* Vertices() { return m_ctx->m_vertices; }
+  template <class Visit>
+  void ForEachEdge(Visit visit) {
+    for (int b = 0; b < m_ctx->m_blockCount && b <= m_ctx->m_curBlock; ++b) {
+      LEdge* e = m_ctx->m_blocks[b];
+      LEdge* const end = b == m_ctx->m_curBlock ? m_ctx->m_nextEdge : e + LRasArrayContext::kBlockEdges;
+      for (; e != end; ++e) visit(e);
+    }
+  }
+  LEdge** RowEdges() { return m_ctx->m_rowEdges; }
+  std::uint32_t* Cells() { return m_ctx->m_cells; }
+
+ private:
+  LRasArrayContext* m_ctx;
 };
-
-template <int N>
-bool AddEdge(LRasArrayContext* ctx, const LVec2f& p, const LVec2f& q, std::uint8_t cp, std::uint8_t cq,
-             const LRect& rt) {
-  return lras::ConvertEdge<N>(p, q, cp, cq, rt, [ctx] { return LRasArrayNewEdge(ctx); });
-}
 
 bool ClipIsLegal(int lo, int hi) { return lo >= 0 && lo < hi && hi <= LRasArrayContext::kMaxSize; }
 
@@ -49,165 +59,44 @@ void AddVertexArray(LRasArrayContext* ctx, int x1, int y1, int x2, int y2, const
     if (x2 > ctx->m_right) ctx->m_right = x2;
   }
   if (y2 > ctx->m_bottom) ctx->m_bottom = y2;
-
-  const LRect rt{x1, y1, x2, y2};
-  const LVec2f* p = vertices;
-  if (transform != nullptr) {
-    const LAffine m = *transform;
-    LVec2f* out = ctx->m_vertices;
-    for (int i = 0; i < count; ++i) {
-      const float x = vertices[i].x;
-      const float y = vertices[i].y;
-      out[i] = LVec2f(m.m0 * x + m.m2 * y + m.m4, m.m1 * x + m.m3 * y + m.m5);
-    }
-    p = out;
-  }
-  // A vertex that is not a number is left out and the polygon closes over the
-  // vertices that remain, as in LRasEdgeFlag.
-  int kept = 0;
-  while (kept < count && !IsNaN(p[kept])) ++kept;
-  if (kept < count) {
-    LVec2f* out = ctx->m_vertices;
-    for (int i = 0; i < kept; ++i) out[i] = p[i];
-    for (int i = kept + 1; i < count; ++i) {
-      if (!IsNaN(p[i])) out[kept++] = p[i];
-    }
-    p = out;
-    count = kept;
-    if (count < 3) return;
-  }
-
-  std::uint8_t* codes = ctx->m_outcodes;
-  for (int i = 0; i < count; ++i) codes[i] = Outcode(p[i], rt);
-
-  // A polygon goes in whole or not at all, as in LRasEdgeFlag.
-  const PoolMark mark{ctx->m_curBlock, ctx->m_nextEdge, ctx->m_blockEnd};
-  for (int i = 0; i < count; ++i) {
-    const int j = i + 1 == count ? 0 : i + 1;
-    if (!AddEdge<N>(ctx, p[i], p[j], codes[i], codes[j], rt)) {
-      ctx->m_curBlock = mark.block;
-      ctx->m_nextEdge = mark.next;
-      ctx->m_blockEnd = mark.end;
-      return;
-    }
-  }
+  ArrayEdges edges(ctx);
+  lras::AddPolygon<N>(edges, vertices, count, transform, LRect{x1, y1, x2, y2});
 }
 
-// One row's plot step, as LRasEdgeFlag::PlotRow: edges continuing from
-// earlier rows, then the row's own edges, which join the active list unless
-// they also end in this row.
-template <int N, class Mark>
-void PlotRow(LRasArrayContext* ctx, int r, int& s_minx, int& s_maxx, Mark mark) {
-  constexpr int S = lras::Log2(N);
-  constexpr int kLastSample = N - 1;
-  const int lo = ctx->m_left;
-  const int hi = ctx->m_right;
-
-  LEdge** link = &ctx->m_activeEdges;
-  while (LEdge* e = *link) {
-    mark.Begin(e);
-    const auto x = static_cast<std::uint32_t>(e->x);
-    const auto dx = static_cast<std::uint32_t>(e->dx);
-    if ((e->y1 >> S) == r) {
-      lras::MarkSamples<N>(x, dx, 0, e->y1 & kLastSample, lo, hi, s_minx, s_maxx, mark);
-      *link = e->next;
-    } else {
-      lras::MarkSamples<N>(x, dx, 0, N, lo, hi, s_minx, s_maxx, mark);
-      e->x = static_cast<std::int32_t>(x + dx * static_cast<std::uint32_t>(N));
-      link = &e->next;
-    }
-  }
-
-  LEdge* e = ctx->m_rowEdges[r];
-  ctx->m_rowEdges[r] = nullptr;
-  while (e != nullptr) {
-    LEdge* const next = e->next;
-    mark.Begin(e);
-    const auto x = static_cast<std::uint32_t>(e->x);
-    const auto dx = static_cast<std::uint32_t>(e->dx);
-    const int j0 = e->y0 & kLastSample;
-    if ((e->y1 >> S) == r) {
-      lras::MarkSamples<N>(x, dx, j0, e->y1 & kLastSample, lo, hi, s_minx, s_maxx, mark);
-    } else {
-      lras::MarkSamples<N>(x, dx, j0, N, lo, hi, s_minx, s_maxx, mark);
-      e->x = static_cast<std::int32_t>(x + dx * static_cast<std::uint32_t>(N - j0));
-      *link = e;
-      link = &e->next;
-    }
-    e = next;
-  }
-  *link = nullptr;
-}
-
-// Sorts the pool into rows, then plots and walks each row from the first
-// edge's to the last edge's (at most m_bottom - 1), and empties the pool.
-template <int N, class Mark, class Walk>
-void Sweep(LRasArrayContext* ctx, LArgb* pixels, int stride, Mark mark, Walk walk) {
-  constexpr int S = lras::Log2(N);
-  if (ctx->m_blockCount > 0 && ctx->m_bottom > 0) {
-    int firstRow = INT_MAX;
-    int lastRow = -1;
-    for (int b = 0; b <= ctx->m_curBlock; ++b) {
-      LEdge* e = ctx->m_blocks[b];
-      LEdge* const end = b == ctx->m_curBlock ? ctx->m_nextEdge : e + LRasArrayContext::kBlockEdges;
-      for (; e != end; ++e) {
-        const int row = e->y0 >> S;
-        if (row < 0 || row >= ctx->m_bottom) continue;  // not made by the add functions
-        e->next = ctx->m_rowEdges[row];
-        ctx->m_rowEdges[row] = e;
-        if (row < firstRow) firstRow = row;
-        const int endRow = e->y1 >> S;
-        if (endRow > lastRow) lastRow = endRow;
-      }
-    }
-    if (lastRow > ctx->m_bottom - 1) lastRow = ctx->m_bottom - 1;
-    ctx->m_activeEdges = nullptr;
-
-    auto* const base = reinterpret_cast<std::uint8_t*>(pixels);
-    for (int r = firstRow; r <= lastRow; ++r) {
-      int minx = INT_MAX;
-      int maxx = INT_MIN;
-      PlotRow<N>(ctx, r, minx, maxx, mark);
-      if (minx > maxx) continue;
-      walk(reinterpret_cast<LArgb*>(base + static_cast<std::ptrdiff_t>(r) * stride), minx, maxx, ctx->m_right);
-    }
-    ctx->m_activeEdges = nullptr;
-  }
+// The core's render steps over the caller's pixels, within the columns and
+// rows the adds' clips covered, then the pool emptied.
+template <int N, bool NonZero, class Mark, class Painter>
+void Render(LRasArrayContext* ctx, LArgb* pixels, int stride, Mark mark, const Painter& painter) {
+  auto* const base = reinterpret_cast<std::uint8_t*>(pixels);
+  const auto rows = [base, stride](int r) {
+    return reinterpret_cast<LArgb*>(base + static_cast<std::ptrdiff_t>(r) * stride);
+  };
+  const auto plot = [ctx, mark](LEdge*& active, int r, int& minx, int& maxx) {
+    lras::PlotRow<N>(ctx->m_rowEdges, active, r, ctx->m_left, ctx->m_right, minx, maxx, mark);
+  };
+  ArrayEdges edges(ctx);
+  lras::Render<N, NonZero>(edges, ctx->m_bottom, ctx->m_right, ctx->m_activeEdges, rows, plot, painter);
   LRasArrayReset(ctx);
-}
-
-template <int N, class Painter>
-void RenderEvenOdd(LRasArrayContext* ctx, LArgb* pixels, int stride, const Painter& painter) {
-  using Cell = typename lras::EvenOddCell<N>::Type;
-  // Byte cells are read through an unsigned char type, which may alias the words.
-  Cell* const cells = reinterpret_cast<Cell*>(ctx->m_cells);
-  Sweep<N>(ctx, pixels, stride, lras::EvenOddMark<Cell>{cells},
-           [cells, &painter](LArgb* row, int minx, int maxx, int x2) {
-             lras::WalkEvenOdd<N>(cells, row, minx, maxx, x2, painter);
-           });
 }
 
 // Even-odd: an opaque colour is stored, a translucent one blended.
 template <int N>
 void RenderEO(LRasArrayContext* ctx, LArgb* pixels, int stride, LArgb colour) {
   constexpr int S = lras::Log2(N);
+  using Cell = typename lras::EvenOddCell<N>::Type;
+  const lras::EvenOddMark<Cell> mark{reinterpret_cast<Cell*>(ctx->m_cells)};
   if ((colour >> 24) == 255) {
-    RenderEvenOdd<N>(ctx, pixels, stride, lras::StoreLerpPainter<S>(colour));
+    Render<N, false>(ctx, pixels, stride, mark, lras::StoreLerpPainter<S>(colour));
   } else {
-    RenderEvenOdd<N>(ctx, pixels, stride, lras::BlendLerpPainter<S>(colour));
+    Render<N, false>(ctx, pixels, stride, mark, lras::BlendLerpPainter<S>(colour));
   }
 }
 
 // Non-zero: the colour is stored whatever its alpha.
 template <int N>
 void RenderNZ(LRasArrayContext* ctx, LArgb* pixels, int stride, LArgb colour) {
-  constexpr int S = lras::Log2(N);
-  const lras::StoreLerpPainter<S> painter(colour);
-  std::uint32_t* const cells = ctx->m_cells;
-  Sweep<N>(ctx, pixels, stride, lras::NonZeroMark<N>{cells, 0},
-           [cells, &painter](LArgb* row, int minx, int maxx, int x2) {
-             lras::WalkNonZero<N>(cells, row, minx, maxx, x2, painter);
-           });
+  Render<N, true>(ctx, pixels, stride, lras::NonZeroMark<N>{ctx->m_cells, 0},
+                  lras::StoreLerpPainter<lras::Log2(N)>(colour));
 }
 }  // namespace
 

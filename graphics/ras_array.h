@@ -38,7 +38,9 @@ struct LRasArrayContext {
   LEdge* m_activeEdges;
   std::int32_t m_vertexCap;
   LVec2f* m_vertices;
-  std::uint8_t* m_outcodes;  // m_vertexCap + 2 bytes
+  // m_vertexCap + 2 bytes, grown with m_vertices; the conversion no longer
+  // needs the vertices' outcodes kept, but the record keeps its fields.
+  std::uint8_t* m_outcodes;
   // The largest clip y2 of the adds since the pool was last emptied; 0 when
   // there were none. m_left and m_right, the smallest x1 and the largest x2
   // of those adds, keep the plot step and the walk inside the columns the

@@ -1,17 +1,13 @@
 #include "graphics/rasedgeflag.h"
 
-#include <cmath>
 #include <cstddef>
 #include <limits>
 
 #include "graphics/memory.h"
-#include "graphics/ras_edge_convert.h"
+#include "graphics/rasedgeflag_edges.h"
 #include "graphics/render_buffer.h"
 
 namespace {
-using lras::IsNaN;
-using lras::Outcode;
-
 constexpr unsigned kRuleMask = 0xF0;
 constexpr unsigned kSamplesMask = 0x0F;
 constexpr unsigned kLastSamplesCode = 5;
@@ -108,57 +104,10 @@ template <int N>
 void LRasEdgeFlag::AddPolygonN(const LVec2f* vertices, int n, const LAffine* transform) {
   if (vertices == nullptr || n < 3) return;
   if (!ReserveVertices(n)) return;
-
   LRect rt;
   m_buffer->GetClip(rt);
-
-  const LVec2f* p = vertices;
-  if (transform != nullptr) {
-    const LAffine m = *transform;
-    LVec2f* out = m_vertices.get();
-    for (int i = 0; i < n; ++i) {
-      const float x = vertices[i].x;
-      const float y = vertices[i].y;
-      out[i] = LVec2f(m.m0 * x + m.m2 * y + m.m4, m.m1 * x + m.m3 * y + m.m5);
-    }
-    p = out;
-  }
-
-  // A vertex that is not a number has no place in the picture (it would land
-  // on some clip side and smear the fill from there): the polygon closes over
-  // the vertices that remain.
-  int kept = 0;
-  while (kept < n && !IsNaN(p[kept])) ++kept;
-  if (kept < n) {
-    LVec2f* out = m_vertices.get();
-    for (int i = 0; i < kept; ++i) out[i] = p[i];
-    for (int i = kept + 1; i < n; ++i) {
-      if (!IsNaN(p[i])) out[kept++] = p[i];
-    }
-    p = out;
-    n = kept;
-    if (n < 3) return;
-  }
-
-  std::uint8_t* codes = m_outcodes.get();
-  for (int i = 0; i < n; ++i) codes[i] = Outcode(p[i], rt);
-
-  // A polygon goes in whole or not at all: a pool that runs out part way
-  // would leave its sub-scanlines unbalanced and smear fill across the rows.
-  const PoolMark mark = MarkPool();
-  for (int i = 0; i < n; ++i) {
-    const int j = i + 1 == n ? 0 : i + 1;
-    if (!AddEdge<N>(p[i], p[j], codes[i], codes[j], rt)) {
-      RewindPool(mark);
-      return;
-    }
-  }
-}
-
-template <int N>
-bool LRasEdgeFlag::AddEdge(const LVec2f& p, const LVec2f& q, std::uint8_t cp, std::uint8_t cq,
-                           const LRect& rt) {
-  return lras::ConvertEdge<N>(p, q, cp, cq, rt, [this] { return NewEdge(); });
+  Edges edges(*this);
+  lras::AddPolygon<N>(edges, vertices, n, transform, rt);
 }
 
 LEdge* LRasEdgeFlag::NewEdge() {
@@ -183,27 +132,14 @@ void LRasEdgeFlag::ResetEdges() {
   m_blockEnd = m_blockCount > 0 ? m_nextEdge + kBlockEdges : nullptr;
 }
 
-void LRasEdgeFlag::RewindPool(const PoolMark& mark) {
-  m_curBlock = mark.block;
-  m_nextEdge = mark.next;
-  m_blockEnd = mark.end;
-}
-
 bool LRasEdgeFlag::ReserveVertices(int n) {
   if (n <= m_vertexCap) return true;
   m_vertices.reset();
-  m_outcodes.reset();
   m_vertexCap = 0;
   const std::uint64_t vertexBytes = static_cast<std::uint64_t>(n) * sizeof(LVec2f);
-  const std::uint64_t codeBytes = static_cast<std::uint64_t>(n) + 4;
   if (vertexBytes > std::numeric_limits<std::size_t>::max()) return false;
   m_vertices.reset(static_cast<LVec2f*>(MemAlloc(static_cast<std::size_t>(vertexBytes))));
-  m_outcodes.reset(static_cast<std::uint8_t*>(MemAlloc(static_cast<std::size_t>(codeBytes))));
-  if (m_vertices == nullptr || m_outcodes == nullptr) {
-    m_vertices.reset();
-    m_outcodes.reset();
-    return false;
-  }
+  if (m_vertices == nullptr) return false;
   m_vertexCap = n;
   return true;
 }
@@ -212,7 +148,6 @@ void LRasEdgeFlag::FreeBuffers() {
   for (int i = 0; i < m_blockCount; ++i) m_blocks[i].reset();
   m_blockCount = 0;
   m_vertices.reset();
-  m_outcodes.reset();
   m_vertexCap = 0;
   ResetEdges();
 }

@@ -88,12 +88,9 @@ class LRasEdgeFlag {
   template <class T>
   using MemPtr = std::unique_ptr<T, MemFreeDeleter>;
 
-  // Where the next edge comes from; saved and restored to drop a polygon whole.
-  struct PoolMark {
-    int block;
-    LEdge* next;
-    LEdge* end;
-  };
+  // The object's edge store as the rasterizer's core sees it (ras_core_edges.h);
+  // defined in rasedgeflag_edges.h.
+  class Edges;
 
   // Cells are 32-bit words; the widest kind (non-zero, 32 samples) takes nine
   // words per column: a flag word and eight words of four winding counters.
@@ -110,8 +107,6 @@ class LRasEdgeFlag {
   void AddPolygonNone(const LVec2f* vertices, int n, const LAffine* transform);
   template <int N>
   void AddPolygonN(const LVec2f* vertices, int n, const LAffine* transform);
-  template <int N>
-  bool AddEdge(const LVec2f& p, const LVec2f& q, std::uint8_t cp, std::uint8_t cq, const LRect& rt);
 
   void RenderEO4(LArgb colour);
   void RenderEO8(LArgb colour);
@@ -132,26 +127,18 @@ class LRasEdgeFlag {
   void PlotNZ16(LEdge*& activeEdges, int r, int& s_minx, int& s_maxx);
   void PlotNZ32(LEdge*& activeEdges, int r, int& s_minx, int& s_maxx);
 
-  // The render steps every mode shares: sort the pool into rows, then for each
-  // row plot its samples and walk its cells. Defined in rasedgeflag_sweep.h.
+  // The render steps of the core (ras_core_render.h) over the buffer's clip,
+  // with the mode's rule, plot step and colour rule; in rasedgeflag_edges.h.
   using PlotFn = void (LRasEdgeFlag::*)(LEdge*&, int, int&, int&);
-  template <int N, class Walk>
-  void Sweep(PlotFn plot, Walk walk);
-  template <int N, class Mark>
-  void PlotRow(LEdge*& activeEdges, int r, int& s_minx, int& s_maxx, Mark mark);
-  template <int N, class Painter>
-  void RenderEvenOdd(PlotFn plot, const Painter& painter);
-  template <int N, class Painter>
-  void RenderNonZero(PlotFn plot, const Painter& painter);
+  template <int N, bool NonZero, class Painter>
+  void RenderPool(PlotFn plot, const Painter& painter);
 
   // Returns the next free edge, or null when the pool cannot grow.
   LEdge* NewEdge();
   void ResetEdges();
-  // Grows the vertex and outcode buffers to n vertices; false when they cannot be had.
+  // Grows the vertex buffer to n vertices; false when it cannot be had.
   bool ReserveVertices(int n);
   void FreeBuffers();
-  PoolMark MarkPool() const { return PoolMark{m_curBlock, m_nextEdge, m_blockEnd}; }
-  void RewindPool(const PoolMark& mark);
 
   LRenderBuffer* m_buffer;
   unsigned m_mode;
@@ -169,5 +156,4 @@ class LRasEdgeFlag {
 
   int m_vertexCap;
   MemPtr<LVec2f> m_vertices;
-  MemPtr<std::uint8_t> m_outcodes;
 };

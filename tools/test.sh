@@ -10,7 +10,9 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 echo "== native tests"
 (cd "$root/build/native" && ctest --output-on-failure -j "$(nproc)")
 
-"$root/tools/build.sh" bench graphics_bench
+# Every target of every build, so that no build the README shows breaks unseen (the bench build
+# compiles the tests with GCC, which warns where clang does not).
+"$root/tools/build.sh" bench
 echo "== benchmark correctness gate"
 (cd "$root/build/bench" && ctest --output-on-failure -R '^graphics_bench')
 

@@ -174,7 +174,9 @@ TEST_F(EqModelMouseTest, LeftDragSetsFrequencyAndGainInTheirSteps) {
     } else {
       EXPECT_EQ(record.freq, static_cast<std::uint16_t>(expectedFreq)) << c.what;
     }
-    if (c.gainStep >= 0) EXPECT_EQ(record.gain, c.gainStep) << c.what;
+    if (c.gainStep >= 0) {
+      EXPECT_EQ(record.gain, c.gainStep) << c.what;
+    }
     EXPECT_EQ(record.kind, 0xAAAA) << c.what;
     EXPECT_EQ(record.q, 0xBBBB) << c.what;
     const EqBandSlot& slot = model.m_bands[0];

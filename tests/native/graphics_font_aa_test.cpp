@@ -31,7 +31,9 @@ TEST(FontAAStreamTest, UnpacksToNinetySevenCells) {
     for (std::size_t i = 0; i < kFontAAGlyphBytes; ++i) {
       const std::uint8_t v = font[g * kFontAAGlyphBytes + i];
       // Characters 31 and 32 are blank, and only six bytes of a row are drawn.
-      if (g < 2 || i % kFontAARowBytes >= 6) ASSERT_EQ(v, 0) << "glyph " << g << " byte " << i;
+      if (g < 2 || i % kFontAARowBytes >= 6) {
+        ASSERT_EQ(v, 0) << "glyph " << g << " byte " << i;
+      }
     }
   }
   // Every printable glyph has ink, and the font is anti-aliased, not two-level.

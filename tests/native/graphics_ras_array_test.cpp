@@ -225,7 +225,9 @@ TEST_F(RasArrayTest, SmallerClipGivesTheClassPixelsOfASmallerBuffer) {
       ASSERT_EQ(actual.Pixels(), expected.Pixels()) << shape.name << ", mode " << std::hex << kAllModes[i].mode;
       for (int y = 0; y < kH; ++y) {
         for (int x = 0; x < kW; ++x) {
-          if (x >= x2 || y >= y2) ASSERT_EQ(actual.At(x, y), Background(x, y)) << x << "," << y;
+          if (x >= x2 || y >= y2) {
+            ASSERT_EQ(actual.At(x, y), Background(x, y)) << x << "," << y;
+          }
         }
       }
     }

@@ -186,7 +186,11 @@ TEST(FirmwareFile, ProductCodeMustBeInBothNamesOrInNeither) {
 
 // 55 AA L form, the body, and the sum: L counts everything.
 Bytes Reply(std::uint8_t form, const Bytes& body) {
-  Bytes r = {0x55, 0xAA, static_cast<std::uint8_t>(body.size() + 6), form};
+  // Room for the whole reply first: GCC 12 at -O3 misreads an insert that grows a four-byte
+  // vector as a read past its end (-Warray-bounds).
+  Bytes r;
+  r.reserve(body.size() + 6);
+  r.assign({0x55, 0xAA, static_cast<std::uint8_t>(body.size() + 6), form});
   r.insert(r.end(), body.begin(), body.end());
   const std::uint16_t sum = Sum16(r.data(), r.size());
   r.push_back(static_cast<std::uint8_t>(sum & 0xFF));

@@ -21,7 +21,6 @@
 #include "graphics/color.h"
 #include "graphics/render_buffer.h"
 #include "tools/bench/tiny_skia/qts.h"
-#include "tools/render_scene/scene_painter.h"
 
 namespace {
 constexpr double kPi = 3.141592653589793;
@@ -54,41 +53,6 @@ double SectorStart(const eqscene::Shape& s) {
   return (s.rotationDeg - s.sweepDeg / 2) * kPi / 180 + 1.5 * kPi;
 }
 double SectorSweep(const eqscene::Shape& s) { return s.sweepDeg * kPi / 180; }
-
-// ---------------------------------------------------------------------------
-
-class OursBackend : public Backend {
- public:
-  OursBackend(const Pixels& pixels, std::string name, unsigned areaMode, unsigned fineMode, float shiftX)
-      : m_name(std::move(name)), m_areaMode(areaMode), m_fineMode(fineMode), m_shiftX(shiftX), m_painter(&m_buffer) {
-    m_buffer.Attach(pixels.data, pixels.width, pixels.height, pixels.stride);
-    m_buffer.SetLinear(1);
-  }
-  std::string Name() const override { return m_name; }
-  void Clear(LArgb colour) override { m_buffer.Clear(colour); }
-  void Lines(const std::vector<eqscene::Line>& lines) override { m_painter.DrawLines(lines); }
-  void Fill(const eqscene::Fill& fill) override {
-    const unsigned mode = fill.fine ? m_fineMode : m_areaMode;
-    if (m_shiftX == 0) {
-      m_painter.DrawFill(fill, mode);
-      return;
-    }
-    eqscene::Fill shifted = fill;
-    for (eqscene::Shape& shape : shifted.shapes) {
-      shape.cx += m_shiftX;
-      for (LVec2f& p : shape.points) p.x += m_shiftX;
-    }
-    m_painter.DrawFill(shifted, mode);
-  }
-
- private:
-  std::string m_name;
-  unsigned m_areaMode;
-  unsigned m_fineMode;
-  float m_shiftX;
-  LRenderBuffer m_buffer;
-  ScenePainter m_painter;
-};
 
 // ---------------------------------------------------------------------------
 
@@ -444,11 +408,6 @@ class TinySkiaBackend : public Backend {
   std::vector<float> m_strokeCoords;
 };
 }  // namespace
-
-std::unique_ptr<Backend> MakeOurs(const Pixels& pixels, const std::string& name, unsigned areaMode,
-                                  unsigned fineMode, float shiftX) {
-  return std::make_unique<OursBackend>(pixels, name, areaMode, fineMode, shiftX);
-}
 
 std::unique_ptr<Backend> MakeAgg(const Pixels& pixels, bool nonZero) {
   return std::make_unique<AggBackend>(pixels, nonZero);

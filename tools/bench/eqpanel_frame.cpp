@@ -13,6 +13,9 @@
 #include "eqpanel/band_model.h"
 #include "eqpanel/panel_painter.h"
 #include "graphics/init.h"
+#include "tools/bench/baseline/baseline.h"
+#include "tools/bench/eqpanel_frame.h"
+#include "tools/bench/tuned_panel.h"
 
 // Every heap allocation of the process passes through these, so a frame's
 // allocations can be counted; glibc's own entry points do the work.
@@ -25,6 +28,7 @@ void* __libc_realloc(void* pointer, std::size_t size);
 namespace {
 std::atomic<std::uint64_t> g_allocations{0};
 }  // namespace
+
 
 extern "C" void* malloc(std::size_t size) {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
@@ -44,62 +48,57 @@ namespace {
 constexpr int kWidth = 972;
 constexpr int kHeight = 233;
 constexpr double kTimerPeriodSeconds = 0.050;
-constexpr std::uint32_t kNow = 100000;
 
-int TypeFreq(int type, int freq) { return static_cast<int>(static_cast<unsigned>(type) | static_cast<unsigned>(freq) << 16); }
-int QGain(int q, int gain) {
-  return static_cast<int>((static_cast<unsigned>(q) & 0xFFFFu) | static_cast<unsigned>(gain) << 16);
-}
+// The panel's drawing surface (bottom-up, as the panel's DIB) and its tuned model.
+struct PanelScene {
+  std::vector<LArgb> pixels;
+  LRenderBuffer buffer;
+  std::unique_ptr<EqPanelModel> model = std::make_unique<EqPanelModel>();
+  LRect client{0, 0, kWidth, kHeight};
 
-// Ten tuned bands and both crossovers, every fill halfway through its fade-in,
-// slot 3 selected with its values shown.
-void TunedPanel(EqPanelModel& model) {
-  const struct {
-    int freq, q, gain;
-  } bands[10] = {{31, 14, 45},  {65, 10, -30}, {125, 20, 60},   {250, 8, -45},  {500, 30, 25},
-                 {1000, 10, -60}, {2000, 40, 35}, {4000, 12, -20}, {8000, 7, 50}, {16000, 10, -80}};
-  for (int i = 0; i < 10; ++i) {
-    model.SetBand(i, 0, TypeFreq(EQ_TYPE_PEAKING, bands[i].freq), QGain(bands[i].q, bands[i].gain), 0, true);
+  PanelScene() : pixels(static_cast<std::size_t>(kWidth) * kHeight) {
+    LInit();
+    buffer.Attach(pixels.data(), kWidth, kHeight, -4 * kWidth);
+    buffer.SetLinear(1);
+    TunedPanel(*model);
   }
-  model.SetBand(10, 0, TypeFreq(EQ_TYPE_HIGH_PASS, 60), QGain(5, 0), 0, true);
-  model.SetBand(11, 0, TypeFreq(EQ_TYPE_LOW_PASS, 12000), QGain(8, 0), 0, true);
-  for (int i = 0; i < 12; ++i) {
-    model.m_bands[i].fadeState = EQ_FADE_SHOWN;
-    model.m_bands[i].fadeTick = kNow - 200;
+  template <class Painter>
+  void Draw(Painter& painter) {
+    painter.DrawFrame(buffer, client, *model, kTunedPanelNow);
   }
-  model.m_selected = 3;
-  model.m_bands[3].pulseOn = 1;
-  model.m_bands[3].pulseState = 1;
-  model.m_bands[3].pulseTick = kNow - 100;
+};
+
+// One frame as the panel draws it every timer tick, by the library's painter
+// or by the same drawing code over the baseline rasterizer. Returns the heap
+// allocations per frame.
+template <class Painter>
+double TimeFrames(benchmark::State& state, Painter& painter) {
+  PanelScene scene;
+  scene.Draw(painter);  // the rasterizer's pools grow once, before timing
+  const std::uint64_t before = g_allocations.load();
+  for (auto _ : state) {
+    scene.Draw(painter);
+    benchmark::DoNotOptimize(scene.pixels.data());
+    benchmark::ClobberMemory();
+  }
+  return static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
 }
 
 void BM_EqPanelFrame(benchmark::State& state) {
-  LInit();
-  std::vector<LArgb> pixels(static_cast<std::size_t>(kWidth) * kHeight);
-  LRenderBuffer buffer;
-  buffer.Attach(pixels.data(), kWidth, kHeight, -4 * kWidth);  // bottom-up, as the panel's DIB
-  buffer.SetLinear(1);
   auto painter = std::make_unique<EqPanelPainter>();
-  auto model = std::make_unique<EqPanelModel>();
-  TunedPanel(*model);
-  const LRect client(0, 0, kWidth, kHeight);
-  painter->DrawFrame(buffer, client, *model, kNow);  // the rasterizer's pools grow once, before timing
-
-  const std::uint64_t before = g_allocations.load();
-  for (auto _ : state) {
-    painter->DrawFrame(buffer, client, *model, kNow);
-    benchmark::DoNotOptimize(pixels.data());
-    benchmark::ClobberMemory();
-  }
-  const std::uint64_t allocations = g_allocations.load() - before;
-  state.counters["allocs_per_frame"] =
-      static_cast<double>(allocations) / static_cast<double>(state.iterations());
+  state.counters["allocs_per_frame"] = TimeFrames(state, *painter);
   // Seconds per frame over the timer period: the share of the budget (0.02 = 2%).
   state.counters["budget_share"] = benchmark::Counter(kTimerPeriodSeconds,
                                                       benchmark::Counter::kIsIterationInvariantRate |
                                                           benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_EqPanelFrame)->Name("eqpanel_frame/panel")->Unit(benchmark::kMicrosecond);
+
+void BM_EqPanelFrameBaseline(benchmark::State& state) {
+  const std::unique_ptr<baseline::PanelPainter> painter = baseline::MakePanelPainter();
+  TimeFrames(state, *painter);
+}
+BENCHMARK(BM_EqPanelFrameBaseline)->Name("eqpanel_frame/panel_baseline")->Unit(benchmark::kMicrosecond);
 
 void BM_EqBandCurve(benchmark::State& state) {
   auto model = std::make_unique<EqPanelModel>();
@@ -116,3 +115,10 @@ BENCHMARK(BM_EqBandCurve)->Name("eqpanel_curve/peaking")->Arg(5)->Unit(benchmark
 BENCHMARK(BM_EqBandCurve)->Name("eqpanel_curve/highpass")->Arg(10)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+PairedRatio PanelFrameAgainstBaseline() {
+  PanelScene scene;
+  auto ours = std::make_unique<EqPanelPainter>();
+  const std::unique_ptr<baseline::PanelPainter> base = baseline::MakePanelPainter();
+  return MeasurePaired([&] { scene.Draw(*ours); }, [&] { scene.Draw(*base); });
+}

@@ -2,13 +2,28 @@
 // with the fraction of each pixel's area that its polygons cover, blended in
 // floating point, so that each library's edge error can be measured against
 // the same truth.
+//
+// The coverage is computed by area, not by sampling: each pixel row is cut
+// into bands at every vertex and every crossing of two edges, and the
+// trapezoids between neighbouring edges that the fill rule fills add their
+// area to each pixel column, in double precision. For the float vertices it
+// is given it is exact but for rounding: a pixel's coverage is off by less
+// than 1e-9 of its area (the test checks 1e-12 on pictures of known area, and
+// agreement with 16384 sample lines a row within that sampling's own error),
+// which is below 1e-6 of a colour level.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "graphics/color.h"
+#include "graphics/vec.h"
 #include "tools/bench/workloads.h"
+
+// The fraction of each pixel of a width x height grid (row by row) that the
+// polygons cover, filled together even-odd or non-zero.
+std::vector<double> ExactCoverage(const std::vector<std::vector<LVec2f>>& polygons, bool nonZero, int width,
+                                  int height);
 
 struct ExactPicture {
   int width = 0;

@@ -114,6 +114,18 @@ Workload Opaque(const Workload& workload) {
   return opaque;
 }
 
+Workload Moved(const Workload& workload, float dx, float dy) {
+  Workload moved = workload;
+  for (eqscene::Fill& fill : moved.scene.fills) {
+    for (eqscene::Shape& shape : fill.shapes) {
+      shape.cx += dx;
+      shape.cy += dy;
+      for (LVec2f& p : shape.points) p = LVec2f(p.x + dx, p.y + dy);
+    }
+  }
+  return moved;
+}
+
 void RunWorkload(Backend& backend, const Workload& workload) {
   if (workload.frame) {
     backend.Clear(workload.scene.clear);

@@ -22,4 +22,7 @@ std::vector<Workload> MakeWorkloads();
 // The same workload with every colour made opaque.
 Workload Opaque(const Workload& workload);
 
+// The same workload with every fill moved by (dx, dy) pixels; clear and lines stay.
+Workload Moved(const Workload& workload, float dx, float dy);
+
 void RunWorkload(Backend& backend, const Workload& workload);

@@ -1,0 +1,630 @@
+// The edge-flag rasterizer's core, second half: the render steps that every
+// mode of both interfaces shares. The pool is sorted into rows, each row's
+// samples are plotted into the cells, and the span walks colour the pixels by
+// the mode's colour rule. Templated over the edge store (ras_core_edges.h)
+// and over where a row's pixels lie. Only the rasterizer's own sources include this.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "graphics/color.h"
+#include "graphics/init.h"
+#include "graphics/ras_sample_offsets.h"
+#include "graphics/rasedgeflag.h"
+
+namespace lras {
+
+constexpr int Log2(int n) { return n <= 1 ? 0 : 1 + Log2(n / 2); }
+
+// The column whose sample j is the first lying strictly right of x (14.18):
+// x is carried as an unsigned word so that far-off edges wrap instead of
+// overflowing, and the shift is arithmetic.
+template <int N>
+struct ColumnBias {
+  static constexpr std::array<std::uint32_t, N> Make() {
+    std::array<std::uint32_t, N> bias{};
+    for (int j = 0; j < N; ++j) bias[j] = 262144u - static_cast<std::uint32_t>(SampleOffsets<N>::kOff[j]) * 4096u;
+    return bias;
+  }
+  static constexpr std::array<std::uint32_t, N> kBias = Make();
+};
+
+template <int N>
+inline int Column(std::uint32_t x, int j) {
+  return static_cast<std::int32_t>(x + ColumnBias<N>::kBias[j]) >> 18;
+}
+
+inline int ClampColumn(int q, int lo, int hi) { return q < lo ? lo : (q > hi ? hi : q); }
+
+// Marks samples j0 <= j < j1 at x, x + dx, ... and widens [minx, maxx] by the
+// columns of the first and the last of them. Samples in between lie at most one
+// column outside those two (the offsets are not in order), so when both are
+// clear of the allowed range [lo, hi] by a column, no sample needs clamping.
+template <int N, class Mark>
+inline void MarkSamples(std::uint32_t x, std::uint32_t dx, int j0, int j1, int lo, int hi, int& minx,
+                        int& maxx, Mark& mark) {
+  if (j0 >= j1) return;
+  const std::int64_t lastX = static_cast<std::int64_t>(static_cast<std::int32_t>(x)) +
+                             static_cast<std::int64_t>(static_cast<std::int32_t>(dx)) * (j1 - 1 - j0);
+  if (lastX >= INT32_MIN && lastX <= INT32_MAX) {
+    const int qa = Column<N>(x, j0);
+    const int qb = Column<N>(static_cast<std::uint32_t>(lastX), j1 - 1);
+    // Either end may be the left one; worked out without a branch, which
+    // would guess wrong half the time.
+    const int qmin = qa + ((qb - qa) & ((qb - qa) >> 31));
+    const int qmax = qb - ((qb - qa) & ((qb - qa) >> 31));
+    if (qmin > lo && qmax < hi) {
+      for (int j = j0; j < j1; ++j, x += dx) mark(Column<N>(x, j), j);
+      if (qmin < minx) minx = qmin;
+      if (qmax > maxx) maxx = qmax;
+      return;
+    }
+  }
+  // Rounding of dx over a long edge, or an edge far outside the clip, can put
+  // samples past the clip's sides: they count at the side itself, which gives
+  // every pixel of the clip the same coverage. A dx so large that the
+  // positions wrap keeps them out of order, so every column is looked at.
+  for (int j = j0; j < j1; ++j, x += dx) {
+    const int q = ClampColumn(Column<N>(x, j), lo, hi);
+    mark(q, j);
+    if (q < minx) minx = q;
+    if (q > maxx) maxx = q;
+  }
+}
+
+// Marks all N samples of a row at x, x + dx, ... with each sample's offset a
+// constant: the plot step's common case, an edge that runs through the row.
+template <int N, class Mark, int... J>
+inline void MarkEvery(std::uint32_t x, std::uint32_t dx, Mark& mark, std::integer_sequence<int, J...>) {
+  (mark(Column<N>(x + dx * static_cast<std::uint32_t>(J), J), J), ...);
+}
+
+template <int N, class Mark>
+inline void MarkRow(std::uint32_t x, std::uint32_t dx, int lo, int hi, int& minx, int& maxx, Mark& mark) {
+  const std::int64_t lastX = static_cast<std::int64_t>(static_cast<std::int32_t>(x)) +
+                             static_cast<std::int64_t>(static_cast<std::int32_t>(dx)) * (N - 1);
+  if (lastX >= INT32_MIN && lastX <= INT32_MAX) {
+    const int qa = Column<N>(x, 0);
+    const int qb = Column<N>(static_cast<std::uint32_t>(lastX), N - 1);
+    // Either end may be the left one; worked out without a branch, which
+    // would guess wrong half the time.
+    const int qmin = qa + ((qb - qa) & ((qb - qa) >> 31));
+    const int qmax = qb - ((qb - qa) & ((qb - qa) >> 31));
+    if (qmin > lo && qmax < hi) {
+      MarkEvery<N>(x, dx, mark, std::make_integer_sequence<int, N>());
+      if (qmin < minx) minx = qmin;
+      if (qmax > maxx) maxx = qmax;
+      return;
+    }
+  }
+  MarkSamples<N>(x, dx, 0, N, lo, hi, minx, maxx, mark);
+}
+
+// Even-odd marking: flip the sample's bit in the column's mask.
+template <class Cell>
+struct EvenOddMark {
+  Cell* cells;
+  void Begin(const LEdge*) {}
+  void operator()(int q, int j) { cells[q] = static_cast<Cell>(cells[q] ^ (Cell{1} << j)); }
+};
+
+// Non-zero cells: a flag word, then winding counters of 8 bits, four per word.
+// Four samples use the layout of eight.
+template <int N>
+struct NonZeroLayout {
+  static constexpr int kCounterWords = N < 8 ? 2 : N / 4;
+  static constexpr int kUsedWords = N / 4;
+  static constexpr int kWords = 1 + kCounterWords;
+};
+
+template <int N>
+struct NonZeroMark {
+  std::uint32_t* cells;
+  std::uint8_t winding;
+  void Begin(const LEdge* e) { winding = static_cast<std::uint8_t>(e->winding); }
+  void operator()(int q, int j) {
+    std::uint32_t* cell = cells + q * NonZeroLayout<N>::kWords;
+    cell[0] = 1;
+    std::uint8_t* counters = reinterpret_cast<std::uint8_t*>(cell + 1);
+    counters[j] = static_cast<std::uint8_t>(counters[j] + winding);
+  }
+};
+
+// How a pixel takes the colour, channel by channel (blue, green, red, alpha):
+// d becomes floor((d keep + add) / 256). Every colour rule of the modes is of
+// this form, exactly:
+// - a lerp by k of N, floor((c k + d (N - k)) / N), with w = k 256 / N:
+//   keep = 256 - w and add = c w in every channel;
+// - LBlendOver by an alpha a (0-254): dX + floor((cX - dX) a / 256) equals
+//   floor((dX (256 - a) + cX a) / 256), and its alpha a + dA - floor((a dA + 255) / 256)
+//   equals floor((dA (256 - a) + 256 a) / 256): keep = 256 - a, add = c a in
+//   blue, green and red and 256 a in alpha.
+// Every sum stays below 65536, so two channels share a 32-bit multiply and
+// eight share a 16-bit-lane vector multiply.
+class PixelWeights {
+ public:
+  PixelWeights() = default;
+  static PixelWeights Lerp(LArgb c, std::uint32_t w) { return PixelWeights(c, w, ((c >> 24) & 0xFFu) * w); }
+  static PixelWeights Blend(LArgb c, std::uint32_t a) { return PixelWeights(c, a, 256u * a); }
+
+  LArgb operator()(LArgb d) const {
+    const std::uint32_t rb = (((d & 0x00FF00FFu) * m_keep + m_rb) >> 8) & 0x00FF00FFu;
+    const std::uint32_t ag = ((((d >> 8) & 0x00FF00FFu) * m_keep + m_ag) >> 8) & 0x00FF00FFu;
+    return rb | ag << 8;
+  }
+  std::uint32_t Keep() const { return m_keep; }
+  // The add of blue, green, red and alpha in the order of a pixel's bytes.
+  std::uint32_t Add(int channel) const {
+    const std::uint32_t word = channel % 2 == 0 ? m_rb : m_ag;
+    return channel < 2 ? word & 0xFFFFu : word >> 16;
+  }
+
+ private:
+  PixelWeights(LArgb c, std::uint32_t w, std::uint32_t alphaAdd)
+      : m_keep(256u - w), m_rb((c & 0x00FF00FFu) * w), m_ag(((c >> 8) & 0xFFu) * w | alphaAdd << 16) {}
+
+  std::uint32_t m_keep = 256;
+  std::uint32_t m_rb = 0;  // red and blue adds, one 16-bit lane each
+  std::uint32_t m_ag = 0;  // alpha and green adds
+};
+
+// The same weights over runs of pixels, eight channels at a time in 16-bit lanes.
+class BlendRun {
+ public:
+  explicit BlendRun(const PixelWeights& w)
+      : m_weights(w)
+#if defined(__SSE2__)
+        ,
+        m_keep(_mm_set1_epi16(static_cast<short>(w.Keep()))),
+        m_add(_mm_set_epi16(static_cast<short>(w.Add(3)), static_cast<short>(w.Add(2)),
+                            static_cast<short>(w.Add(1)), static_cast<short>(w.Add(0)),
+                            static_cast<short>(w.Add(3)), static_cast<short>(w.Add(2)),
+                            static_cast<short>(w.Add(1)), static_cast<short>(w.Add(0))))
+#endif
+  {
+  }
+
+  void operator()(LArgb* p, int count) const {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 4 <= count; i += 4) {
+      __m128i* const at = reinterpret_cast<__m128i*>(p + i);
+      const __m128i d = _mm_loadu_si128(at);
+      const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), m_keep), m_add), 8);
+      const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), m_keep), m_add), 8);
+      _mm_storeu_si128(at, _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < count; ++i) p[i] = m_weights(p[i]);
+  }
+
+ private:
+  PixelWeights m_weights;
+#if defined(__SSE2__)
+  __m128i m_keep;
+  __m128i m_add;
+#endif
+};
+
+// Number of set bits of a coverage mask, through the library's byte table,
+// which stays in the nearest cache.
+template <int N>
+inline std::uint32_t MaskCount(std::uint32_t mask) {
+  std::uint32_t n = g_popcount8[mask & 0xFFu];
+  if constexpr (N >= 16) n += g_popcount8[(mask >> 8) & 0xFFu];
+  if constexpr (N == 32) n += g_popcount8[(mask >> 16) & 0xFFu] + g_popcount8[mask >> 24];
+  return n;
+}
+
+// A colour rule: how a pixel with n of N samples covered takes the colour,
+// one set of weights per n (with none covered the pixel stays as it is). Full()
+// draws a run of fully covered pixels, either storing the colour or blending
+// it; Partial() one pixel whose covered samples are the set bits of a mask;
+// Four() four neighbouring pixels at once, whatever their coverage.
+template <int N>
+class CountPainter {
+ public:
+  void Full(LArgb* p, int count) const {
+    if (m_stores) {
+      std::fill(p, p + count, m_colour);
+    } else {
+      m_run(p, count);
+    }
+  }
+  void Partial(LArgb& p, std::uint32_t mask) const { p = m_weights[MaskCount<N>(mask)](p); }
+  void Four(LArgb* p, std::uint32_t m0, std::uint32_t m1, std::uint32_t m2, std::uint32_t m3) const {
+#if defined(__SSE2__)
+    const auto lanes = [this](std::uint32_t mask) {
+      return _mm_load_si128(reinterpret_cast<const __m128i*>(m_lanes[MaskCount<N>(mask)]));
+    };
+    const __m128i e0 = lanes(m0);
+    const __m128i e1 = lanes(m1);
+    const __m128i e2 = lanes(m2);
+    const __m128i e3 = lanes(m3);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i* const at = reinterpret_cast<__m128i*>(p);
+    const __m128i d = _mm_loadu_si128(at);
+    const __m128i lo = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi64(e0, e1)),
+                      _mm_unpackhi_epi64(e0, e1)),
+        8);
+    const __m128i hi = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_unpacklo_epi64(e2, e3)),
+                      _mm_unpackhi_epi64(e2, e3)),
+        8);
+    _mm_storeu_si128(at, _mm_packus_epi16(lo, hi));
+#else
+    Partial(p[0], m0);
+    Partial(p[1], m1);
+    Partial(p[2], m2);
+    Partial(p[3], m3);
+#endif
+  }
+
+ protected:
+  // Full coverage stores `colour` when `stores`, else blends by its alpha.
+  CountPainter(LArgb colour, bool stores)
+      : m_colour(colour), m_stores(stores), m_run(PixelWeights::Blend(colour, colour >> 24)) {}
+  // The weights of n covered samples.
+  void Set(std::uint32_t n, const PixelWeights& w) {
+    m_weights[n] = w;
+    for (int i = 0; i < 4; ++i) {
+      m_lanes[n][i] = static_cast<std::uint16_t>(w.Keep());
+      m_lanes[n][4 + i] = static_cast<std::uint16_t>(w.Add(i));
+    }
+  }
+
+ private:
+  LArgb m_colour;
+  bool m_stores;
+  BlendRun m_run;
+  PixelWeights m_weights[N + 1];
+  // Per n: keep four times, then the adds of blue, green, red and alpha.
+  alignas(16) std::uint16_t m_lanes[N + 1][8];
+};
+
+// Full coverage stores the colour, alpha byte included; partial coverage lerps by n of N.
+template <int S>
+class StoreLerpPainter : public CountPainter<1 << S> {
+ public:
+  explicit StoreLerpPainter(LArgb colour) : CountPainter<1 << S>(colour, true) {
+    for (std::uint32_t n = 0; n <= (1u << S); ++n) this->Set(n, PixelWeights::Lerp(colour, n << (8 - S)));
+  }
+};
+
+// Full coverage blends by the colour's alpha a; partial coverage lerps by
+// ((n + 1) a) >> 8 of N.
+template <int S>
+class BlendLerpPainter : public CountPainter<1 << S> {
+ public:
+  explicit BlendLerpPainter(LArgb colour) : CountPainter<1 << S>(colour, false) {
+    const std::uint32_t a = colour >> 24;
+    for (std::uint32_t n = 0; n < (1u << S); ++n) this->Set(n, PixelWeights::Lerp(colour, (((n + 1) * a) >> 8) << (8 - S)));
+    this->Set(1u << S, PixelWeights::Blend(colour, a));
+  }
+};
+
+// Sixteen samples only. Full coverage blends by the colour's alpha a; partial
+// coverage by LBlendCover with the coverage floor(t a / 255), t the mask's
+// coverage byte from g_alpha16 (16 n - 1), which stays below 255 for a below
+// 255, so that LBlendOver's weights give it. The coverage byte depends on the
+// number of covered samples alone.
+class BlendCoverPainter : public CountPainter<16> {
+ public:
+  explicit BlendCoverPainter(LArgb colour) : CountPainter<16>(colour, false) {
+    const std::uint32_t a = colour >> 24;
+    for (std::uint32_t n = 0; n < 16; ++n) Set(n, PixelWeights::Blend(colour, g_alpha16[(1u << n) - 1] * a / 255));
+    Set(16, PixelWeights::Blend(colour, a));
+  }
+};
+
+// The span walks' stop cell lies this many columns right of the rightmost mark.
+constexpr int kStopDistance = 3;
+
+template <int N>
+struct EvenOddCell {
+  // Four and eight samples fit a byte; wider masks take a whole word.
+  using Type = std::conditional_t<(N <= 8), std::uint8_t, std::uint32_t>;
+  static constexpr std::uint32_t kFull = N == 32 ? 0xFFFFFFFFu : (1u << N) - 1;
+};
+
+// The first column from c on whose cell is not zero; a non-zero cell ahead
+// (the stop cell) ends the search. Runs of empty cells are the walk's most
+// frequent stretch, so it reads sixteen bytes of cells at a time; it may read
+// up to fifteen bytes past the stop cell, which the cell area holds.
+template <class Cell>
+inline int NextMarked(const Cell* cells, int c) {
+#if defined(__SSE2__)
+  constexpr int kPerRead = 16 / static_cast<int>(sizeof(Cell));
+  const __m128i zero = _mm_setzero_si128();
+  for (;; c += kPerRead) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + c));
+    const __m128i empty = sizeof(Cell) == 1 ? _mm_cmpeq_epi8(v, zero) : _mm_cmpeq_epi32(v, zero);
+    const unsigned bytes = ~static_cast<unsigned>(_mm_movemask_epi8(empty)) & 0xFFFFu;
+    if (bytes != 0) return c + __builtin_ctz(bytes) / static_cast<int>(sizeof(Cell));
+  }
+#else
+  while (cells[c] == 0) ++c;
+  return c;
+#endif
+}
+
+// Asks for the cache line of a pixel that will be drawn soon.
+inline void Prefetch(const LArgb* pixel) {
+#if defined(__SSE2__)
+  _mm_prefetch(reinterpret_cast<const char*>(pixel), _MM_HINT_T0);
+#else
+  (void)pixel;
+#endif
+}
+
+// Asks for the cache lines of pixels [from, to), sixteen pixels a line.
+inline void PrefetchRun(const LArgb* from, const LArgb* to) {
+  for (; from < to; from += 16) Prefetch(from);
+}
+
+// Walks one row's cells from column max(minx - 1, 0) to maxx + 1 and draws the
+// pixels of the row whose running mask (the XOR of the cells so far) is not
+// empty. Every cell it passes is cleared. Pixels at or past x2 are never drawn.
+template <int N, class Painter>
+void WalkEvenOdd(typename EvenOddCell<N>::Type* cells, LArgb* row, const LArgb* ahead, int minx, int maxx,
+                 int x2, const Painter& paint) {
+  using Cell = typename EvenOddCell<N>::Type;
+  constexpr std::uint32_t kFull = EvenOddCell<N>::kFull;
+  const int stop = maxx + kStopDistance;
+  const int last = std::min(maxx, x2 - 1);
+  cells[stop] = 1;  // ends every run of empty cells
+  int c = minx > 0 ? minx - 1 : 0;
+  std::uint32_t mask = cells[c];
+  cells[c] = 0;
+  while (c <= last) {
+    if (mask == 0) {
+      c = NextMarked(cells, c + 1);
+      if (c > last) break;
+      mask = cells[c];
+      cells[c] = 0;
+    } else if (mask == kFull) {
+      const int start = c;
+      c = NextMarked(cells, c + 1);
+      paint.Full(row + start, std::min(c, last + 1) - start);
+      PrefetchRun(ahead + start, ahead + c);
+      if (c > last) break;
+      mask ^= cells[c];
+      cells[c] = 0;
+    } else if (c + 3 <= last) {
+      // Four pixels at once, whatever their coverage: most partial pixels
+      // come in runs along an edge.
+      const std::uint32_t m1 = mask ^ cells[c + 1];
+      const std::uint32_t m2 = m1 ^ cells[c + 2];
+      const std::uint32_t m3 = m2 ^ cells[c + 3];
+      cells[c + 1] = 0;
+      cells[c + 2] = 0;
+      cells[c + 3] = 0;
+      Prefetch(ahead + c);
+      paint.Four(row + c, mask, m1, m2, m3);
+      c += 4;
+      mask = m3 ^ cells[c];
+      cells[c] = 0;
+    } else {
+      Prefetch(ahead + c);
+      paint.Partial(row[c], mask);
+      ++c;
+      mask ^= cells[c];
+      cells[c] = 0;
+    }
+  }
+  // The walk ends at or right of column maxx (marks lie at or left of the
+  // clip's right side x2), so what it has left unread, the stop cell among
+  // it, lies in the four columns maxx to maxx + 3.
+  for (int k = 0; k <= kStopDistance; ++k) cells[maxx + k] = Cell{0};
+}
+
+// Running state of the non-zero walk: the counters of the current column, each
+// below 0x80, and a mask with a bit for every sample whose counter is non-zero.
+template <int N>
+class NonZeroRun {
+ public:
+  static constexpr int kWords = NonZeroLayout<N>::kWords;
+  static constexpr int kUsed = NonZeroLayout<N>::kUsedWords;
+  static constexpr std::uint32_t kFull = N == 32 ? 0xFFFFFFFFu : (1u << N) - 1;
+
+  // Load and reload: the counters become the cell's; the cell is cleared.
+  void Load(std::uint32_t* cell) {
+    for (int i = 0; i < kUsed; ++i) m_counters[i] = cell[1 + i] & 0x7F7F7F7Fu;
+    Clear(cell);
+    Gather();
+  }
+  // Add: every counter plus the cell's, modulo 128; the cell is cleared.
+  void Add(std::uint32_t* cell) {
+    for (int i = 0; i < kUsed; ++i) {
+      m_counters[i] = (m_counters[i] + (cell[1 + i] & 0x7F7F7F7Fu)) & 0x7F7F7F7Fu;
+    }
+    Clear(cell);
+    Gather();
+  }
+  std::uint32_t Mask() const { return m_mask; }
+  static void Clear(std::uint32_t* cell) {
+    for (int i = 0; i < kWords; ++i) cell[i] = 0;
+  }
+
+ private:
+  // Bit 7 of (w + 0x7F7F7F7F) is set in each byte whose 7-bit counter is non-zero.
+  static std::uint32_t NonZeroBytes(std::uint32_t w) { return (w + 0x7F7F7F7Fu) & 0x80808080u; }
+
+  void Gather() {
+    std::uint32_t m = 0;
+    for (int i = 0; i < kUsed; ++i) m |= NonZeroBytes(m_counters[i]) >> (7 - i);
+    // Counter word i now fills bit i of every byte; fold into the low N bits.
+    if (N == 4) {
+      m = (m | m >> 7 | m >> 14 | m >> 21) & 0xFu;
+    } else if (N == 8) {
+      m = (m | m >> 6 | m >> 12 | m >> 18) & 0xFFu;
+    } else if (N == 16) {
+      m = (m | m >> 4) & 0x00FF00FFu;
+      m = (m | m >> 8) & 0xFFFFu;
+    }
+    m_mask = m;
+  }
+
+  std::uint32_t m_counters[kUsed];
+  std::uint32_t m_mask = 0;
+};
+
+// The non-zero walk: like the even-odd one, with running winding counters in
+// place of the running mask. Only cells whose flag word is set are added.
+template <int N, class Painter>
+void WalkNonZero(std::uint32_t* cells, LArgb* row, const LArgb* ahead, int minx, int maxx, int x2,
+                 const Painter& paint) {
+  constexpr int kWords = NonZeroRun<N>::kWords;
+  constexpr std::uint32_t kFull = NonZeroRun<N>::kFull;
+  const auto cell = [cells](int column) { return cells + column * kWords; };
+  const int stop = maxx + kStopDistance;
+  const int last = std::min(maxx, x2 - 1);
+  cell(stop)[0] = 1;
+  int c = minx > 0 ? minx - 1 : 0;
+  NonZeroRun<N> run;
+  run.Load(cell(c));
+  while (c <= last) {
+    const std::uint32_t mask = run.Mask();
+    if (mask == 0) {
+      do ++c;
+      while (cell(c)[0] == 0);
+      if (c > last) break;
+      run.Load(cell(c));
+    } else if (mask == kFull) {
+      const int start = c;
+      do ++c;
+      while (cell(c)[0] == 0);
+      paint.Full(row + start, std::min(c, last + 1) - start);
+      PrefetchRun(ahead + start, ahead + c);
+      if (c > last) break;
+      run.Add(cell(c));
+    } else {
+      Prefetch(ahead + c);
+      paint.Partial(row[c], mask);
+      ++c;
+      if (cell(c)[0] != 0) run.Add(cell(c));
+    }
+  }
+  // As in the even-odd walk, what is left unread lies in columns maxx to maxx + 3.
+  for (int k = 0; k <= kStopDistance; ++k) NonZeroRun<N>::Clear(cell(maxx + k));
+}
+
+// One row's plot step: the edges continuing from earlier rows, then the row's
+// own edges, which join the active list unless they also end in this row.
+// Samples are marked within the columns [lo, hi].
+template <int N, class Mark>
+void PlotRow(LEdge** rowEdges, LEdge*& activeEdges, int r, int lo, int hi, int& s_minx, int& s_maxx, Mark mark) {
+  constexpr int S = Log2(N);
+  constexpr int kLastSample = N - 1;
+  // Kept in registers: the cells written may alias anything the caller holds.
+  int minx = s_minx;
+  int maxx = s_maxx;
+
+  LEdge** link = &activeEdges;
+  while (LEdge* e = *link) {
+    mark.Begin(e);
+    const auto x = static_cast<std::uint32_t>(e->x);
+    const auto dx = static_cast<std::uint32_t>(e->dx);
+    if ((e->y1 >> S) == r) {
+      MarkSamples<N>(x, dx, 0, e->y1 & kLastSample, lo, hi, minx, maxx, mark);
+      *link = e->next;
+    } else {
+      MarkRow<N>(x, dx, lo, hi, minx, maxx, mark);
+      e->x = static_cast<std::int32_t>(x + dx * static_cast<std::uint32_t>(N));
+      link = &e->next;
+    }
+  }
+
+  LEdge* e = rowEdges[r];
+  rowEdges[r] = nullptr;
+  while (e != nullptr) {
+    LEdge* const next = e->next;
+    mark.Begin(e);
+    const auto x = static_cast<std::uint32_t>(e->x);
+    const auto dx = static_cast<std::uint32_t>(e->dx);
+    const int j0 = e->y0 & kLastSample;
+    if ((e->y1 >> S) == r) {
+      MarkSamples<N>(x, dx, j0, e->y1 & kLastSample, lo, hi, minx, maxx, mark);
+    } else {
+      MarkSamples<N>(x, dx, j0, N, lo, hi, minx, maxx, mark);
+      e->x = static_cast<std::int32_t>(x + dx * static_cast<std::uint32_t>(N - j0));
+      *link = e;
+      link = &e->next;
+    }
+    e = next;
+  }
+  *link = nullptr;
+  s_minx = minx;
+  s_maxx = maxx;
+}
+
+// Sorts the pool into rows, then sweeps the rows from the first edge's to the
+// last edge's (at most bottom - 1), plotting each row with
+// plot(activeEdges, r, minx, maxx) and walking each row that has marks with
+// walk(rows(r), rows(r + 1), minx, maxx). Edges in rows the target does not hold are never
+// drawn (only a buffer swapped between adding and rendering leaves such edges).
+// The store's pool is left as it is; emptying it is the caller's.
+template <int N, class Edges, class Rows, class Plot, class Walk>
+void Sweep(Edges& edges, int bottom, LEdge*& activeEdges, Rows rows, Plot plot, Walk walk) {
+  constexpr int S = Log2(N);
+  LEdge** const rowEdges = edges.RowEdges();
+  int firstRow = INT_MAX;
+  int lastRow = -1;
+  edges.ForEachEdge([&](LEdge* e) {
+    const int row = e->y0 >> S;
+    if (row < 0 || row >= bottom) return;
+    e->next = rowEdges[row];
+    rowEdges[row] = e;
+    if (row < firstRow) firstRow = row;
+    const int endRow = e->y1 >> S;
+    if (endRow > lastRow) lastRow = endRow;
+  });
+  if (lastRow > bottom - 1) lastRow = bottom - 1;
+
+  activeEdges = nullptr;
+  for (int r = firstRow; r <= lastRow; ++r) {
+    int minx = INT_MAX;
+    int maxx = INT_MIN;
+    plot(activeEdges, r, minx, maxx);
+    if (minx > maxx) continue;
+    // The next row's pixels: its edges lie near this row's, so the walk asks
+    // for them ahead while it draws this row's (the same row for the last).
+    walk(rows(r), rows(r < lastRow ? r + 1 : r), minx, maxx);
+  }
+  activeEdges = nullptr;
+}
+
+// Renders the pool under the rule into the target's rows, drawing no pixel at
+// or right of column `right`.
+template <int N, bool NonZero, class Edges, class Rows, class Plot, class Painter>
+void Render(Edges& edges, int bottom, int right, LEdge*& activeEdges, Rows rows, Plot plot, const Painter& painter) {
+  if constexpr (NonZero) {
+    std::uint32_t* const cells = edges.Cells();
+    Sweep<N>(edges, bottom, activeEdges, rows, plot, [cells, right, &painter](LArgb* row, const LArgb* ahead, int minx,
+                                                                          int maxx) {
+      WalkNonZero<N>(cells, row, ahead, minx, maxx, right, painter);
+    });
+  } else {
+    using Cell = typename EvenOddCell<N>::Type;
+    // Byte cells are read through an unsigned char type, which may alias the words.
+    Cell* const cells = reinterpret_cast<Cell*>(edges.Cells());
+    Sweep<N>(edges, bottom, activeEdges, rows, plot, [cells, right, &painter](LArgb* row, const LArgb* ahead, int minx,
+                                                                          int maxx) {
+      WalkEvenOdd<N>(cells, row, ahead, minx, maxx, right, painter);
+    });
+  }
+}
+
+}  // namespace lras
