@@ -61,8 +61,8 @@ void CMic::EnumerateDevices() {
       }
       continue;
     }
-    const HANDLE probe = HidOpen(buffer);
-    if (probe == INVALID_HANDLE_VALUE) continue;
+    const UniqueHidHandle probe(HidOpen(buffer));
+    if (!probe.Valid()) continue;
 
     std::string path(buffer);
     UpperCase(path);
@@ -76,7 +76,6 @@ void CMic::EnumerateDevices() {
       g_lastDevicePath = path;
       ++g_deviceCount;
     }
-    HidClose(probe);
   }
 }
 

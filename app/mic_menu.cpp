@@ -48,7 +48,8 @@ void CMic::AttachMenuBar() {
   if (!menu.LoadMenu(IDR_MAIN_MENU)) return;
   // The template may have made a menu bar of its own: one bar, owned by the window.
   const HMENU previous = GetMenu();
-  if (SetMenu(std::move(menu)) && previous != nullptr) ::DestroyMenu(previous);
+  if (!SetMenu(std::move(menu))) return;
+  const CMenu replaced(previous);  // the window's no longer: destroyed here
 }
 
 bool CMic::DeviceOpenOrSay() {

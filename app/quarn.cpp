@@ -5,7 +5,7 @@
 #include <gdiplus.h>
 
 #include "app/mic.h"
-#include "framework/unique_handle.h"
+#include "base/unique_handle.h"
 
 CQuarnApp theApp;
 

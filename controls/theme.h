@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "base/unique_handle.h"
+
 class CUxTheme {
  public:
   CUxTheme();
@@ -27,7 +29,7 @@ class CUxTheme {
   // Closes an open theme and frees the library.
   void Unload();
 
-  BOOL IsThemed() const { return m_usable && m_module != nullptr; }
+  BOOL IsThemed() const { return m_usable && m_module.Valid(); }
   BOOL IsAvailable() const { return m_available; }
   BOOL IsOpen() const { return m_open; }
 
@@ -50,7 +52,7 @@ class CUxTheme {
   BOOL m_usable = FALSE;
   BOOL m_open = FALSE;
   BOOL m_available = FALSE;
-  HMODULE m_module = nullptr;
+  UniqueModule m_module;
   ThemeHandle m_theme = nullptr;
   HWND m_window = nullptr;
   OpenThemeDataFn m_openThemeData = nullptr;

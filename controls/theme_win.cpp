@@ -1,6 +1,7 @@
 #include "controls/theme.h"
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -38,36 +39,34 @@ BOOL CUxTheme::CanUseThemes() {
   if (::RegOpenKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Appearance", 0, KEY_READ, &key) != ERROR_SUCCESS) {
     return FALSE;
   }
-  const std::wstring scheme = AppearanceScheme(key);
-  ::RegCloseKey(key);
-  return scheme != L"Windows Standard";
+  const UniqueRegistryKey appearance(key);
+  return AppearanceScheme(appearance.Get()) != L"Windows Standard";
 }
 
 void CUxTheme::Load() {
-  if (m_module != nullptr) return;  // bound already
+  if (m_module.Valid()) return;  // bound already
   m_usable = CanUseThemes();
   if (!m_usable) return;
-  m_module = ::LoadLibraryW(L"UXTHEME.DLL");
-  if (m_module == nullptr) return;
-  m_openThemeData = EntryPoint<OpenThemeDataFn>(m_module, "OpenThemeData");
-  m_drawThemeBackground = EntryPoint<DrawThemeBackgroundFn>(m_module, "DrawThemeBackground");
-  m_closeThemeData = EntryPoint<CloseThemeDataFn>(m_module, "CloseThemeData");
-  m_drawThemeText = EntryPoint<DrawThemeTextFn>(m_module, "DrawThemeText");
-  m_drawThemeEdge = EntryPoint<DrawThemeEdgeFn>(m_module, "DrawThemeEdge");
-  m_drawThemeIcon = EntryPoint<DrawThemeIconFn>(m_module, "DrawThemeIcon");
+  UniqueModule library(::LoadLibraryW(L"UXTHEME.DLL"));
+  if (!library.Valid()) return;
+  const HMODULE module = library.Get();
+  m_openThemeData = EntryPoint<OpenThemeDataFn>(module, "OpenThemeData");
+  m_drawThemeBackground = EntryPoint<DrawThemeBackgroundFn>(module, "DrawThemeBackground");
+  m_closeThemeData = EntryPoint<CloseThemeDataFn>(module, "CloseThemeData");
+  m_drawThemeText = EntryPoint<DrawThemeTextFn>(module, "DrawThemeText");
+  m_drawThemeEdge = EntryPoint<DrawThemeEdgeFn>(module, "DrawThemeEdge");
+  m_drawThemeIcon = EntryPoint<DrawThemeIconFn>(module, "DrawThemeIcon");
   m_getThemeBackgroundContentRect =
-      EntryPoint<GetThemeBackgroundContentRectFn>(m_module, "GetThemeBackgroundContentRect");
-  m_getThemeBackgroundRegion = EntryPoint<GetThemeBackgroundRegionFn>(m_module, "GetThemeBackgroundRegion");
-  m_getThemeBackgroundExtent = EntryPoint<GetThemeBackgroundExtentFn>(m_module, "GetThemeBackgroundExtent");
+      EntryPoint<GetThemeBackgroundContentRectFn>(module, "GetThemeBackgroundContentRect");
+  m_getThemeBackgroundRegion = EntryPoint<GetThemeBackgroundRegionFn>(module, "GetThemeBackgroundRegion");
+  m_getThemeBackgroundExtent = EntryPoint<GetThemeBackgroundExtentFn>(module, "GetThemeBackgroundExtent");
   if (m_openThemeData != nullptr && m_drawThemeBackground != nullptr && m_closeThemeData != nullptr &&
       m_drawThemeText != nullptr && m_drawThemeEdge != nullptr && m_drawThemeIcon != nullptr &&
       m_getThemeBackgroundContentRect != nullptr && m_getThemeBackgroundRegion != nullptr &&
       m_getThemeBackgroundExtent != nullptr) {
+    m_module = std::move(library);
     m_available = TRUE;
-    return;
   }
-  ::FreeLibrary(m_module);
-  m_module = nullptr;
 }
 
 void CUxTheme::OpenTheme(HWND window) {
@@ -81,8 +80,7 @@ void CUxTheme::Unload() {
   // The theme handle belongs to the library: close it while the library is still there.
   if (m_open && m_closeThemeData != nullptr) m_closeThemeData(m_theme);
   m_theme = nullptr;
-  if (m_module != nullptr) ::FreeLibrary(m_module);
-  m_module = nullptr;
+  m_module.Reset();
   m_available = FALSE;
   m_usable = FALSE;
   m_open = FALSE;

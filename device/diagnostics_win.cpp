@@ -3,28 +3,18 @@
 #include <array>
 #include <cstdarg>
 #include <cstdint>
-#include <memory>
-#include <type_traits>
 
+#include "base/unique_handle.h"
 #include "device/hid_transport.h"
 #include "device/legacy_frames.h"
-
-namespace {
-
-struct HandleCloser {
-  void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using EventHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
-
-}  // namespace
 
 void ShowDiagnosticBox(const wchar_t* text) { MessageBoxW(nullptr, text, L"提示", MB_OK); }
 
 int SendHexProbe(HANDLE device, DiagnosticNotify notify) {
   std::array<std::uint8_t, HEX_PROBE_LEN> probe{};
   const std::size_t length = HexToBytes(HEX_PROBE_TEXT, probe.data(), probe.size());
-  const EventHandle event(CreateEventW(nullptr, TRUE, TRUE, nullptr));
-  if (event == nullptr || HidWriteReport(device, probe.data(), length, event.get()) == 0) {
+  const UniqueHandle event(CreateEventW(nullptr, TRUE, TRUE, nullptr));
+  if (!event.Valid() || HidWriteReport(device, probe.data(), length, event.Get()) == 0) {
     if (notify != nullptr) notify(PROBE_SEND_FAILED_TEXT);
     return 0;
   }

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "base/unique_device_info_set.h"
+#include "base/unique_handle.h"
 #include "device/hid_backend.h"
 #include "device/protocol.h"
 
@@ -18,31 +20,11 @@ extern "C" {
 
 namespace {
 
-// Destroys a device information set on every return. The enumeration's callers decide by the
-// last error whether to go on, so the error of the call that failed survives the clean-up.
-class DeviceInfoSet {
- public:
-  explicit DeviceInfoSet(HDEVINFO set) : m_set(set) {}
-  DeviceInfoSet(const DeviceInfoSet&) = delete;
-  DeviceInfoSet& operator=(const DeviceInfoSet&) = delete;
-  ~DeviceInfoSet() {
-    if (!Valid()) return;
-    const DWORD error = GetLastError();
-    SetupDiDestroyDeviceInfoList(m_set);
-    SetLastError(error);
-  }
-  bool Valid() const { return m_set != INVALID_HANDLE_VALUE; }
-  HDEVINFO Get() const { return m_set; }
-
- private:
-  HDEVINFO m_set;
-};
-
 class SystemBackend final : public HidBackend {
  public:
   bool DevicePath(DWORD memberIndex, std::string& path) override {
     GUID guid = HidInterfaceGuid();
-    DeviceInfoSet set(
+    const UniqueDeviceInfoSet set(
         SetupDiGetClassDevsA(&guid, nullptr, nullptr, DIGCF_DEVICEINTERFACE | DIGCF_PRESENT));
     if (!set.Valid()) return false;
 
@@ -84,9 +66,10 @@ class SystemBackend final : public HidBackend {
   void CancelIo(HANDLE device) override { CancelIoEx(device, nullptr); }
 
   BOOL Close(HANDLE device) override {
+    UniqueHandle owned(device);  // this call's to close from here on
     // A reader blocked on this handle would otherwise wait for a report that never comes.
     CancelIoEx(device, nullptr);
-    return CloseHandle(device);
+    return owned.Close() ? TRUE : FALSE;
   }
 
   bool Attributes(HANDLE device, std::uint16_t& vendorId, std::uint16_t& productId) override {

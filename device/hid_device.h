@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/unique_handle.h"
 #include "device/hid_transport.h"
 
 class HidDevice {
@@ -28,8 +29,8 @@ class HidDevice {
   bool Open(const char* path);
   // Cancels the I/O pending on the handle and closes it; nothing when no handle is open.
   void Close();
-  bool IsOpen() const { return m_handle != INVALID_HANDLE_VALUE; }
-  HANDLE Handle() const { return m_handle; }
+  bool IsOpen() const { return m_handle.Valid(); }
+  HANDLE Handle() const { return m_handle.Get(); }
   // The path given to the last successful Open; empty when none is open.
   const std::string& Path() const { return m_path; }
 
@@ -57,11 +58,11 @@ class HidDevice {
   bool WaitForStop(DWORD ms) const;
 
  private:
-  HANDLE m_handle = INVALID_HANDLE_VALUE;
+  UniqueHidHandle m_handle;
   std::string m_path;
-  HANDLE m_readEvent = nullptr;
-  HANDLE m_writeEvent = nullptr;
-  HANDLE m_stopEvent = nullptr;
+  UniqueHandle m_readEvent;
+  UniqueHandle m_writeEvent;
+  UniqueHandle m_stopEvent;
   int m_readTimeoutMs = 0;
   int m_writeTimeoutMs = 0;
 };

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/unique_owner.h"
+
 // Device path buffers of the enumeration, and the copy of the open device's path.
 inline constexpr std::size_t HID_PATH_SIZE = 1024;
 inline constexpr std::size_t HID_OPEN_PATH_SIZE = 512;
@@ -76,3 +78,16 @@ int HidRegisterNotification(HWND window);
 // Copies a path into the open device's path buffer. Returns 0, or ERANGE (leaving an empty
 // string) when the path does not fit, or EINVAL when source is null.
 int CopyDevicePath(char (&destination)[HID_OPEN_PATH_SIZE], const char* source);
+
+// An open device of the transport: closed through HidClose, then released, when its owner goes.
+struct HidHandleTraits {
+  using Type = HANDLE;
+  static HANDLE Invalid() { return INVALID_HANDLE_VALUE; }
+  static bool IsValid(HANDLE device) { return device != INVALID_HANDLE_VALUE; }
+  static bool Close(HANDLE device) {
+    const bool closed = HidClose(device) != 0;
+    HidRelease(device);
+    return closed;
+  }
+};
+using UniqueHidHandle = UniqueOwner<HidHandleTraits>;

@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/unique_handle.h"
 #include "emulator/amplifier.h"
 #include "device/hid_backend.h"
 
@@ -118,6 +119,12 @@ class EmulatedHidBackend final : public HidBackend {
  private:
   struct Device;
   struct OpenHandle;
+  // The event that gives an opening its handle value, owned until the handle is closed, and
+  // the opening's record.
+  struct Opening {
+    UniqueHandle event;
+    std::shared_ptr<OpenHandle> record;
+  };
 
   struct WakeOnExit {
     std::condition_variable& changed;
@@ -142,6 +149,6 @@ class EmulatedHidBackend final : public HidBackend {
   std::condition_variable m_changed;
   std::unique_ptr<Device> m_other;
   std::vector<std::unique_ptr<Device>> m_amplifiers;
-  std::map<HANDLE, std::shared_ptr<OpenHandle>> m_handles;
+  std::map<HANDLE, Opening> m_handles;
   std::vector<HWND> m_windows;
 };

@@ -94,7 +94,7 @@ EmulatedHidBackend::EmulatedHidBackend() : m_other(std::make_unique<Device>()) {
 
 EmulatedHidBackend::~EmulatedHidBackend() {
   std::unique_lock<std::mutex> lock(m_mutex);
-  for (auto& entry : m_handles) entry.second->closed = true;
+  for (auto& entry : m_handles) entry.second.record->closed = true;
   m_changed.notify_all();
   const auto idle = [this] {
     const auto busy = [](const std::unique_ptr<Device>& d) {
@@ -103,7 +103,7 @@ EmulatedHidBackend::~EmulatedHidBackend() {
     return !busy(m_other) && std::none_of(m_amplifiers.begin(), m_amplifiers.end(), busy);
   };
   m_changed.wait(lock, idle);
-  for (auto& entry : m_handles) CloseHandle(entry.first);
+  m_handles.clear();
 }
 
 std::size_t EmulatedHidBackend::Attach() {
@@ -290,16 +290,18 @@ HANDLE EmulatedHidBackend::Open(const char* path) {
     }
     --found->opensAllowed;
   }
-  const HANDLE handle = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (handle == nullptr) return INVALID_HANDLE_VALUE;
+  UniqueHandle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  if (!event.Valid()) return INVALID_HANDLE_VALUE;
   auto open = std::make_shared<OpenHandle>();
   open->device = found;
   open->plugCount = found->plugCount;
-  m_handles.emplace(handle, std::move(open));
+  const HANDLE handle = event.Get();
+  m_handles.emplace(handle, Opening{std::move(event), std::move(open)});
   return handle;
 }
 
 BOOL EmulatedHidBackend::Close(HANDLE device) {
+  UniqueHandle event;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     const auto it = m_handles.find(device);
@@ -307,19 +309,20 @@ BOOL EmulatedHidBackend::Close(HANDLE device) {
       SetLastError(ERROR_INVALID_HANDLE);
       return FALSE;
     }
-    it->second->closed = true;  // ends the reads and writes pending on it
+    it->second.record->closed = true;  // ends the reads and writes pending on it
+    event = std::move(it->second.event);
     m_handles.erase(it);
     m_changed.notify_all();
   }
-  return CloseHandle(device);
+  return event.Close() ? TRUE : FALSE;
 }
 
 void EmulatedHidBackend::CancelIo(HANDLE device) {
   std::lock_guard<std::mutex> lock(m_mutex);
   const auto it = m_handles.find(device);
   if (it == m_handles.end()) return;
-  ++it->second->cancelCount;
-  ++it->second->device->cancels;
+  ++it->second.record->cancelCount;
+  ++it->second.record->device->cancels;
   m_changed.notify_all();
 }
 
@@ -468,7 +471,7 @@ std::shared_ptr<EmulatedHidBackend::OpenHandle> EmulatedHidBackend::FindLocked(
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
-  return it->second;
+  return it->second.record;
 }
 
 std::shared_ptr<EmulatedHidBackend::OpenHandle> EmulatedHidBackend::FindLiveLocked(

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "framework/unique_handle.h"
+#include "base/unique_handle.h"
 
 class CFile {
  public:

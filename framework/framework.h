@@ -14,7 +14,6 @@
 #include "framework/message_box.h"
 #include "framework/message_entries.h"
 #include "framework/message_map.h"
-#include "framework/unique_handle.h"
 #include "framework/win_app.h"
 #include "framework/win_thread.h"
 #include "framework/wnd.h"

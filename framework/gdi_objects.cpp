@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/unique_gdi.h"
 #include "framework/dc.h"
 #include "framework/win_app.h"
 
@@ -28,6 +29,13 @@ int CGdiObject::GetObject(int size, void* out) const { return ::GetObjectW(m_hOb
 
 namespace {
 
+// The DC an object is made for: the caller's, or else the screen's, lent to screen.
+HDC TargetDc(const CDC* dc, UniqueWindowDc& screen) {
+  if (dc != nullptr) return dc->m_hDC;
+  screen = AcquireWindowDc(nullptr);
+  return screen.Get().dc;
+}
+
 BitmapResourceHook& BitmapResourceHookSlot() {
   static BitmapResourceHook hook;
   return hook;
@@ -43,11 +51,8 @@ BOOL CBitmap::LoadBitmap(UINT resourceId) {
 }
 
 BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height) {
-  HDC screen = nullptr;
-  HDC target = dc != nullptr ? dc->m_hDC : (screen = ::GetDC(nullptr));
-  const BOOL ok = Attach(::CreateCompatibleBitmap(target, width, height));
-  if (screen != nullptr) ::ReleaseDC(nullptr, screen);
-  return ok;
+  UniqueWindowDc screen;
+  return Attach(::CreateCompatibleBitmap(TargetDc(dc, screen), width, height));
 }
 
 BOOL CBitmap::CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {
@@ -81,14 +86,14 @@ BOOL CFont::CreateFont(int height, int width, int escapement, int orientation, i
 BOOL CFont::CreateFontIndirect(const LOGFONTW* font) { return Attach(::CreateFontIndirectW(font)); }
 
 BOOL CFont::CreatePointFont(int pointSizeTenths, const wchar_t* faceName, CDC* dc) {
-  HDC screen = nullptr;
-  HDC target = dc != nullptr ? dc->m_hDC : (screen = ::GetDC(nullptr));
+  UniqueWindowDc screen;
+  const HDC target = TargetDc(dc, screen);
   LOGFONTW font{};
   font.lfCharSet = DEFAULT_CHARSET;
   // A character height (negative) of the size in points at the DC's pixels per inch.
   font.lfHeight = -::MulDiv(pointSizeTenths, ::GetDeviceCaps(target, LOGPIXELSY), 720);
   if (faceName != nullptr) ::lstrcpynW(font.lfFaceName, faceName, LF_FACESIZE);
-  if (screen != nullptr) ::ReleaseDC(nullptr, screen);
+  screen.Reset();
   return CreateFontIndirect(&font);
 }
 

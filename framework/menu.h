@@ -7,6 +7,8 @@
 class CMenu {
  public:
   CMenu() = default;
+  // Takes a menu over.
+  explicit CMenu(HMENU menu) : m_hMenu(menu) {}
   ~CMenu() { DestroyMenu(); }
   CMenu(const CMenu&) = delete;
   CMenu& operator=(const CMenu&) = delete;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <utility>
 
-#include "framework/unique_handle.h"
+#include "base/unique_handle.h"
 
 using AFX_THREADPROC = UINT (*)(LPVOID param);
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <typeindex>
 
+#include "base/unique_handle.h"
 #include "framework/gdi_objects.h"
 #include "framework/menu.h"
 #include "framework/message_box.h"
@@ -142,14 +143,14 @@ LRESULT CALLBACK CWnd::CbtHook(int code, WPARAM wParam, LPARAM lParam) {
 
 HWND CWnd::CreateAttached(const std::function<HWND()>& create) {
   if (m_hWnd != nullptr) return nullptr;
-  HHOOK hook = ::SetWindowsHookExW(WH_CBT, &CWnd::CbtHook, nullptr, ::GetCurrentThreadId());
-  if (hook == nullptr) return nullptr;
+  UniqueWindowsHook hook(::SetWindowsHookExW(WH_CBT, &CWnd::CbtHook, nullptr, ::GetCurrentThreadId()));
+  if (!hook.Valid()) return nullptr;
   CWnd* const outerPending = t_pendingAttach;
   HWND const outerCreated = t_pendingCreated;
   t_pendingAttach = this;
   t_pendingCreated = nullptr;
   HWND hwnd = create();
-  ::UnhookWindowsHookEx(hook);
+  hook.Reset();
   const bool attached = t_pendingCreated != nullptr;
   t_pendingAttach = outerPending;
   t_pendingCreated = outerCreated;

@@ -9,12 +9,11 @@ bool LDibSurface::Create(int width, int height) {
   void* bits = nullptr;
   HBITMAP bitmap = nullptr;
   HGDIOBJ previous = nullptr;
-  HDC dc = LCreateDIB(nullptr, width, height, &bits, &bitmap, &previous);
-  m_dc = dc;
-  m_bitmap = bitmap;
+  m_dc.Reset(LCreateDIB(nullptr, width, height, &bits, &bitmap, &previous));
+  m_bitmap.Reset(bitmap);
   // A failed selection leaves nothing to put back.
   m_previous = previous == HGDI_ERROR ? nullptr : previous;
-  if (dc == nullptr || bitmap == nullptr || bits == nullptr || m_previous == nullptr) {
+  if (!m_dc.Valid() || !m_bitmap.Valid() || bits == nullptr || m_previous == nullptr) {
     Reset();
     return false;
   }
@@ -33,11 +32,10 @@ bool LDibSurface::Create(int width, int height) {
 
 void LDibSurface::Reset() {
   m_buffer.reset();
-  if (m_dc != nullptr && m_previous != nullptr) SelectObject(m_dc, m_previous);
-  if (m_bitmap != nullptr) DeleteObject(m_bitmap);
-  if (m_dc != nullptr) DeleteDC(m_dc);
-  m_dc = nullptr;
-  m_bitmap = nullptr;
+  // The bitmap can only be deleted once no context has it selected.
+  if (m_dc.Valid() && m_previous != nullptr) SelectObject(m_dc.Get(), m_previous);
+  m_bitmap.Reset();
+  m_dc.Reset();
   m_previous = nullptr;
   m_width = 0;
   m_height = 0;

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "base/unique_gdi.h"
 #include "graphics/render_buffer.h"
 
 class LDibSurface {
@@ -23,17 +24,17 @@ class LDibSurface {
   // Puts the displaced object back, then deletes the bitmap and the context.
   void Reset();
 
-  bool Valid() const { return m_dc != nullptr; }
-  HDC Dc() const { return m_dc; }
-  HBITMAP Bitmap() const { return m_bitmap; }
+  bool Valid() const { return m_dc.Valid(); }
+  HDC Dc() const { return m_dc.Get(); }
+  HBITMAP Bitmap() const { return m_bitmap.Get(); }
   int Width() const { return m_width; }
   int Height() const { return m_height; }
   // Null while the surface is empty.
   LRenderBuffer* Buffer() { return m_buffer ? &*m_buffer : nullptr; }
 
  private:
-  HDC m_dc = nullptr;
-  HBITMAP m_bitmap = nullptr;
+  UniqueMemoryDc m_dc;
+  UniqueBitmap m_bitmap;
   HGDIOBJ m_previous = nullptr;
   int m_width = 0;
   int m_height = 0;

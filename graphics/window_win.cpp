@@ -178,7 +178,7 @@ LWindow* LCreateWindowEx(DWORD exStyle, DWORD style, LWindowMessage* handler,
   }
   auto* window = new (memory) LWindow();
   window->m_hwnd = hwnd;
-  window->m_hdc = GetDC(hwnd);
+  window->m_dc = AcquireWindowDc(hwnd);
   window->m_fullscreen = 0;
   window->m_class = *windowClass;
   if (!isAtom) {
@@ -190,14 +190,19 @@ LWindow* LCreateWindowEx(DWORD exStyle, DWORD style, LWindowMessage* handler,
 }
 
 int LDestroyWindow(LWindow* window) {
-  if (window == nullptr || window->m_hwnd == nullptr || !IsWindow(window->m_hwnd)) return 0;
+  if (window == nullptr || window->m_hwnd == nullptr) return 0;
+  if (!IsWindow(window->m_hwnd)) {
+    // Destroyed behind the object's back: the DC went with the window, and its value may be
+    // lent to another window by now.
+    window->m_dc.Release();
+    return 0;
+  }
   ShowWindow(window->m_hwnd, SW_HIDE);
-  ReleaseDC(window->m_hwnd, window->m_hdc);
+  window->m_dc.Reset();
   DestroyWindow(window->m_hwnd);
   UnregisterClassW(window->m_class.lpszClassName, window->m_class.hInstance);
   // The handle may be reused by a later window; this object must not reach it.
   window->m_hwnd = nullptr;
-  window->m_hdc = nullptr;
   return 1;
 }
 

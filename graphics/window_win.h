@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/unique_gdi.h"
+
 // Set in LWindowMessage::m_flags from the first WM_SIZING of a mouse drag of the frame until the
 // WM_CAPTURECHANGED that ends it.
 inline constexpr std::uint32_t LWINDOW_SIZING = 0x1;
@@ -85,7 +87,7 @@ class LWindow final : public LWindowMessage {
 
   HWND Hwnd() const { return m_hwnd; }
   // The window's device context, held from creation to LDestroyWindow.
-  HDC Dc() const { return m_hdc; }
+  HDC Dc() const { return m_dc.Get().dc; }
 
  private:
   friend LWindow* LCreateWindowEx(DWORD, DWORD, LWindowMessage*, const WNDCLASSEXW*,
@@ -105,7 +107,7 @@ class LWindow final : public LWindowMessage {
   wchar_t m_className[MAX_CLASS_NAME + 1] = {};
   RECT m_savedRect{};  // the window rectangle when fullscreen was switched on
   HWND m_hwnd = nullptr;
-  HDC m_hdc = nullptr;
+  UniqueWindowDc m_dc;
 };
 
 // Releases a window with LDeleteWindow when the owner goes.

@@ -46,11 +46,18 @@ class IncludeRulesTest(unittest.TestCase):
             ("controls/bad.cpp", '#include "eqpanel/panel.h"\n', "controls/bad.cpp:1"),
             ("app/mic.cpp", '#include "eqpanel/panel.h"\n#include "controls/slider.h"\n', None),
             ("tests/any_test.cpp", '#include "app/mic.h"\n', None),
+            # base/ below every module: each may include it, it includes none of them.
+            ("device/hid.cpp", '#include "base/owner.h"\n', None),
+            ("graphics/dib.cpp", '#include "base/owner.h"\n', None),
+            ("eqpanel/panel.cpp", '#include "base/owner.h"\n', None),
+            ("base/owner_win.h", '#include <windows.h>\n#include "device/frames.h"\n',
+             'base/owner_win.h:2: base/ may not include "device/frames.h"'),
+            ("base/other.h", '#include "framework/wnd.h"\n', "base/other.h:1"),
         ]
         for rel, text, expected in cases:
             with self.subTest(file=rel):
                 files = {rel: text, "app/mic.h": "", "device/frames.h": "",
-                         "eqpanel/panel.h": "", "controls/slider.h": ""}
+                         "eqpanel/panel.h": "", "controls/slider.h": "", "base/owner.h": ""}
                 with make_tree(files) as root:
                     result = run(root)
                 if expected is None:

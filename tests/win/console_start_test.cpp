@@ -6,7 +6,7 @@
 
 #include "app/device_list.h"
 #include "app/quarn.h"
-#include "framework/unique_handle.h"
+#include "base/unique_handle.h"
 
 TEST(RunningCopy, TheSecondCopySeesTheFirstOnesMarker) {
   {

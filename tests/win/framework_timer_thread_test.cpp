@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "tests/win/framework_test_support.h"
+#include "base/unique_handle.h"
 #include "framework/message_entries.h"
-#include "framework/unique_handle.h"
 #include "framework/win_thread.h"
 
 namespace {

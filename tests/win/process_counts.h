@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "framework/unique_handle.h"
+#include "base/unique_handle.h"
 #include "tests/win/controls_test_support.h"
 
 namespace counts {

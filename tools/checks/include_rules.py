@@ -13,15 +13,17 @@ import re
 import sys
 
 # module -> what it may include besides itself: a module name, or one header of a module.
+# base/ lies below every other module: all may include it, and it includes none of ours.
 ALLOWED = {
-    "device": set(),
-    "graphics": set(),
-    "framework": set(),
-    "emulator": {"device"},
-    "controls": {"framework", "graphics"},
-    "eqpanel": {"framework", "graphics", "device/param_image.h"},
-    "res": set(),
-    "app": {"device", "graphics", "framework", "emulator", "controls", "eqpanel", "res"},
+    "base": set(),
+    "device": {"base"},
+    "graphics": {"base"},
+    "framework": {"base"},
+    "emulator": {"base", "device"},
+    "controls": {"base", "framework", "graphics"},
+    "eqpanel": {"base", "framework", "graphics", "device/param_image.h"},
+    "res": {"base"},
+    "app": {"base", "device", "graphics", "framework", "emulator", "controls", "eqpanel", "res"},
 }
 # Folders free to include what they need.
 UNRESTRICTED = {"tools", "tests"}
