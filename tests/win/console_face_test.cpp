@@ -5,6 +5,7 @@
 
 #include "app/control_ids.h"
 #include "app/view_text.h"
+#include "base/unique_gdi.h"
 #include "tests/win/console_fixture.h"
 
 namespace {
@@ -32,13 +33,11 @@ struct Colours {
   COLORREF back;
 };
 Colours ColoursOf(HWND dialog, int id, UINT message, COLORREF textBefore = 0x010203) {
-  HDC dc = CreateCompatibleDC(nullptr);
-  SetTextColor(dc, textBefore);
-  SendMessageW(dialog, message, reinterpret_cast<WPARAM>(dc),
+  const UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
+  SetTextColor(dc.Get(), textBefore);
+  SendMessageW(dialog, message, reinterpret_cast<WPARAM>(dc.Get()),
                reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
-  const Colours c{GetTextColor(dc), GetBkColor(dc)};
-  DeleteDC(dc);
-  return c;
+  return Colours{GetTextColor(dc.Get()), GetBkColor(dc.Get())};
 }
 
 std::map<HWND, RECT> ChildRects(HWND dialog) {
@@ -320,15 +319,14 @@ TEST_F(ConsoleFaceTest, SkinsHaveTheSizesTheLayoutNeeds) {
   for (int id : g_chButtonBitmaps) skins.push_back({id, 106, 32});
   for (const Skin& s : skins) {
     SCOPED_TRACE(s.id);
-    HBITMAP bitmap = static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(s.id),
-                                                     IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-    ASSERT_NE(bitmap, nullptr);
+    const UniqueBitmap bitmap(static_cast<HBITMAP>(LoadImageW(
+        GetModuleHandleW(nullptr), MAKEINTRESOURCEW(s.id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+    ASSERT_TRUE(bitmap.Valid());
     BITMAP info{};
-    GetObjectW(bitmap, sizeof info, &info);
+    GetObjectW(bitmap.Get(), sizeof info, &info);
     EXPECT_EQ(info.bmWidth, s.width);
     EXPECT_EQ(info.bmHeight, s.height);
     EXPECT_EQ(info.bmBitsPixel, 24);
-    DeleteObject(bitmap);
   }
   HICON icon = static_cast<HICON>(
       LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_CONSOLE), IMAGE_ICON, 32, 32, 0));

@@ -1,13 +1,13 @@
 // The noise-gate dialog with the level polled, the navigation-voice dialog, and the hidden
 // mixer-input boxes, against the emulated amplifier.
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <string>
 #include <vector>
 
 #include "app/gate_dialog.h"
 #include "app/nav_dialog.h"
+#include "tests/win/process_counts.h"
 #include "tests/win/scenes_fixture.h"
 
 namespace {
@@ -205,41 +205,23 @@ TEST_F(ConsoleNav, WithNoChoiceCheckedOkSendsNothing) {
   EXPECT_TRUE(Console().WaitingFrames().Empty());
 }
 
-namespace {
-
-// The threads this process runs now.
-int ThreadCount() {
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return -1;
-  THREADENTRY32 entry{};
-  entry.dwSize = sizeof entry;
-  int n = 0;
-  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
-    if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++n;
-  }
-  CloseHandle(snapshot);
-  return n;
-}
-
-}  // namespace
-
 TEST_F(ConsoleNav, TheTickThreadStartsOnceHoweverOftenTheEntryIsUsed) {
   Attach();
   StartConsoleAndSync();
   SetModalDialogHook([](CDialog& dialog) { dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); });
-  const int before = ThreadCount();
+  const int before = counts::Threads();
   ASSERT_GT(before, 0);
   Console().OnMenuNavComm();
-  const int afterFirst = ThreadCount();
+  const int afterFirst = counts::Threads();
   EXPECT_LE(afterFirst, before + 1) << "one tick thread at most";
   for (int use = 2; use <= 4; ++use) {
     Console().OnMenuNavComm();
-    EXPECT_EQ(ThreadCount(), afterFirst) << "use " << use;
+    EXPECT_EQ(counts::Threads(), afterFirst) << "use " << use;
   }
   // Closing waits on the same thread.
   answers_ = {IDNO};
   Console().SendMessage(WM_CLOSE);
-  EXPECT_EQ(ThreadCount(), afterFirst);
+  EXPECT_EQ(counts::Threads(), afterFirst);
   EXPECT_EQ(FramesReceived(0, CMD_READ_NAV), 4u);
 }
 

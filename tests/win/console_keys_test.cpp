@@ -4,6 +4,8 @@
 
 #include "app/control_ids.h"
 #include "app/view_text.h"
+#include "base/unique_gdi.h"
+#include "tests/win/controls_test_support.h"
 
 using ConsoleKeys = EditFixture;
 
@@ -165,20 +167,11 @@ namespace {
 
 // The colour of a pixel of one of the program's bitmaps.
 COLORREF BitmapPixel(UINT id, int x, int y) {
-  HBITMAP bitmap = ::LoadBitmapW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id));
-  HDC dc = ::CreateCompatibleDC(nullptr);
-  HGDIOBJ old = ::SelectObject(dc, bitmap);
-  const COLORREF colour = ::GetPixel(dc, x, y);
-  ::SelectObject(dc, old);
-  ::DeleteDC(dc);
-  ::DeleteObject(bitmap);
-  return colour;
-}
-
-COLORREF ScreenPixel(HWND window, int x, int y) {
-  HDC dc = ::GetDC(window);
-  const COLORREF colour = ::GetPixel(dc, x, y);
-  ::ReleaseDC(window, dc);
+  const UniqueBitmap bitmap(::LoadBitmapW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id)));
+  const UniqueMemoryDc dc(::CreateCompatibleDC(nullptr));
+  const HGDIOBJ old = ::SelectObject(dc.Get(), bitmap.Get());
+  const COLORREF colour = ::GetPixel(dc.Get(), x, y);
+  ::SelectObject(dc.Get(), old);
   return colour;
 }
 
@@ -196,7 +189,7 @@ TEST_F(ConsoleKeys, ClickingAChannelTabShowsItsChannelAndHighlightsItsTab) {
   const COLORREF highlighted = BitmapPixel(IDB_TAB_HIGHLIGHTED, 21, 21);
   const COLORREF normal = BitmapPixel(IDB_TAB_NORMAL, 21, 21);
   ASSERT_NE(highlighted, normal);
-  auto tabCentre = [&](int c) { return ScreenPixel(Console().m_hWnd, tabs[c].left + 21, tabs[c].top + 21); };
+  auto tabCentre = [&](int c) { return ctest::ScreenPixel(Console().m_hWnd, tabs[c].left + 21, tabs[c].top + 21); };
   auto clickTab = [&](int c, int dx, int dy) {
     ::PostMessageW(Console().m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(tabs[c].left + dx, tabs[c].top + dy));
     PumpThroughLoop();

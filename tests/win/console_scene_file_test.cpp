@@ -13,13 +13,12 @@ using ConsoleSceneFile = ScenesFixture;
 // The files (not folders) in a folder.
 int FilesIn(const std::wstring& dir) {
   WIN32_FIND_DATAW found;
-  HANDLE find = FindFirstFileW((dir + L"\\*").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return 0;
+  const UniqueFindHandle find(FindFirstFileW((dir + L"\\*").c_str(), &found));
+  if (!find.Valid()) return 0;
   int files = 0;
   do {
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) ++files;
-  } while (FindNextFileW(find, &found));
-  FindClose(find);
+  } while (FindNextFileW(find.Get(), &found));
   return files;
 }
 

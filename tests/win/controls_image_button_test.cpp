@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "base/unique_gdi.h"
 #include "controls/image_button.h"
 #include "tests/win/controls_test_support.h"
 
@@ -23,22 +24,20 @@ HBITMAP ShapePicture() {
 }
 
 TEST(RegionFromBitmap, FollowsTheOpaquePixels) {
-  HBITMAP shape = ShapePicture();
-  CRgn region = CreateRegionFromBitmap(shape, kWhite, kBlack);
+  const UniqueBitmap shape(ShapePicture());
+  CRgn region = CreateRegionFromBitmap(shape.Get(), kWhite, kBlack);
   ASSERT_NE(region.GetSafeHandle(), nullptr);
   for (int y = 0; y < 20; ++y) {
     for (int x = 0; x < 28; ++x) EXPECT_EQ(region.PtInRegion(x, y) != FALSE, InBody(x, y)) << x << "," << y;
   }
-  ::DeleteObject(shape);
 }
 
 TEST(RegionFromBitmap, EmptyAndMissingPictures) {
-  HBITMAP white = ctest::MakeSolidBitmap(10, 10, kWhite);
-  CRgn empty = CreateRegionFromBitmap(white, kWhite, kBlack);
+  const UniqueBitmap white(ctest::MakeSolidBitmap(10, 10, kWhite));
+  CRgn empty = CreateRegionFromBitmap(white.Get(), kWhite, kBlack);
   ASSERT_NE(empty.GetSafeHandle(), nullptr) << "an empty region, not none";
   RECT box;
   EXPECT_EQ(empty.GetRgnBox(&box), NULLREGION);
-  ::DeleteObject(white);
 
   EXPECT_EQ(CreateRegionFromBitmap(nullptr, kWhite, kBlack).GetSafeHandle(), nullptr);
 }
@@ -58,28 +57,27 @@ TEST(RegionFromBitmap, ToleranceWidensTheTransparentColoursPerChannel) {
       {"upper limit capped at 255", RGB(255, 255, 255), RGB(250, 250, 250), RGB(200, 200, 200), false},
   };
   for (const Case& c : cases) {
-    HBITMAP picture = ctest::MakeSolidBitmap(4, 4, c.pixel);
-    CRgn region = CreateRegionFromBitmap(picture, c.transparent, c.tolerance);
+    const UniqueBitmap picture(ctest::MakeSolidBitmap(4, 4, c.pixel));
+    CRgn region = CreateRegionFromBitmap(picture.Get(), c.transparent, c.tolerance);
     ASSERT_NE(region.GetSafeHandle(), nullptr) << c.name;
     EXPECT_EQ(region.PtInRegion(2, 2) != FALSE, c.inside) << c.name;
-    ::DeleteObject(picture);
   }
 }
 
 TEST(RegionFromBitmap, ManyRunsMergeIntoOneRegion) {
   // Every other pixel opaque: 60 runs a row, 6000 in all, several batches of rectangles.
   const auto opaque = [](int x, int y) { return (x + y) % 2 == 0 || y == 57; };
-  HBITMAP picture = ctest::MakeBitmap(120, 100, [&](int x, int y) { return opaque(x, y) ? kBlack : kWhite; });
+  const UniqueBitmap picture(
+      ctest::MakeBitmap(120, 100, [&](int x, int y) { return opaque(x, y) ? kBlack : kWhite; }));
   const int before = ctest::GdiObjectCount();
   {
-    CRgn region = CreateRegionFromBitmap(picture, kWhite, kBlack);
+    CRgn region = CreateRegionFromBitmap(picture.Get(), kWhite, kBlack);
     ASSERT_NE(region.GetSafeHandle(), nullptr);
     for (int y = 0; y < 100; ++y) {
       for (int x = 0; x < 120; ++x) ASSERT_EQ(region.PtInRegion(x, y) != FALSE, opaque(x, y)) << x << "," << y;
     }
     EXPECT_EQ(ctest::GdiObjectCount(), before + 1) << "only the result is left: no chunk, DC or DIB";
   }
-  ::DeleteObject(picture);
 }
 
 // Pictures of a button: shape 207, the four states, the parent's background 252.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/unique_handle.h"
 #include "controls/bitmap_slider.h"
 #include "controls/color_button.h"
 #include "controls/color_controls.h"
@@ -305,20 +306,21 @@ TEST_F(ScreenTest, StatusLineLeavesItsHoverColoursWhenTheCursorLeaves) {
 class AppearanceScheme {
  public:
   AppearanceScheme() {
-    ::RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Appearance", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_,
+    HKEY key = nullptr;
+    ::RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Appearance", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
                       nullptr);
+    key_.Reset(key);
     DWORD size = sizeof(saved_);
-    hadValue_ = ::RegQueryValueExW(key_, L"Current", nullptr, nullptr, reinterpret_cast<BYTE*>(saved_), &size) ==
+    hadValue_ = ::RegQueryValueExW(key_.Get(), L"Current", nullptr, nullptr, reinterpret_cast<BYTE*>(saved_), &size) ==
                 ERROR_SUCCESS;
     savedSize_ = size;
   }
   ~AppearanceScheme() {
     if (hadValue_) {
-      ::RegSetValueExW(key_, L"Current", 0, REG_SZ, reinterpret_cast<const BYTE*>(saved_), savedSize_);
+      ::RegSetValueExW(key_.Get(), L"Current", 0, REG_SZ, reinterpret_cast<const BYTE*>(saved_), savedSize_);
     } else {
-      ::RegDeleteValueW(key_, L"Current");
+      ::RegDeleteValueW(key_.Get(), L"Current");
     }
-    ::RegCloseKey(key_);
   }
   // Stored with or without its terminating zero.
   void Set(const std::wstring& scheme, bool terminated) {
@@ -326,12 +328,12 @@ class AppearanceScheme {
     // bytes; a character there keeps the value unterminated.
     const std::wstring data = scheme + (terminated ? L'\0' : L'#');
     const DWORD bytes = static_cast<DWORD>((scheme.size() + (terminated ? 1 : 0)) * sizeof(wchar_t));
-    ::RegSetValueExW(key_, L"Current", 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()), bytes);
+    ::RegSetValueExW(key_.Get(), L"Current", 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()), bytes);
   }
-  void Remove() { ::RegDeleteValueW(key_, L"Current"); }
+  void Remove() { ::RegDeleteValueW(key_.Get(), L"Current"); }
 
  private:
-  HKEY key_ = nullptr;
+  UniqueRegistryKey key_;
   wchar_t saved_[128] = {};
   DWORD savedSize_ = 0;
   bool hadValue_ = false;

@@ -14,6 +14,7 @@
 #include <map>
 #include <vector>
 
+#include "base/unique_gdi.h"
 #include "framework/gdi_objects.h"
 #include "tests/win/framework_test_support.h"
 
@@ -130,33 +131,27 @@ inline void InitCommonControls() {
 
 // The colour of a pixel in a window's client area as it is on screen.
 inline COLORREF ScreenPixel(HWND window, int x, int y) {
-  HDC dc = ::GetDC(window);
-  const COLORREF color = ::GetPixel(dc, x, y);
-  ::ReleaseDC(window, dc);
-  return color;
+  const UniqueWindowDc lent = AcquireWindowDc(window);
+  return ::GetPixel(lent.Get().dc, x, y);
 }
 
 // A memory DC over a 32-bit bitmap, for drawing a control's picture without a screen.
 class Canvas {
  public:
   Canvas(int width, int height, COLORREF fill) {
-    bitmap_ = MakeSolidBitmap(width, height, fill);
-    dc_ = ::CreateCompatibleDC(nullptr);
-    old_ = ::SelectObject(dc_, bitmap_);
+    bitmap_.Reset(MakeSolidBitmap(width, height, fill));
+    dc_.Reset(::CreateCompatibleDC(nullptr));
+    old_ = ::SelectObject(dc_.Get(), bitmap_.Get());
   }
-  ~Canvas() {
-    ::SelectObject(dc_, old_);
-    ::DeleteDC(dc_);
-    ::DeleteObject(bitmap_);
-  }
+  ~Canvas() { ::SelectObject(dc_.Get(), old_); }
   Canvas(const Canvas&) = delete;
   Canvas& operator=(const Canvas&) = delete;
-  HDC dc() const { return dc_; }
-  COLORREF Pixel(int x, int y) const { return ::GetPixel(dc_, x, y); }
+  HDC dc() const { return dc_.Get(); }
+  COLORREF Pixel(int x, int y) const { return ::GetPixel(dc_.Get(), x, y); }
 
  private:
-  HBITMAP bitmap_ = nullptr;
-  HDC dc_ = nullptr;
+  UniqueBitmap bitmap_;  // declared first: deleted after the DC
+  UniqueMemoryDc dc_;
   HGDIOBJ old_ = nullptr;
 };
 

@@ -26,20 +26,20 @@ class HexProbeTest : public ::testing::Test {
     g_notices.clear();
     HidSetBackend(&m_backend);
     m_backend.Attach();
-    m_device = HidOpen(m_backend.AmplifierPath(0).c_str());
-    ASSERT_NE(m_device, INVALID_HANDLE_VALUE);
+    m_device.Reset(HidOpen(m_backend.AmplifierPath(0).c_str()));
+    ASSERT_TRUE(m_device.Valid());
   }
   void TearDown() override {
-    HidClose(m_device);
+    m_device.Reset();
     HidSetBackend(nullptr);
   }
 
   EmulatedHidBackend m_backend;
-  HANDLE m_device = INVALID_HANDLE_VALUE;
+  UniqueHidHandle m_device;
 };
 
 TEST_F(HexProbeTest, GoesOutAsOneReportThatTheAmplifierAnswers) {
-  EXPECT_EQ(SendHexProbe(m_device, RecordNotice), 1);
+  EXPECT_EQ(SendHexProbe(m_device.Get(), RecordNotice), 1);
   EXPECT_TRUE(g_notices.empty());
   m_backend.WithAmplifier(0, [](EmulatedAmplifier& amplifier) {
     ASSERT_EQ(amplifier.ReceivedFrames().size(), 1u);
@@ -51,7 +51,7 @@ TEST_F(HexProbeTest, GoesOutAsOneReportThatTheAmplifierAnswers) {
 
 TEST_F(HexProbeTest, AFailedWriteTellsTheUser) {
   m_backend.Unplug(0);
-  EXPECT_EQ(SendHexProbe(m_device, RecordNotice), 0);
+  EXPECT_EQ(SendHexProbe(m_device.Get(), RecordNotice), 0);
   EXPECT_EQ(SendHexProbe(INVALID_HANDLE_VALUE, RecordNotice), 0);
   EXPECT_THAT(g_notices, ElementsAre(L"发送数失败", L"发送数失败"));
 }

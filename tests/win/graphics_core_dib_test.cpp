@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "base/unique_gdi.h"
 #include "graphics/dib_win.h"
 #include "graphics/init.h"
 #include "graphics/render_buffer.h"
@@ -11,26 +12,24 @@ namespace {
 class Dib {
  public:
   Dib(int width, int height) {
-    m_dc = LCreateDIB(nullptr, width, height, &m_bits, &m_bitmap, &m_previous);
+    HBITMAP bitmap = nullptr;
+    m_dc.Reset(LCreateDIB(nullptr, width, height, &m_bits, &bitmap, &m_previous));
+    m_bitmap.Reset(bitmap);
   }
   ~Dib() {
-    if (m_dc != nullptr) {
-      SelectObject(m_dc, m_previous);
-      DeleteDC(m_dc);
-    }
-    if (m_bitmap != nullptr) DeleteObject(m_bitmap);
+    if (m_dc.Valid()) SelectObject(m_dc.Get(), m_previous);
   }
   Dib(const Dib&) = delete;
   Dib& operator=(const Dib&) = delete;
 
-  HDC Dc() const { return m_dc; }
+  HDC Dc() const { return m_dc.Get(); }
   void* Bits() const { return m_bits; }
-  HBITMAP Bitmap() const { return m_bitmap; }
+  HBITMAP Bitmap() const { return m_bitmap.Get(); }
 
  private:
-  HDC m_dc = nullptr;
+  UniqueBitmap m_bitmap;  // declared first: deleted after the DC
+  UniqueMemoryDc m_dc;
   void* m_bits = nullptr;
-  HBITMAP m_bitmap = nullptr;
   HGDIOBJ m_previous = nullptr;
 };
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/unique_gdi.h"
 #include "graphics/dib_win.h"
 #include "graphics/init.h"
 #include "graphics/render_buffer.h"
@@ -102,7 +103,8 @@ void Recorder::OnPaint(std::uint32_t flags) {
   void* bits = nullptr;
   HBITMAP bitmap = nullptr;
   HGDIOBJ previous = nullptr;
-  HDC memoryDc = LCreateDIB(nullptr, PICTURE_W, PICTURE_H, &bits, &bitmap, &previous);
+  const UniqueMemoryDc memoryDc(LCreateDIB(nullptr, PICTURE_W, PICTURE_H, &bits, &bitmap, &previous));
+  const UniqueBitmap picture(bitmap);
   LRenderBuffer buffer;
   if (buffer.Attach(bits, PICTURE_W, PICTURE_H, -4 * PICTURE_W) == 0) {
     buffer.SetLinear(1);
@@ -110,11 +112,9 @@ void Recorder::OnPaint(std::uint32_t flags) {
     buffer.FillRect(LRect(0, 0, PICTURE_W, 4), RED);
     buffer.FillRect(LRect(PICTURE_W - 8, PICTURE_H - 8, PICTURE_W, PICTURE_H), GREEN);
     GdiFlush();
-    BitBlt(window->Dc(), 0, 0, PICTURE_W, PICTURE_H, memoryDc, 0, 0, SRCCOPY);
+    BitBlt(window->Dc(), 0, 0, PICTURE_W, PICTURE_H, memoryDc.Get(), 0, 0, SRCCOPY);
   }
-  SelectObject(memoryDc, previous);
-  DeleteDC(memoryDc);
-  DeleteObject(bitmap);
+  SelectObject(memoryDc.Get(), previous);
 }
 
 bool ClassRegistered(const wchar_t* name) {
@@ -323,13 +323,13 @@ TEST_F(LWindowTest, PaintDrawsThroughTheLibraryIntoTheWindow) {
   GdiFlush();
 
   // Read back through a context of our own: the picture is upright, row 0 at the top.
-  HDC dc = GetDC(Hwnd());
+  const UniqueWindowDc lent = AcquireWindowDc(Hwnd());
+  const HDC dc = lent.Get().dc;
   EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 0, 0));
   EXPECT_EQ(GetPixel(dc, PICTURE_W - 1, 3), RGB(255, 0, 0));
   EXPECT_EQ(GetPixel(dc, 5, 4), RGB(0, 0, 255));
   EXPECT_EQ(GetPixel(dc, PICTURE_W - 1, PICTURE_H - 1), RGB(0, 255, 0));
   EXPECT_EQ(GetPixel(dc, PICTURE_W - 9, PICTURE_H - 1), RGB(0, 0, 255));
-  ReleaseDC(Hwnd(), dc);
 }
 
 TEST_F(LWindowTest, DestroyingRemovesTheWindowAndItsClassOnce) {

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/unique_handle.h"
 #include "emulator/emulated_hid_backend.h"
 #include "device/frames.h"
 #include "device/hid_backend.h"
@@ -34,36 +35,16 @@ constexpr int SHORT_WRITE_TIMEOUT_MS = 20;
 constexpr int NO_WRITE_LIMIT = 0;
 constexpr int CALLER_TIMEOUT_MS = 3000;
 
-class Event {
+// A manual-reset event, created set.
+class Event : public UniqueHandle {
  public:
-  Event() : handle_(CreateEventW(nullptr, TRUE, TRUE, nullptr)) {}
-  Event(const Event&) = delete;
-  Event& operator=(const Event&) = delete;
-  ~Event() { CloseHandle(handle_); }
-  HANDLE Get() const { return handle_; }
-
- private:
-  HANDLE handle_;
+  Event() : UniqueHandle(CreateEventW(nullptr, TRUE, TRUE, nullptr)) {}
 };
 
 // A device handle from HidOpen, closed through HidClose unless the test closed it.
-class Device {
+class Device : public UniqueHidHandle {
  public:
-  explicit Device(const std::string& path) : handle_(HidOpen(path.c_str())) {}
-  Device(const Device&) = delete;
-  Device& operator=(const Device&) = delete;
-  ~Device() {
-    if (handle_ != INVALID_HANDLE_VALUE) HidClose(handle_);
-  }
-  HANDLE Get() const { return handle_; }
-  int Close() {
-    const int result = HidClose(handle_);
-    handle_ = INVALID_HANDLE_VALUE;
-    return result;
-  }
-
- private:
-  HANDLE handle_;
+  explicit Device(const std::string& path) : UniqueHidHandle(HidOpen(path.c_str())) {}
 };
 
 struct ReadResult {
@@ -465,7 +446,7 @@ TEST_F(EmulatedTransport, ClosingTheHandleEndsAPendingRead) {
   Reader reader(handle);
   backend_.WaitForPendingReads(0, 1);
 
-  EXPECT_EQ(device.Close(), 1);
+  EXPECT_TRUE(device.Close());
   const ReadResult& result = reader.Join();
   EXPECT_EQ(result.ok, 0);
   EXPECT_EQ(result.length, NO_LENGTH) << "a failed read leaves the length as it was";
@@ -894,13 +875,10 @@ class PipeDevice {
     static int counter = 0;
     name_ = "\\\\.\\pipe\\hid-transport-test-" + std::to_string(GetCurrentProcessId()) + "-" +
             std::to_string(counter++);
-    server_ = CreateNamedPipeA(name_.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
-                               PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, 4096,
-                               inboundBuffer, 0, nullptr);
+    server_.Reset(CreateNamedPipeA(name_.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
+                                   PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, 4096,
+                                   inboundBuffer, 0, nullptr));
   }
-  PipeDevice(const PipeDevice&) = delete;
-  PipeDevice& operator=(const PipeDevice&) = delete;
-  ~PipeDevice() { CloseHandle(server_); }
 
   const std::string& Path() const { return name_; }
 
@@ -910,17 +888,17 @@ class PipeDevice {
     OVERLAPPED overlapped{};
     overlapped.hEvent = event.Get();
     DWORD done = 0;
-    if (!WriteFile(server_, report.data(), report.size(), &done, &overlapped) &&
+    if (!WriteFile(server_.Get(), report.data(), report.size(), &done, &overlapped) &&
         GetLastError() != ERROR_IO_PENDING) {
       return false;
     }
-    return GetOverlappedResult(server_, &overlapped, &done, TRUE) && done == report.size();
+    return GetOverlappedResult(server_.Get(), &overlapped, &done, TRUE) && done == report.size();
   }
 
   // The bytes the device's writer sent so far, without waiting for more.
   std::vector<std::uint8_t> Received() {
     DWORD available = 0;
-    if (!PeekNamedPipe(server_, nullptr, 0, nullptr, &available, nullptr) || available == 0) {
+    if (!PeekNamedPipe(server_.Get(), nullptr, 0, nullptr, &available, nullptr) || available == 0) {
       return {};
     }
     std::vector<std::uint8_t> bytes(available);
@@ -928,18 +906,18 @@ class PipeDevice {
     OVERLAPPED overlapped{};
     overlapped.hEvent = event.Get();
     DWORD done = 0;
-    if (!ReadFile(server_, bytes.data(), available, &done, &overlapped) &&
+    if (!ReadFile(server_.Get(), bytes.data(), available, &done, &overlapped) &&
         GetLastError() != ERROR_IO_PENDING) {
       return {};
     }
-    GetOverlappedResult(server_, &overlapped, &done, TRUE);
+    GetOverlappedResult(server_.Get(), &overlapped, &done, TRUE);
     bytes.resize(done);
     return bytes;
   }
 
  private:
   std::string name_;
-  HANDLE server_ = INVALID_HANDLE_VALUE;
+  UniqueHandle server_;
 };
 
 constexpr DWORD ROOMY_BUFFER = 4096;
@@ -1033,7 +1011,7 @@ TEST_F(SystemTransport, ClosingTheHandleEndsABlockingRead) {
   ASSERT_NE(device.Get(), INVALID_HANDLE_VALUE);
   Reader reader(device.Get());
   reader.WaitUntilPending();
-  EXPECT_EQ(device.Close(), 1);
+  EXPECT_TRUE(device.Close());
   const ReadResult& result = reader.Join();
   EXPECT_EQ(result.ok, 0);
   EXPECT_EQ(result.length, NO_LENGTH);

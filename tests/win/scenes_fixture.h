@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/ui_wait.h"
+#include "base/unique_handle.h"
 #include "device/scene_file.h"
 #include "framework/dialog.h"
 #include "framework/file.h"
@@ -79,21 +80,19 @@ class ScenesFixture : public ConsoleFixture {
 
   static std::vector<std::uint8_t> ReadAll(const std::wstring& path) {
     std::vector<std::uint8_t> bytes;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return bytes;
+    const UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file.Valid()) return bytes;
     std::uint8_t buffer[4096];
     DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.insert(bytes.end(), buffer, buffer + got);
-    CloseHandle(file);
+    while (ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.insert(bytes.end(), buffer, buffer + got);
     return bytes;
   }
 
   static bool WriteAll(const std::wstring& path, const std::vector<std::uint8_t>& bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    const UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    if (!file.Valid()) return false;
     DWORD put = 0;
-    const BOOL ok = bytes.empty() || WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
-    CloseHandle(file);
+    const BOOL ok = bytes.empty() || WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
     return ok && put == bytes.size();
   }
 
@@ -127,8 +126,8 @@ class ScenesFixture : public ConsoleFixture {
  private:
   static void RemoveTree(const std::wstring& dir) {
     WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW((dir + L"\\*").c_str(), &found);
-    if (find != INVALID_HANDLE_VALUE) {
+    UniqueFindHandle find(FindFirstFileW((dir + L"\\*").c_str(), &found));
+    if (find.Valid()) {
       do {
         const std::wstring name = found.cFileName;
         if (name == L"." || name == L"..") continue;
@@ -139,9 +138,9 @@ class ScenesFixture : public ConsoleFixture {
         } else {
           DeleteFileW(path.c_str());
         }
-      } while (FindNextFileW(find, &found));
-      FindClose(find);
+      } while (FindNextFileW(find.Get(), &found));
     }
+    find.Reset();  // a folder still searched cannot be removed
     RemoveDirectoryW(dir.c_str());
   }
 
