@@ -9,6 +9,13 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build=$(cd "${1:?build folder}" && pwd)
 shift
 export QUARN_WINEPREFIX=${QUARN_WINEPREFIX:-$build/wineprefix}
+keeper=$build/tools/desktop_keeper/desktop_keeper.exe
+if [ -f "$keeper" ]; then
+  export QUARN_DESKTOP_KEEPER=$keeper
+else
+  echo "run-wine-tests: no $keeper (tools/build.sh win desktop_keeper): a test that starts Wine's" \
+    "desktop may wait for it to close" >&2
+fi
 # shellcheck source=tools/wine-session.sh
 source "$here/wine-session.sh"
 cd "$build"

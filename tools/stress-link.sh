@@ -35,13 +35,14 @@ done
 
 if [ -z "${QUARN_STRESS_IN_DISPLAY:-}" ]; then
   "$root/tools/setup-machine.sh"
-  "$root/tools/build.sh" win console_stress_tests >/dev/null
+  "$root/tools/build.sh" win console_stress_tests desktop_keeper >/dev/null
   args=(--cycles "$cycles" --seed "$seed")
   [ "$real" = 1 ] || args+=(--ended-timeouts)
   exec env QUARN_STRESS_IN_DISPLAY=1 "$root/tools/with-display.sh" "$0" "${args[@]}" "${scenarios[@]}"
 fi
 
 export QUARN_WINEPREFIX=${QUARN_STRESS_WINEPREFIX:-$root/build/win/stress-wineprefix}
+export QUARN_DESKTOP_KEEPER=$root/build/win/tools/desktop_keeper/desktop_keeper.exe
 # shellcheck source=tools/wine-session.sh
 source "$root/tools/wine-session.sh"
 
