@@ -9,13 +9,11 @@ std::atomic<std::uint8_t> g_imageReceived{0};
 std::atomic<std::uint8_t> g_imageSynced{0};
 std::atomic<std::uint8_t> g_linkPaused{0};
 std::atomic<std::uint8_t> g_txBusy{0};
-std::atomic<std::uint8_t> g_statusSeen{0};
 std::atomic<std::uint8_t> g_threeSlope{1};
 std::atomic<std::uint16_t> g_missCount{0};
 std::atomic<int> g_tickCount{0};
 
 std::atomic<int> g_signalLevel{0};
-std::atomic<int> g_signalLevel2{0};
 std::atomic<int> g_gateExit{0};
 std::atomic<int> g_gateEntry{0};
 std::array<std::atomic<std::uint16_t>, NAV_SETTING_COUNT> g_navSettings{};

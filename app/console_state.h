@@ -27,14 +27,12 @@ extern std::atomic<std::uint8_t> g_imageReceived;   // a valid dump arrived
 extern std::atomic<std::uint8_t> g_imageSynced;     // a dump was applied to the image
 extern std::atomic<std::uint8_t> g_linkPaused;      // transmit, heartbeat and polling stopped
 extern std::atomic<std::uint8_t> g_txBusy;          // a frame builder is filling the send queue
-extern std::atomic<std::uint8_t> g_statusSeen;      // a level or mixer reply arrived
 extern std::atomic<std::uint8_t> g_threeSlope;      // the model offers 6, 12 and 24 dB slopes
 extern std::atomic<std::uint16_t> g_missCount;      // heartbeat ticks without a reply
 extern std::atomic<int> g_tickCount;                // transmit ticks (and half seconds when closing)
 
 // --- Values the amplifier reports -------------------------------------------------------------
 extern std::atomic<int> g_signalLevel;
-extern std::atomic<int> g_signalLevel2;
 extern std::atomic<int> g_gateExit;   // dB
 extern std::atomic<int> g_gateEntry;  // dB
 extern std::array<std::atomic<std::uint16_t>, NAV_SETTING_COUNT> g_navSettings;

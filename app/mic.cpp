@@ -45,7 +45,6 @@ CMic::CMic(CWnd* parent) : CDialogEx(IDD_MAIN, parent), m_parser(g_rxLog) {
   g_linkPaused = 0;
   m_dspOff = 0;
   g_txBusy = 0;
-  g_statusSeen = 0;
   g_missCount = 0;
 
   SanitizeImage(g_params, g_imageModes, m_mixOn);
@@ -187,7 +186,6 @@ LRESULT CMic::OnDeviceStatus(WPARAM wParam, LPARAM) {
     m_mixOn[5][0] = news->mixer.ch5[0];
     m_mixOn[5][1] = news->mixer.ch5[1];
   }
-  g_statusSeen = 1;
   ShowMixStates();
   return 0;
 }

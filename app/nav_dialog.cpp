@@ -152,9 +152,7 @@ void CMic::OnBnClickedMix(UINT id) {
   mix[0] = in0 && in1 ? MIX_HALF : (in0 ? MIX_ON : MIX_OFF);
   mix[1] = in0 && in1 ? MIX_HALF : (in1 ? MIX_ON : MIX_OFF);
 
-  g_statusSeen = 0;
   QueueMixInput(mine.channel, mine.input);
-  g_statusSeen = 0;
   SetTimer(TIMER_MIX, MIX_PERIOD_MS);
   UiDelay(kAfterMixMs);
 }

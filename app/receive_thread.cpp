@@ -33,9 +33,9 @@ class DialogReplySink : public ReplySink {
     SendStatus(DeviceStatusNews{});
   }
 
-  void OnLevelReply(std::int16_t level, std::int16_t level2) override {
+  // The reply's second value has no use in the console.
+  void OnLevelReply(std::int16_t level, std::int16_t) override {
     g_signalLevel = level;
-    g_signalLevel2 = level2;
     SendStatus(DeviceStatusNews{});
   }
 
@@ -80,7 +80,6 @@ class DialogReplySink : public ReplySink {
   }
 
   void SendStatus(const DeviceStatusNews& news) {
-    g_statusSeen = 1;
     m_dialog.SendMessage(WM_DEVICE_STATUS, reinterpret_cast<WPARAM>(&news), 0);
   }
 

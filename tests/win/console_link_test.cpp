@@ -180,6 +180,9 @@ TEST_F(ConsoleLink, ADumpSplitOverManyReportsIsReassembledAndACorruptOneChangesN
   Attach();
   StartConsoleAndSync();
   const ParamImage before = g_params;
+  // A mark that no mixer reply leaves: its flags are 0 or 1.
+  constexpr std::uint8_t kNoReplyYet = 0xEE;
+  Console().m_mixOn[4][0] = kNoReplyYet;
 
   backend_.WithAmplifier(0, [](EmulatedAmplifier& a) {
     a.SetImage(TunedImage());
@@ -189,8 +192,7 @@ TEST_F(ConsoleLink, ADumpSplitOverManyReportsIsReassembledAndACorruptOneChangesN
     return 0;
   });
   // The mixer reply after the corrupt dump shows that the dump has been dealt with.
-  g_statusSeen = 0;
-  ASSERT_TRUE(PumpUntil([] { return g_statusSeen == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return Console().m_mixOn[4][0] != kNoReplyYet; }));
   EXPECT_TRUE(SameImage(g_params, before));
 
   const std::size_t reportsBefore =

@@ -75,11 +75,10 @@ TEST_F(ConsoleTimers, TheLevelIsPolledOnceTheImageIsIn) {
   EXPECT_EQ(FramesReceived(0, CMD_READ_LEVEL), 0u);
   Tick(TIMER_TRANSMIT);
   ASSERT_TRUE(PumpUntil([] { return g_imageSynced == 1; }));
-  g_statusSeen = 0;
+  g_signalLevel = 1;  // the amplifier's level is -60
   Tick(TIMER_LEVEL_POLL);
   EXPECT_EQ(FramesReceived(0, CMD_READ_LEVEL), 1u) << "sent at once, without waiting for a tick";
-  ASSERT_TRUE(PumpUntil([] { return g_statusSeen == 1; }));
-  EXPECT_EQ(g_signalLevel, -60);
+  EXPECT_TRUE(PumpUntil([] { return g_signalLevel == -60; }));
 }
 
 TEST_F(ConsoleTimers, TheTickCountStopsAtItsLimit) {
@@ -153,5 +152,4 @@ TEST_F(ConsoleTimers, AMixerReplyReachesTheDialogsMixerRows) {
            Console().m_mixOn[5] == std::array<std::uint8_t, MIX_INPUT_COUNT>{1, 1, 1, 1};
   };
   EXPECT_TRUE(PumpUntil(rows));
-  EXPECT_EQ(g_statusSeen, 1);
 }
