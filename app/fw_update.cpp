@@ -74,12 +74,18 @@ std::wstring Widen(const std::string& text) {
   return out;
 }
 
+// The update writes the device itself, on this thread: the link's writer must have finished
+// the frames it was given. That takes one write time-out at most, since the writer stops at the
+// first write that fails.
+void WaitForLinkWriter(CMic& console) { console.Writer().WaitUntilWritten(INFINITE); }
+
 // Holds the console's link still (no transmit, heartbeat or polling) for as long as it lives.
 class LinkHold {
  public:
-  LinkHold() {
+  explicit LinkHold(CMic& console) {
     g_linkPaused = 1;
     g_txBusy = 1;
+    WaitForLinkWriter(console);
   }
   ~LinkHold() {
     g_linkPaused = 0;
@@ -140,6 +146,7 @@ void CFwUpdate::OnRunClicked() {
 
 void CFwUpdate::OnReadVersionClicked() {
   g_linkPaused = 1;
+  WaitForLinkWriter(m_console);
   ReadVersion();
   g_linkPaused = 0;
 }
@@ -203,7 +210,7 @@ bool CFwUpdate::ReadVersion() {
 void CFwUpdate::RunUpdate() {
   g_rxLog.ResetIndex();
   g_rxLog.Clear(kLogClearRun);
-  const LinkHold hold;
+  const LinkHold hold(m_console);
 
   // The product check below needs this run's version: without it another product's firmware
   // would pass.

@@ -55,9 +55,9 @@ CMic::CMic(CWnd* parent) : CDialogEx(IDD_MAIN, parent), m_parser(g_rxLog) {
 }
 
 CMic::~CMic() {
-  // The receive thread reports to this object: it must end before the object does.
-  StopReceiveThread();
-  CloseDeviceAfterStop();
+  // The receive thread reports to this object and the writer writes its device: both must end
+  // before the object does.
+  ShutLink();
 }
 
 const MessageMap& CMic::GetThisMessageMap() {
@@ -184,6 +184,13 @@ LRESULT CMic::OnDeviceImage(WPARAM wParam, LPARAM) {
   // The receive thread waits in SendMessage while the dump it collected is applied here, so
   // the image is only ever written on this thread.
   const auto* dump = reinterpret_cast<const std::uint8_t*>(wParam);
+  if (dump != nullptr && ImageMissesChanges()) {
+    // Applied, it would take back changes that the amplifier gets only after it: the image is
+    // asked for again, behind them.
+    g_deviceOk = 1;
+    QueueImageRequest();
+    return 0;
+  }
   if (dump != nullptr) {
     g_params = DecodeParamImage(dump);
   }

@@ -14,6 +14,7 @@
 
 #include "device/frames.h"
 #include "device/hid_device.h"
+#include "device/link_writer.h"
 #include "device/param_image.h"
 #include "device/reply_parser.h"
 #include "device/send_queue.h"
@@ -313,6 +314,9 @@ class CMic : public CDialogEx {
   // The receive side: parser state lives here so that it outlives each receive thread.
   ReplyParser& Parser() { return m_parser; }
   const CWinThread* ReceiveThread() const { return m_rxThread.get(); }
+  // The sending side: frames handed over at a tick are written by the writer's own thread.
+  LinkWriter& Writer() { return m_writer; }
+  const LinkWriter& Writer() const { return m_writer; }
 
   static const MessageMap& GetThisMessageMap();
   const MessageMap& GetMessageMap() const override;
@@ -349,13 +353,21 @@ class CMic : public CDialogEx {
   void QueueFrame(UINT heartbeatMs, Build&& build);
   // Creates the panel over the upper part of the dialog, draws it once and starts its timer.
   void CreateEqPanel();
-  // Sends one waiting frame, report by report; false after the first failed report, when the
-  // rest of the frame is abandoned.
-  bool SendFrame(const SendQueue::Frame& frame);
   void StartReceiveThread();
   // Stops the receive thread and waits for it; the device stays open.
   void StopReceiveThread();
-  void CloseDeviceAfterStop();
+  // Ends the link to the open device: stops the receive thread and the writer (their last
+  // news to the dialog is served meanwhile), then closes the device. Callers clear the link
+  // flags after it, so that nothing the threads did can leave a closed device marked as linked.
+  void ShutLink();
+  // Frames the writer could not get out go back into the queue; true when there were any.
+  bool TakeBackUnsentFrames();
+  // A write failed on the open device: the link counts as lost until the amplifier's image has
+  // been fetched again.
+  void MarkLinkLost();
+  // An image from the amplifier misses a change the console made: one handed to the writer
+  // after the frame that brought the image, or one still waiting to go out.
+  bool ImageMissesChanges() const;
   // The one opening sequence, for the start and for a reopening: opens path, checks that the
   // device is there, sets the time-outs, configures the bridge and starts the receive thread.
   // At start its failures are told with the start's texts; a reopening tells the user that the
@@ -367,6 +379,12 @@ class CMic : public CDialogEx {
   SendQueue m_sendQueue;
   ReplyParser m_parser;
   std::unique_ptr<CWinThread> m_rxThread;
+  // Since the last frame that makes the amplifier send its image went to the writer, a frame
+  // that changes a setting followed it.
+  bool m_changesBehindImage = false;
+  // The amplifier's answer is collected from its first byte: the parser restarts before each
+  // report goes out, so that an answer arriving while the write returns is not cut off.
+  LinkWriter m_writer{m_device, [this] { m_parser.RequestRestart(); }};
 };
 
 // The receive thread: reads input reports until told to stop, parses the replies and reports

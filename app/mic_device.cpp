@@ -101,8 +101,7 @@ void CMic::OpenSelectedDevice(int report) {
   if (g_selDevice >= g_deviceCount) g_selDevice = std::max(g_deviceCount - 1, 0);
   // A device still open (an amplifier that never identified itself) is closed first, so that
   // one receive thread at most reads one device.
-  StopReceiveThread();
-  CloseDeviceAfterStop();
+  ShutLink();
   OpenListedDevice(g_deviceSlots[static_cast<std::size_t>(g_selDevice)].path, false, report);
 }
 
@@ -116,6 +115,9 @@ bool CMic::OpenListedDevice(const std::string& path, bool atStart, int report) {
     if (atStart) AfxMessageBox(kGoneAtStart, MB_OK);
     return false;
   }
+  // The stop of the last link ended its threads; this device's reads and writes start clear.
+  m_device.ClearStop();
+  m_writer.Start();
   int inputLength = 0, outputLength = 0;
   m_device.ReportLengths(inputLength, outputLength);
   m_device.SetTimeouts(kLinkTimeoutMs, kLinkTimeoutMs);
@@ -132,6 +134,8 @@ bool CMic::OpenListedDevice(const std::string& path, bool atStart, int report) {
 
 void CMic::ReconnectDevice(int report) {
   if (g_deviceOk != 0) return;
+  // The link still open ends first: what its threads do while they stop is then cleared below.
+  ShutLink();
   g_linkAlive = 0;
   g_imageSynced = 0;
   g_imageReceived = 0;
@@ -143,9 +147,8 @@ void CMic::ReconnectDevice(int report) {
 }
 
 void CMic::CloseDevice() {
+  ShutLink();
   ClearLinkFlags();
-  StopReceiveThread();
-  CloseDeviceAfterStop();
   g_lastDevicePath.clear();
   for (DeviceSlot& slot : g_deviceSlots) slot.path.clear();
   g_deviceCount = 0;
@@ -184,27 +187,29 @@ LRESULT CMic::OnHidDeviceChange(WPARAM kind, LPARAM) {
   }
   // A removal: nothing to do while the open device still answers.
   if (m_device.Present()) return 0;
+  ShutLink();
   ClearLinkFlags();
-  StopReceiveThread();
   g_selDevice = 0;
   g_deviceCount = 0;
-  CloseDeviceAfterStop();
   g_lastDevicePath.clear();
   return 0;
 }
 
-void CMic::StartReceiveThread() {
-  m_device.ClearStop();
-  m_rxThread = AfxBeginThread(ReceiveThreadProc, this);
-}
+void CMic::StartReceiveThread() { m_rxThread = AfxBeginThread(ReceiveThreadProc, this); }
 
 void CMic::StopReceiveThread() {
   if (!m_rxThread) return;
-  // The stop stays requested until the next start, so the thread sees it wherever it is: in a
-  // read, or about to start one.
+  // The stop stays requested until the next opening, so the thread sees it wherever it is: in
+  // a read, or about to start one.
   m_device.RequestStop();
   m_rxThread->Wait();  // meanwhile the thread's SendMessage calls are served
   m_rxThread.reset();
 }
 
-void CMic::CloseDeviceAfterStop() { m_device.Close(); }
+void CMic::ShutLink() {
+  StopReceiveThread();
+  // Frames the writer could not get out stay with it: the first tick of the next opening takes
+  // them back.
+  m_writer.Stop();
+  m_device.Close();
+}

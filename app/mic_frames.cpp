@@ -144,28 +144,44 @@ void CMic::TransmitQueue() {
     return;
   }
   g_deviceFound = 1;
-  while (!m_sendQueue.Empty()) {
-    if (!SendFrame(m_sendQueue.TakeFront())) {
-      // The device stalls or has gone: every further report would wait out its own write
-      // time-out. The frames still waiting are dropped with the failed one; the hot-plug path
-      // and the image request of a reconnection bring the two sides together again.
-      g_deviceOk = 0;
-      m_sendQueue.Clear();
-      return;
+  if (TakeBackUnsentFrames()) MarkLinkLost();
+  // The writer takes the frames and this thread goes on: a device that stalls holds up the
+  // writer, never the window. While it still writes, the frames wait for a later tick, each
+  // target's newest value replacing the one before.
+  if (m_sendQueue.Empty() || m_writer.Writing()) return;
+  std::vector<SendQueue::Frame> frames = m_sendQueue.TakeAll();
+  bool changesBehindImage = m_changesBehindImage;
+  for (const SendQueue::Frame& f : frames) {
+    if (BringsImage(f.data(), f.size())) {
+      changesBehindImage = false;
+    } else if (!OnlyAsks(f.data(), f.size())) {
+      changesBehindImage = true;
     }
   }
+  if (!m_writer.Hand(frames)) {
+    m_sendQueue.PutBack(std::move(frames));  // no writer runs: they keep waiting
+    return;
+  }
+  m_changesBehindImage = changesBehindImage;
 }
 
-bool CMic::SendFrame(const SendQueue::Frame& frame) {
-  bool sent = true;
-  ForEachReportChunk(frame.data(), frame.size(), [&](const std::uint8_t* chunk, std::size_t n) {
-    // The amplifier's answer is collected from its first byte. Asked for before the write, so
-    // that an answer arriving while the write returns is not cut off.
-    m_parser.RequestRestart();
-    sent = m_device.Write(chunk, n) != 0;
-    return sent;
-  });
-  return sent;
+bool CMic::ImageMissesChanges() const { return m_changesBehindImage || m_sendQueue.HoldsChanges(); }
+
+bool CMic::TakeBackUnsentFrames() {
+  std::vector<SendQueue::Frame> unsent;
+  if (!m_writer.TakeUnsent(unsent)) return false;
+  // Every edit made meanwhile is queued already and newer: it goes out instead of the old one.
+  m_sendQueue.PutBack(std::move(unsent));
+  return true;
+}
+
+void CMic::MarkLinkLost() {
+  g_deviceOk = 0;
+  g_linkAlive = 0;
+  // Until the image has been fetched again: the connect timer asks for it once heartbeats show
+  // the amplifier answering, behind the frames that waited meanwhile.
+  g_imageSynced = 0;
+  SetTimer(TIMER_CONNECT, CONNECT_PERIOD_MS);
 }
 
 void CMic::QueueCmdBytes(std::uint8_t cmd, std::uint8_t b4, std::uint8_t b5, std::uint8_t b6,

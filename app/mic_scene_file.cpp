@@ -33,6 +33,9 @@ constexpr DWORD kMaxPath = 32768;
 // Half-second ticks to wait after the closing frame, so that it leaves before the handle closes.
 constexpr int kClosingTicks = 2;
 constexpr DWORD kClosingPollMs = 10;
+// The closing frame goes out on the link's writer; the two ticks count from when it has. An
+// amplifier that takes no writes is not waited for longer than the ticks themselves last.
+constexpr DWORD kClosingFrameWaitMs = 1000;
 
 bool EndsWith(const std::wstring& s, const wchar_t* suffix) {
   const std::wstring end(suffix);
@@ -141,6 +144,7 @@ void CMic::OnClose() {
   }
   QueueShortCmd(CMD_CLOSE);
   TransmitQueue();
+  m_writer.WaitUntilWritten(kClosingFrameWaitMs);
 
   g_tickCount = 0;
   StartTickThread();

@@ -46,9 +46,10 @@ class HidBackend {
   virtual bool ReadReport(HANDLE device, std::uint8_t* report, HANDLE event, HANDLE stop) = 0;
   // Writes one output report (HID_REPORT_SIZE bytes) and returns the number of bytes written,
   // 0 on failure. A write not completed within timeoutMs is cancelled and counts as failed;
-  // INFINITE waits without limit.
+  // INFINITE waits without limit. Like a read, a write ends when stop (null: none) is set,
+  // before or while it waits, failing with ERROR_OPERATION_ABORTED.
   virtual DWORD WriteReport(HANDLE device, const std::uint8_t* report, HANDLE event,
-                            DWORD timeoutMs) = 0;
+                            DWORD timeoutMs, HANDLE stop) = 0;
 
   // Registers a window for WM_DEVICECHANGE notices of HID device interfaces arriving and
   // leaving. The registration lasts as long as the process.

@@ -127,17 +127,20 @@ class SystemBackend final : public HidBackend {
     return GetOverlappedResult(device, &overlapped, &received, TRUE) != FALSE;
   }
 
-  DWORD WriteReport(HANDLE device, const std::uint8_t* report, HANDLE event,
-                    DWORD timeoutMs) override {
+  DWORD WriteReport(HANDLE device, const std::uint8_t* report, HANDLE event, DWORD timeoutMs,
+                    HANDLE stop) override {
+    if (Stopped(stop)) return 0;
     OVERLAPPED overlapped{};
     overlapped.hEvent = event;
     DWORD written = 0;
     if (!WriteFile(device, report, HID_REPORT_SIZE, &written, &overlapped)) {
       if (!Pending(GetLastError())) return 0;
-      const HANDLE completion = event != nullptr ? event : device;
-      if (WaitForSingleObject(completion, timeoutMs) != WAIT_OBJECT_0) {
-        // The driver never finished: give up on the write. The buffer and the OVERLAPPED are
-        // this call's locals, so the cancellation must be complete before returning.
+      const HANDLE waits[2] = {event != nullptr ? event : device, stop};
+      const DWORD count = stop != nullptr ? 2 : 1;
+      if (WaitForMultipleObjects(count, waits, FALSE, timeoutMs) != WAIT_OBJECT_0) {
+        // The driver did not finish in time, or the owner stops: give up on the write. The
+        // buffer and the OVERLAPPED are this call's locals, so the cancellation must be
+        // complete before returning.
         CancelIoEx(device, &overlapped);
       }
     }

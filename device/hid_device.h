@@ -3,9 +3,9 @@
 // the path it was opened with. Everything goes through the transport's free functions, so the
 // chosen backend stands behind it as behind them. The destructor closes the handle.
 //
-// Threads: one reader (the receive thread) may call Read and StopRequested while the owner's
-// thread writes; RequestStop may come from any thread. Open and Close belong to the owner, with
-// no reader running.
+// Threads: one reader (the receive thread) may call Read and StopRequested while one writer
+// writes; RequestStop may come from any thread. Open and Close belong to the owner, with no
+// reader or writer running.
 #pragma once
 
 #include <windows.h>
@@ -43,13 +43,13 @@ class HidDevice {
   // Sends the bridge's fixed configuration report. False on failure.
   bool ConfigureBridge();
 
-  // One report each, as HidWriteReport and HidReadReport, with this object's events. Read
-  // returns 0 at once, or as soon as it is asked, once a stop has been requested.
+  // One report each, as HidWriteReport and HidReadReport, with this object's events. Both
+  // return 0 at once, or as soon as it is asked, once a stop has been requested.
   int Write(const std::uint8_t* payload, std::size_t length);
   int Read(std::uint8_t* payload, std::size_t capacity, int& payloadLength);
 
-  // Asks the reader to stop: a read in progress returns, and so does every read started until
-  // ClearStop, however the two threads interleave.
+  // Asks the reader and the writer to stop: a read or write in progress returns, and so does
+  // every one started until ClearStop, however the threads interleave.
   void RequestStop();
   void ClearStop();
   bool StopRequested() const;

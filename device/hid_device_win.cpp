@@ -62,7 +62,7 @@ int HidDevice::Write(const std::uint8_t* payload, std::size_t length) {
     SetLastError(ERROR_INVALID_HANDLE);
     return 0;
   }
-  return HidWriteReport(m_handle, payload, length, m_writeEvent);
+  return HidWriteReport(m_handle, payload, length, m_writeEvent, m_stopEvent);
 }
 
 int HidDevice::Read(std::uint8_t* payload, std::size_t capacity, int& payloadLength) {
@@ -74,8 +74,9 @@ int HidDevice::Read(std::uint8_t* payload, std::size_t capacity, int& payloadLen
 }
 
 void HidDevice::RequestStop() {
-  // The event first: a read that starts after this line sees it. The cancellation then ends a
-  // read already waiting, and wakes backends that wait on something other than the event.
+  // The event first: a read or write that starts after this line sees it. The cancellation
+  // then ends one already waiting, and wakes backends that wait on something other than the
+  // event.
   SetEvent(m_stopEvent);
   HidCancelIo(m_handle);
 }

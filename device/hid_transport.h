@@ -63,9 +63,11 @@ int HidSetBridgeConfig(HANDLE device);
 int HidReadReport(HANDLE device, std::uint8_t* payload, std::size_t capacity, int& payloadLength,
                   HANDLE event, HANDLE stop = nullptr);
 // Writes one report: report id 0, the length, the payload (0..HID_MAX_PAYLOAD bytes), zeros.
-// Returns the bytes written (HID_REPORT_SIZE), 0 on failure, on a longer payload, and when the
-// driver does not complete the write within g_writeTimeout.
-int HidWriteReport(HANDLE device, const std::uint8_t* payload, std::size_t length, HANDLE event);
+// Returns the bytes written (HID_REPORT_SIZE), 0 on failure, on a longer payload, when the
+// driver does not complete the write within g_writeTimeout, and when stop (a manual-reset event,
+// optional) is set before or while the write waits.
+int HidWriteReport(HANDLE device, const std::uint8_t* payload, std::size_t length, HANDLE event,
+                   HANDLE stop = nullptr);
 
 // Registers the window for notices of HID device interfaces arriving and leaving
 // (WM_DEVICECHANGE). Never undone.

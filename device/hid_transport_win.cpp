@@ -106,7 +106,8 @@ int HidReadReport(HANDLE device, std::uint8_t* payload, std::size_t capacity, in
   return 1;
 }
 
-int HidWriteReport(HANDLE device, const std::uint8_t* payload, std::size_t length, HANDLE event) {
+int HidWriteReport(HANDLE device, const std::uint8_t* payload, std::size_t length, HANDLE event,
+                   HANDLE stop) {
   if (length > HID_MAX_PAYLOAD || (length > 0 && payload == nullptr)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
@@ -116,7 +117,7 @@ int HidWriteReport(HANDLE device, const std::uint8_t* payload, std::size_t lengt
   buffer[1] = static_cast<std::uint8_t>(length);
   if (length > 0) std::memcpy(buffer.data() + 2, payload, length);
   return static_cast<int>(
-      CurrentBackend().WriteReport(device, buffer.data(), event, WriteTimeoutMs()));
+      CurrentBackend().WriteReport(device, buffer.data(), event, WriteTimeoutMs(), stop));
 }
 
 int HidRegisterNotification(HWND window) {

@@ -1,6 +1,7 @@
 #include "device/send_queue.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "device/frame_layout.h"
 #include "device/protocol.h"
@@ -20,6 +21,29 @@ FrameTarget TargetOf(const std::uint8_t* frame, std::size_t length) {
   return target;
 }
 
+bool OnlyAsks(const std::uint8_t* frame, std::size_t length) {
+  if (length == HEARTBEAT_FRAME_LEN) return true;  // heartbeats and the version request
+  if (length != SHORT_FRAME_LEN) return false;
+  switch (frame[FRAME_CMD_AT]) {
+    case CMD_PROBE:
+    case CMD_READ_NAV:
+    case CMD_READ_LEVEL:
+    case CMD_READ_GATE:
+    case CMD_READ_IMAGE:
+    case CMD_CLOSE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool BringsImage(const std::uint8_t* frame, std::size_t length) {
+  if (length == SHORT_FRAME_LEN) {
+    return frame[FRAME_CMD_AT] == CMD_READ_IMAGE || frame[FRAME_CMD_AT] == CMD_FACTORY_RESET;
+  }
+  return length == CMD_FRAME_LEN && frame[FRAME_CMD_AT] == CMD_RECALL_SCENE;
+}
+
 void SendQueue::Put(const std::uint8_t* frame, std::size_t length) {
   if (length == 0) return;
   const FrameTarget target = TargetOf(frame, length);
@@ -30,8 +54,32 @@ void SendQueue::Put(const std::uint8_t* frame, std::size_t length) {
   m_frames.emplace_back(frame, frame + length);
 }
 
+void SendQueue::PutBack(std::vector<Frame> frames) {
+  std::deque<Frame> merged;
+  for (Frame& frame : frames) {
+    if (frame.empty()) continue;
+    const FrameTarget target = TargetOf(frame.data(), frame.size());
+    const bool newer = std::any_of(m_frames.begin(), m_frames.end(), [&](const Frame& waiting) {
+      return TargetOf(waiting.data(), waiting.size()) == target;
+    });
+    if (!newer) merged.push_back(std::move(frame));
+  }
+  for (Frame& waiting : m_frames) merged.push_back(std::move(waiting));
+  m_frames = std::move(merged);
+}
+
 SendQueue::Frame SendQueue::TakeFront() {
   Frame front = std::move(m_frames.front());
   m_frames.pop_front();
   return front;
+}
+
+bool SendQueue::HoldsChanges() const {
+  return std::any_of(m_frames.begin(), m_frames.end(), [](const Frame& f) { return !OnlyAsks(f.data(), f.size()); });
+}
+
+std::vector<SendQueue::Frame> SendQueue::TakeAll() {
+  std::vector<Frame> all(std::make_move_iterator(m_frames.begin()), std::make_move_iterator(m_frames.end()));
+  m_frames.clear();
+  return all;
 }

@@ -29,20 +29,38 @@ struct FrameTarget {
 // The target of a built frame of length bytes. Every image frame has one target, the image.
 FrameTarget TargetOf(const std::uint8_t* frame, std::size_t length);
 
+// A frame that only asks the amplifier for something (a heartbeat or version reply, its image,
+// the signal level, the gate thresholds, the navigation settings, a probe reply) or says that
+// the console closes: it changes none of the amplifier's settings.
+bool OnlyAsks(const std::uint8_t* frame, std::size_t length);
+
+// A frame that the amplifier answers with its whole image: the image request, and the recall
+// of a scene or preset and the factory reset, after which it sends its new image unasked.
+bool BringsImage(const std::uint8_t* frame, std::size_t length);
+
 class SendQueue {
  public:
   using Frame = std::vector<std::uint8_t>;
 
   // Queues a copy of the frame; an empty frame is ignored.
   void Put(const std::uint8_t* frame, std::size_t length);
+  // Puts frames that were taken but did not go out back in front of the waiting ones, in their
+  // order. A frame whose target has a frame waiting already is dropped: the waiting one is
+  // newer.
+  void PutBack(std::vector<Frame> frames);
   bool Empty() const { return m_frames.empty(); }
   std::size_t Size() const { return m_frames.size(); }
   // The i-th waiting frame, in sending order.
   const Frame& At(std::size_t i) const { return m_frames.at(i); }
   // Removes and returns the frame that goes out first; the queue must not be empty.
   Frame TakeFront();
+  // Removes and returns every waiting frame, in sending order.
+  std::vector<Frame> TakeAll();
   void Clear() { m_frames.clear(); }
+  // True when a waiting frame would change a setting of the amplifier.
+  bool HoldsChanges() const;
 
  private:
+
   std::deque<Frame> m_frames;
 };

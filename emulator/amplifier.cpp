@@ -103,6 +103,11 @@ bool EmulatedAmplifier::PopInputReport(std::array<std::uint8_t, HID_REPORT_SIZE>
 
 bool EmulatedAmplifier::HasInputReport() const { return !m_out.Empty(); }
 
+void EmulatedAmplifier::ResetLink() {
+  m_reader.DropPartialFrame();
+  m_out.Clear();
+}
+
 // --- Settings -------------------------------------------------------------------------------
 
 bool EmulatedAmplifier::SetModelCode(const std::string& code) {

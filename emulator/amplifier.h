@@ -45,6 +45,9 @@ class EmulatedAmplifier {
   // amplifier -> console: the next 33-byte input report, if one waits.
   bool PopInputReport(std::array<std::uint8_t, HID_REPORT_SIZE>& report);
   bool HasInputReport() const;
+  // The USB side was plugged in again and re-enumerated, which resets it: a frame it had only
+  // partly received and the replies it had not sent yet are gone. Settings stay.
+  void ResetLink();
 
   // --- Identity -----------------------------------------------------------------------------
   // A free text that tells instances apart (the HID backend puts it into the device path).

@@ -28,6 +28,9 @@ class ConsoleFrameReader {
   // the next 0x55 0xAA after the dropped frame's first byte, so no later frame is lost.
   void Push(const std::uint8_t* bytes, std::size_t length, std::vector<ConsoleFrame>& out);
 
+  // Forgets the bytes of a frame not yet complete.
+  void DropPartialFrame() { m_buf.clear(); }
+
   // Frames dropped for a wrong sum, trailer or length byte.
   std::size_t RejectedCount() const { return m_rejected; }
 

@@ -63,14 +63,29 @@ class EmulatedHidBackend final : public HidBackend {
     return std::forward<Fn>(fn)(AmplifierLocked(index));
   }
 
-  // Fault: writes to this amplifier never complete. Each blocks until the write time-out
-  // abandons it, its handle is closed or the device is unplugged.
+  // Fault: writes to this amplifier do not complete. Each blocks until the write time-out
+  // abandons it, the stop or a cancellation ends it, its handle is closed or the device is
+  // unplugged; or, once the fault is switched off again, until the device takes it after all.
   void SetWritesStall(std::size_t index, bool on);
+  // Ends the stalled writes now as their write time-outs would: those given a time-out fail as
+  // timed out; those that wait without limit wait on. Lets a test take the console through its
+  // real time-out without waiting for it.
+  void ExpireStalledWrites(std::size_t index);
+  // The write time-out (ms, INFINITE for none) that the last stalled write was given.
+  DWORD LastStalledWriteTimeout(std::size_t index) const;
+  std::size_t StalledWrites(std::size_t index) const;
+  // Stalled writes that ended by their time-out (passed or expired), so far.
+  std::size_t WritesTimedOut(std::size_t index) const;
   // Fault: after `allowed` more successful openings, opening this amplifier is refused
   // (ERROR_ACCESS_DENIED), as when another program holds it.
   void RefuseOpensAfter(std::size_t index, std::size_t allowed);
   // Fault: the amplifier's attributes cannot be read, as when the device has just gone.
   void SetAttributesFail(std::size_t index, bool on);
+  // Fault: the cable is pulled right after count more reports were written to the amplifier,
+  // whichever thread writes them: every later call fails as after Unplug. The removal notice
+  // is left to the next Unplug(index), so that it comes from the caller's thread, as Windows
+  // sends it to the window's thread and never from inside a write.
+  void CutAfterWrites(std::size_t index, std::size_t count);
 
   // Waits until at least count reads are blocked on the amplifier, or count writes to it are
   // stalled, so that a test acts on them only once they wait.
@@ -96,8 +111,8 @@ class EmulatedHidBackend final : public HidBackend {
   bool NumInputBuffers(HANDLE device, ULONG& count) override;
   bool SetOutputReport(HANDLE device, const std::uint8_t* report, std::size_t length) override;
   bool ReadReport(HANDLE device, std::uint8_t* report, HANDLE event, HANDLE stop) override;
-  DWORD WriteReport(HANDLE device, const std::uint8_t* report, HANDLE event,
-                    DWORD timeoutMs) override;
+  DWORD WriteReport(HANDLE device, const std::uint8_t* report, HANDLE event, DWORD timeoutMs,
+                    HANDLE stop) override;
   bool RegisterNotification(HWND window) override;
 
  private:
@@ -111,10 +126,14 @@ class EmulatedHidBackend final : public HidBackend {
 
   EmulatedAmplifier& AmplifierLocked(std::size_t index);
   Device& AmplifierDeviceLocked(std::size_t index) const;
+  // One of amplifier index's counters, read under the lock.
+  template <typename Value>
+  Value ReadCounter(std::size_t index, Value Device::*counter) const;
   std::shared_ptr<OpenHandle> FindLocked(HANDLE device) const;
   // The handle's record while its device is still there; else null, with the last error set.
   std::shared_ptr<OpenHandle> FindLiveLocked(HANDLE device) const;
   static bool Live(const OpenHandle& open);
+  void CutLocked(Device& device);
   // Sends WM_DEVICECHANGE with a device-interface broadcast naming path; call without the lock,
   // since the windows' handlers call back into the backend.
   void Announce(const std::string& path, WPARAM event);

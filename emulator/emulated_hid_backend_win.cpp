@@ -62,6 +62,12 @@ struct EmulatedHidBackend::Device {
   std::size_t cancels = 0;      // CancelIo calls on any of its handles
   std::size_t writesTried = 0;  // WriteReport calls on any of its handles
   std::size_t stalledWrites = 0;
+  std::uint32_t expiries = 0;  // raised by ExpireStalledWrites
+  std::size_t timedOutWrites = 0;
+  DWORD lastStallTimeout = 0;
+  bool cutArmed = false;
+  std::size_t writesBeforeCut = 0;  // while cutArmed
+  bool removalUnannounced = false;  // cut, and no notice sent yet
 };
 
 // One opening of a device. The kernel event only gives the handle its value; a reader or writer
@@ -73,6 +79,12 @@ struct EmulatedHidBackend::OpenHandle {
   // Raised by every cancellation: the reads and writes waiting when it changes give up.
   std::uint32_t cancelCount = 0;
 };
+
+template <typename Value>
+Value EmulatedHidBackend::ReadCounter(std::size_t index, Value Device::*counter) const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return AmplifierDeviceLocked(index).*counter;
+}
 
 EmulatedHidBackend::EmulatedHidBackend() : m_other(std::make_unique<Device>()) {
   m_other->vendorId = OTHER_HID_VENDOR_ID;
@@ -126,8 +138,10 @@ void EmulatedHidBackend::Unplug(std::size_t index) {
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     Device& device = AmplifierDeviceLocked(index);
-    if (!device.plugged) return;
+    if (!device.plugged && !device.removalUnannounced) return;
     device.plugged = false;
+    device.removalUnannounced = false;
+    device.cutArmed = false;
     path = device.path;
     m_changed.notify_all();
   }
@@ -141,7 +155,9 @@ void EmulatedHidBackend::Plug(std::size_t index) {
     Device& device = AmplifierDeviceLocked(index);
     if (device.plugged) return;
     device.plugged = true;
+    device.removalUnannounced = false;
     ++device.plugCount;
+    device.amplifier->ResetLink();
     path = device.path;
   }
   Announce(path, DBT_DEVICEARRIVAL);
@@ -160,6 +176,7 @@ std::string EmulatedHidBackend::OtherDevicePath() const {
 void EmulatedHidBackend::SetWritesStall(std::size_t index, bool on) {
   std::lock_guard<std::mutex> lock(m_mutex);
   AmplifierDeviceLocked(index).writesStall = on;
+  m_changed.notify_all();  // stalled writes go through once it is off
 }
 
 void EmulatedHidBackend::RefuseOpensAfter(std::size_t index, std::size_t allowed) {
@@ -169,9 +186,42 @@ void EmulatedHidBackend::RefuseOpensAfter(std::size_t index, std::size_t allowed
   device.opensAllowed = allowed;
 }
 
+void EmulatedHidBackend::ExpireStalledWrites(std::size_t index) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  ++AmplifierDeviceLocked(index).expiries;
+  m_changed.notify_all();
+}
+
+DWORD EmulatedHidBackend::LastStalledWriteTimeout(std::size_t index) const {
+  return ReadCounter(index, &Device::lastStallTimeout);
+}
+
+std::size_t EmulatedHidBackend::WritesTimedOut(std::size_t index) const {
+  return ReadCounter(index, &Device::timedOutWrites);
+}
+
+std::size_t EmulatedHidBackend::StalledWrites(std::size_t index) const {
+  return ReadCounter(index, &Device::stalledWrites);
+}
+
 void EmulatedHidBackend::SetAttributesFail(std::size_t index, bool on) {
   std::lock_guard<std::mutex> lock(m_mutex);
   AmplifierDeviceLocked(index).attributesFail = on;
+}
+
+void EmulatedHidBackend::CutAfterWrites(std::size_t index, std::size_t count) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  Device& device = AmplifierDeviceLocked(index);
+  device.cutArmed = true;
+  device.writesBeforeCut = count;
+  if (count == 0) CutLocked(device);
+}
+
+void EmulatedHidBackend::CutLocked(Device& device) {
+  device.cutArmed = false;
+  device.plugged = false;
+  device.removalUnannounced = true;
+  m_changed.notify_all();  // ends the reads and writes waiting on it
 }
 
 void EmulatedHidBackend::WaitForPendingReads(std::size_t index, std::size_t count) {
@@ -199,13 +249,11 @@ void EmulatedHidBackend::WaitForCancels(std::size_t index, std::size_t count) {
 }
 
 std::size_t EmulatedHidBackend::Cancels(std::size_t index) const {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  return AmplifierDeviceLocked(index).cancels;
+  return ReadCounter(index, &Device::cancels);
 }
 
 std::size_t EmulatedHidBackend::WritesTried(std::size_t index) const {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  return AmplifierDeviceLocked(index).writesTried;
+  return ReadCounter(index, &Device::writesTried);
 }
 
 bool EmulatedHidBackend::DevicePath(DWORD memberIndex, std::string& path) {
@@ -345,7 +393,7 @@ bool EmulatedHidBackend::ReadReport(HANDLE device, std::uint8_t* report, HANDLE 
 }
 
 DWORD EmulatedHidBackend::WriteReport(HANDLE device, const std::uint8_t* report, HANDLE event,
-                                      DWORD timeoutMs) {
+                                      DWORD timeoutMs, HANDLE stop) {
   std::unique_lock<std::mutex> lock(m_mutex);
   const auto open = FindLiveLocked(device);
   if (!open) return 0;
@@ -355,25 +403,41 @@ DWORD EmulatedHidBackend::WriteReport(HANDLE device, const std::uint8_t* report,
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  if (event != nullptr) ResetEvent(event);
-  if (target.writesStall) {
-    // The driver never completes it: only the time-out, a close or a removal ends it.
-    ++target.stalledWrites;
-    m_changed.notify_all();
-    const std::uint32_t cancelCount = open->cancelCount;
-    const auto ended = [&] { return !Live(*open) || open->cancelCount != cancelCount; };
-    if (timeoutMs == INFINITE) {
-      m_changed.wait(lock, ended);
-    } else {
-      m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), ended);
-    }
-    --target.stalledWrites;
-    m_changed.notify_all();
-    if (event != nullptr) SetEvent(event);
+  // As for reads: whoever sets the stop wakes the waiters with CancelIo afterwards.
+  const auto stopped = [stop] { return stop != nullptr && WaitForSingleObject(stop, 0) == WAIT_OBJECT_0; };
+  if (stopped()) {
     SetLastError(ERROR_OPERATION_ABORTED);
     return 0;
   }
+  if (event != nullptr) ResetEvent(event);
+  if (target.writesStall) {
+    // The driver does not complete it: only the time-out, the stop, a cancellation, a close or a
+    // removal ends it, or the device taking it once the stall is over.
+    ++target.stalledWrites;
+    target.lastStallTimeout = timeoutMs;
+    m_changed.notify_all();
+    const std::uint32_t cancelCount = open->cancelCount;
+    const std::uint32_t expiries = target.expiries;
+    const auto expired = [&] { return timeoutMs != INFINITE && target.expiries != expiries; };
+    const auto abandoned = [&] { return !Live(*open) || open->cancelCount != cancelCount || stopped() || expired(); };
+    const auto ended = [&] { return abandoned() || !target.writesStall; };
+    bool timedOut = false;
+    if (timeoutMs == INFINITE) {
+      m_changed.wait(lock, ended);
+    } else {
+      timedOut = !m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), ended);
+    }
+    --target.stalledWrites;
+    m_changed.notify_all();
+    if (timedOut || expired()) ++target.timedOutWrites;
+    if (timedOut || abandoned()) {
+      if (event != nullptr) SetEvent(event);
+      SetLastError(ERROR_OPERATION_ABORTED);
+      return 0;
+    }
+  }
   target.amplifier->OnOutputReport(report + 2, report[1]);
+  if (target.cutArmed && --target.writesBeforeCut == 0) CutLocked(target);
   m_changed.notify_all();  // the amplifier may have answered
   if (event != nullptr) SetEvent(event);
   return static_cast<DWORD>(HID_REPORT_SIZE);

@@ -4,11 +4,18 @@
 
 namespace {
 constexpr std::size_t kLengthBytes = 4;
+// The most payload the loader can hold: a whole firmware file less its header.
+constexpr std::size_t kPayloadCapacity = FW_FILE_MAX_SIZE - FW_HEADER_SIZE;
 
 std::size_t HeaderPayloadLength(const std::uint8_t* header) {
   std::size_t n = 0;
   for (std::size_t i = kLengthBytes; i-- > 0;) n = (n << 8) | header[i];
   return n;
+}
+
+bool StartsWithMarker(const std::uint8_t* payload, std::size_t length) {
+  return length >= LOADER_WRITE_MARKER.size() &&
+         std::equal(LOADER_WRITE_MARKER.begin(), LOADER_WRITE_MARKER.end(), payload);
 }
 }  // namespace
 
@@ -30,39 +37,54 @@ bool FirmwareLoader::OnReport(const std::uint8_t* payload, std::size_t length, s
     case State::Idle:
       return false;
     case State::WaitHeader:
-      if (length == LOADER_HEADER_REPORT &&
-          std::equal(LOADER_WRITE_MARKER.begin(), LOADER_WRITE_MARKER.end(), payload) && !m_ignoreHeader) {
-        std::copy_n(payload + LOADER_WRITE_MARKER.size(), FW_HEADER_SIZE, m_header.begin());
-        m_payloadSize = std::min(HeaderPayloadLength(m_header.data()), FW_FILE_MAX_SIZE - FW_HEADER_SIZE);
-        m_payload.clear();
-        m_block.clear();
-        m_state = State::Blocks;
-        reply.insert(reply.end(), LOADER_MARKER_ANSWER.begin(), LOADER_MARKER_ANSWER.end());
-        if (m_payloadSize == 0) Complete();
-      }
+      if (!m_ignoreHeader && StartsWithMarker(payload, length)) TakeHeader(payload, length, reply);
       return true;
     case State::Blocks:
-      TakeBlockBytes(payload, length, reply);
+      TakeBlockReport(payload, length, reply);
       return true;
   }
   return true;
 }
 
-void FirmwareLoader::TakeBlockBytes(const std::uint8_t* bytes, std::size_t length, std::vector<std::uint8_t>& reply) {
-  for (std::size_t i = 0; i < length && m_state == State::Blocks; ++i) {
-    m_block.push_back(bytes[i]);
-    const std::size_t index = m_payload.size() / FW_BLOCK_SIZE;
-    if (m_block.size() < FirmwareBlockSize(m_payloadSize, index)) continue;
-    if (m_dropTimes > 0 && index == m_dropBlock) {
-      --m_dropTimes;
-    } else {
-      m_payload.insert(m_payload.end(), m_block.begin(), m_block.end());
-      ++m_acks;
-      reply.push_back(LOADER_BLOCK_ACK);
-    }
-    m_block.clear();
-    if (m_payload.size() == m_payloadSize) Complete();
+void FirmwareLoader::TakeHeader(const std::uint8_t* payload, std::size_t length, std::vector<std::uint8_t>& reply) {
+  const std::uint8_t* header = payload + LOADER_WRITE_MARKER.size();
+  if (length != LOADER_HEADER_REPORT || HeaderPayloadLength(header) > kPayloadCapacity) {
+    // Nothing has been written yet: the firmware that runs goes on running, unanswered.
+    ++m_headersRefused;
+    m_state = State::Idle;
+    return;
   }
+  std::copy_n(header, FW_HEADER_SIZE, m_header.begin());
+  m_payloadSize = HeaderPayloadLength(m_header.data());
+  m_payload.clear();
+  m_block.clear();
+  m_blockReportSizes.clear();
+  m_state = State::Blocks;
+  reply.insert(reply.end(), LOADER_MARKER_ANSWER.begin(), LOADER_MARKER_ANSWER.end());
+  if (m_payloadSize == 0) Complete();
+}
+
+void FirmwareLoader::TakeBlockReport(const std::uint8_t* bytes, std::size_t length, std::vector<std::uint8_t>& reply) {
+  const std::size_t index = m_payload.size() / FW_BLOCK_SIZE;
+  const std::size_t blockSize = FirmwareBlockSize(m_payloadSize, index);
+  const std::size_t expected = std::min(FW_BLOCK_REPORT_BYTES, blockSize - m_block.size());
+  m_blockReportSizes.push_back(length);
+  if (length != expected) {
+    ++m_reportsRefused;
+    m_block.clear();
+    return;
+  }
+  m_block.insert(m_block.end(), bytes, bytes + length);
+  if (m_block.size() < blockSize) return;
+  if (m_dropTimes > 0 && index == m_dropBlock) {
+    --m_dropTimes;
+  } else {
+    m_payload.insert(m_payload.end(), m_block.begin(), m_block.end());
+    ++m_acks;
+    reply.push_back(LOADER_BLOCK_ACK);
+  }
+  m_block.clear();
+  if (m_payload.size() == m_payloadSize) Complete();
 }
 
 void FirmwareLoader::Complete() {

@@ -6,6 +6,12 @@
 // This emulated loader learns the payload length from header bytes 0-3 (32-bit, little-endian):
 // it needs it to tell where the last, shorter block ends. The console treats the header as
 // opaque bytes, so test files put the length there.
+//
+// It checks what it is given as the amplifier's loader does. A header whose length the loader
+// cannot hold (more than a firmware file's payload) gets no answer, and the firmware that runs
+// goes on running. A block must come as reports of FW_BLOCK_REPORT_BYTES, the last one carrying
+// the rest: a report of another size refuses the block so far (nothing kept, no acknowledge),
+// and the next report starts the block again.
 #pragma once
 
 #include <array>
@@ -29,6 +35,10 @@ class FirmwareLoader {
   std::size_t CompletedDownloads() const { return m_completed; }
   std::size_t BlocksAcknowledged() const { return m_acks; }
   std::size_t HellosSeen() const { return m_hellos; }
+  std::size_t HeadersRefused() const { return m_headersRefused; }
+  std::size_t ReportsRefused() const { return m_reportsRefused; }
+  // The size of every report that came for the blocks since the last header was taken.
+  const std::vector<std::size_t>& BlockReportSizes() const { return m_blockReportSizes; }
 
   // --- Faults -------------------------------------------------------------------------------
   void SetIgnoresHello(bool on) { m_ignoreHello = on; }
@@ -43,8 +53,9 @@ class FirmwareLoader {
   enum class State : std::uint8_t { Idle, WaitHeader, Blocks };
 
   bool IsHello(const std::uint8_t* payload, std::size_t length) const;
+  void TakeHeader(const std::uint8_t* payload, std::size_t length, std::vector<std::uint8_t>& reply);
   void Complete();
-  void TakeBlockBytes(const std::uint8_t* bytes, std::size_t length, std::vector<std::uint8_t>& reply);
+  void TakeBlockReport(const std::uint8_t* bytes, std::size_t length, std::vector<std::uint8_t>& reply);
 
   State m_state = State::Idle;
   std::array<std::uint8_t, FW_HEADER_SIZE> m_header{};
@@ -55,6 +66,9 @@ class FirmwareLoader {
   std::size_t m_completed = 0;
   std::size_t m_acks = 0;
   std::size_t m_hellos = 0;
+  std::size_t m_headersRefused = 0;
+  std::size_t m_reportsRefused = 0;
+  std::vector<std::size_t> m_blockReportSizes;
 
   bool m_ignoreHello = false;
   bool m_ignoreHeader = false;

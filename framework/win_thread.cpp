@@ -26,7 +26,10 @@ bool CWinThread::Wait(DWORD timeoutMs) const {
       const ULONGLONG elapsed = ::GetTickCount64() - start;
       remaining = elapsed >= timeoutMs ? 0 : static_cast<DWORD>(timeoutMs - elapsed);
     }
-    const DWORD woke = ::MsgWaitForMultipleObjects(1, &handle, FALSE, remaining, QS_SENDMESSAGE);
+    // MWMO_INPUTAVAILABLE: a sent message that a queue-status call has already seen (and so no
+    // longer counts as new) must still wake the wait, or the sender and this wait would wait
+    // for each other for good.
+    const DWORD woke = ::MsgWaitForMultipleObjectsEx(1, &handle, remaining, QS_SENDMESSAGE, MWMO_INPUTAVAILABLE);
     if (woke == WAIT_OBJECT_0) return true;
     if (woke != WAIT_OBJECT_0 + 1) return false;  // time-out or failure
     // Peeking runs the handlers of the sent messages; nothing is taken from the queue.

@@ -7,14 +7,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build=${1:?build folder}
 shift
 export QUARN_WINEPREFIX=${QUARN_WINEPREFIX:-$build/wineprefix}
-export WINEPREFIX=$QUARN_WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export QUARN_WINE_DESKTOP=${QUARN_WINE_DESKTOP:-1400x900}
-wineserver -k 2>/dev/null || true
-"$here/wine-prefix.sh"
-wineserver -p
-# Start Wine's background services now, detached from our pipes: started by the first test they
-# would inherit its output pipe and ctest would wait on them until its time-out.
-wine cmd /c exit </dev/null >/dev/null 2>&1
-trap 'wineserver -k 2>/dev/null || true' EXIT
+# shellcheck source=tools/wine-session.sh
+source "$here/wine-session.sh"
 cd "$build"
 ctest --output-on-failure -j "${QUARN_WINE_JOBS:-4}" "$@"

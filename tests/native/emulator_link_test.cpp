@@ -230,16 +230,47 @@ TEST_F(EmulatorLink, CodeModeAmplifierRoundTripsThroughTheConsole) {
   EXPECT_NEAR(image.ch[3].filter[9].freq, 16000, 320);
 }
 
-TEST_F(EmulatorLink, UploadedImageBecomesTheAmplifierImage) {
+// The factory image with one level changed, as the console prepares it for an upload.
+ParamImage TunedUpload() {
   ParamImage image{};
   LoadFactoryImage(image, 0);
   image.ch[5].level = -123;
   ParamImage upload{};
   MixOnRows mixOn{};
   PrepareUploadImage(image, upload, false, mixOn);
+  return upload;
+}
+
+TEST_F(EmulatorLink, UploadedImageBecomesTheAmplifierImage) {
+  const ParamImage upload = TunedUpload();
   TxBuffer buf{};
   Transmit(buf, BuildImageFrame(buf, upload));
   EXPECT_TRUE(SameImage(amp.Image(), upload));
+}
+
+TEST_F(EmulatorLink, AnUploadCutByAReplugIsForgottenAndTheNextFramesAreAnsweredAtOnce) {
+  TxBuffer buf{};
+  BuildImageFrame(buf, TunedUpload());
+  const ParamImage before = amp.Image();
+  for (const bool replugged : {false, true}) {
+    SCOPED_TRACE(replugged);
+    // 15 of the upload's 23 reports, then the cable is pulled out.
+    std::size_t sent = 0;
+    for (int report = 0; report < 15; ++report) {
+      amp.OnOutputReport(buf.data() + sent, HID_MAX_PAYLOAD);
+      sent += HID_MAX_PAYLOAD;
+    }
+    amp.SendVersionReply();  // an answer not yet sent when the cable went
+    if (replugged) amp.ResetLink();
+    heard = Heard{};
+    Receive();
+    EXPECT_EQ(heard.versions.size(), replugged ? 0u : 1u) << "a reset bridge sends nothing it held";
+    heard = Heard{};
+    Send(BuildSummedShortFrame, CMD_READ_IMAGE);
+    EXPECT_EQ(heard.images.size(), replugged ? 1u : 0u) << "the request is heard at once";
+    EXPECT_TRUE(SameImage(amp.Image(), before)) << "nothing of the cut upload applies";
+    if (!replugged) amp.ResetLink();  // leaves the second round a clean start
+  }
 }
 
 }  // namespace

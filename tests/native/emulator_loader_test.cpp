@@ -133,4 +133,76 @@ TEST_F(Loader, FaultsSilenceEachStep) {
   EXPECT_EQ(amp_.Loader().Downloaded(), file);
 }
 
+TEST_F(Loader, ABlockMustComeInReportsOfThirtyBytesTheLastCarryingTheRest) {
+  const Bytes file = FirmwareFileOf(2048 + 100);
+  Hello();
+  Header(file);
+  Received();
+  EXPECT_EQ(amp_.Loader().ReportsRefused(), 0u);
+
+  // The block cut as the console's sender would be if its report size were off by one.
+  const std::size_t from = FW_HEADER_SIZE;
+  for (std::size_t at = 0; at < FW_BLOCK_SIZE; at += FW_BLOCK_REPORT_BYTES + 1) {
+    const std::size_t n = std::min(FW_BLOCK_REPORT_BYTES + 1, FW_BLOCK_SIZE - at);
+    Send(Bytes(file.begin() + static_cast<long>(from + at), file.begin() + static_cast<long>(from + at + n)));
+  }
+  EXPECT_TRUE(Received().empty()) << "a block in reports of 31 bytes is not acknowledged";
+  EXPECT_GT(amp_.Loader().ReportsRefused(), 0u);
+
+  // A report of the right size cut short in the middle refuses what came before it too.
+  Send(Bytes(file.begin() + static_cast<long>(from), file.begin() + static_cast<long>(from + FW_BLOCK_REPORT_BYTES)));
+  Send(Bytes(file.begin() + static_cast<long>(from), file.begin() + static_cast<long>(from + 7)));
+  EXPECT_TRUE(Received().empty());
+
+  // Sent again properly, each block is taken, the short last one in 3 reports of 30 and one of 10.
+  for (std::size_t b = 0; b < 3; ++b) {
+    Block(file, b);
+    EXPECT_EQ(Received(), Bytes{LOADER_BLOCK_ACK}) << "block " << b;
+  }
+  EXPECT_EQ(amp_.Loader().Downloaded(), file);
+}
+
+TEST_F(Loader, AHeaderItCannotHoldGetsNoAnswerAndTheRunningFirmwareGoesOn) {
+  struct Case {
+    const char* name;
+    Bytes report;
+  };
+  const Bytes fits = FirmwareFileOf(FW_FILE_MAX_SIZE - FW_HEADER_SIZE);
+  Bytes tooLong = fits;
+  tooLong[0] = static_cast<std::uint8_t>(tooLong[0] + 1);  // one byte more than a file can carry
+  Bytes huge = fits;
+  huge[3] = 0x80;
+  const auto headerReport = [](const Bytes& file, std::size_t headerBytes) {
+    Bytes r(LOADER_WRITE_MARKER.begin(), LOADER_WRITE_MARKER.end());
+    r.insert(r.end(), file.begin(), file.begin() + static_cast<long>(headerBytes));
+    return r;
+  };
+  const std::vector<Case> cases = {
+      {"one byte too long", headerReport(tooLong, FW_HEADER_SIZE)},
+      {"far too long", headerReport(huge, FW_HEADER_SIZE)},
+      {"header cut short", headerReport(fits, FW_HEADER_SIZE - 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Hello();
+    Received();
+    const std::size_t refused = amp_.Loader().HeadersRefused();
+    Send(c.report);
+    EXPECT_TRUE(Received().empty());
+    EXPECT_EQ(amp_.Loader().HeadersRefused(), refused + 1);
+    EXPECT_FALSE(amp_.Loader().Running());
+    const Bytes probe = {0x55, 0xAA, 0x06, CMD_PROBE, 0x00, 0xFF};
+    const std::size_t probes = amp_.RepliesSent(ReplyKind::Probe);
+    Send(probe);
+    EXPECT_EQ(amp_.RepliesSent(ReplyKind::Probe), probes + 1) << "the frame protocol answers again";
+    Received();
+  }
+  // The largest payload a file can carry is taken.
+  Hello();
+  Received();
+  Header(fits);
+  EXPECT_EQ(Received(), Bytes(LOADER_MARKER_ANSWER.begin(), LOADER_MARKER_ANSWER.end()));
+  EXPECT_TRUE(amp_.Loader().Running());
+}
+
 }  // namespace

@@ -144,4 +144,65 @@ TEST(SendQueue, WhatCountsAsTheSameTarget) {
   }
 }
 
+Bytes ShortOf(std::uint8_t cmd) {
+  TxBuffer b{};
+  return Bytes(b.begin(), b.begin() + static_cast<long>(BuildShortFrame(b, cmd)));
+}
+
+Bytes Recall(std::uint8_t slot) {
+  TxBuffer b{};
+  return Bytes(b.begin(), b.begin() + static_cast<long>(BuildCmdFrame(b, CMD_RECALL_SCENE, 0, slot, 0)));
+}
+
+TEST(SendQueue, FramesPutBackGoFirstUnlessANewerFrameForTheirTargetWaits) {
+  SendQueue queue;
+  Put(queue, Level(1, 9));   // newer than the level put back
+  Put(queue, Level(4, 1));
+  queue.PutBack({Level(1, 5), Image(-10), ShortOf(CMD_READ_IMAGE), Band(CMD_SET_BAND, 2, 0, 3)});
+  EXPECT_EQ(Drain(queue), (std::vector<Bytes>{Image(-10), ShortOf(CMD_READ_IMAGE), Band(CMD_SET_BAND, 2, 0, 3),
+                                              Level(1, 9), Level(4, 1)}));
+
+  // Into an empty queue everything comes back in its order.
+  queue.PutBack({Level(1, 5), Level(2, 5), Bytes{}});
+  EXPECT_EQ(Drain(queue), (std::vector<Bytes>{Level(1, 5), Level(2, 5)}));
+}
+
+TEST(SendQueue, TakingAllLeavesItEmptyAndKeepsTheOrder) {
+  SendQueue queue;
+  Put(queue, Level(1, 5));
+  Put(queue, Level(2, 5));
+  EXPECT_EQ(queue.TakeAll(), (std::vector<Bytes>{Level(1, 5), Level(2, 5)}));
+  EXPECT_TRUE(queue.Empty());
+}
+
+TEST(SendQueue, WhatOnlyAsksAndWhatBringsTheImageBack) {
+  struct Case {
+    const char* name;
+    Bytes frame;
+    bool onlyAsks;
+    bool bringsImage;
+  };
+  const Case cases[] = {
+      {"heartbeat", Built(BuildHeartbeatFrame), true, false},
+      {"image request", ShortOf(CMD_READ_IMAGE), true, true},
+      {"level query", ShortOf(CMD_READ_LEVEL), true, false},
+      {"gate query", ShortOf(CMD_READ_GATE), true, false},
+      {"navigation read", ShortOf(CMD_READ_NAV), true, false},
+      {"closing", ShortOf(CMD_CLOSE), true, false},
+      {"factory reset", ShortOf(CMD_FACTORY_RESET), false, true},
+      {"scene recall", Recall(3), false, true},
+      {"level", Level(1, 5), false, false},
+      {"band", Band(CMD_SET_BAND, 3, 1, 10), false, false},
+      {"image upload", Image(-10), false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(OnlyAsks(c.frame.data(), c.frame.size()), c.onlyAsks) << c.name;
+    EXPECT_EQ(BringsImage(c.frame.data(), c.frame.size()), c.bringsImage) << c.name;
+    SendQueue queue;
+    Put(queue, Built(BuildHeartbeatFrame));
+    Put(queue, c.frame);
+    EXPECT_EQ(queue.HoldsChanges(), !c.onlyAsks) << c.name;
+  }
+}
+
 }  // namespace

@@ -36,3 +36,9 @@ quarn_add_test(console_start_tests SERIAL
 quarn_add_test(console_gdi_tests SERIAL
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/console_gdi_test.cpp
   LIBS quarn_app quarn_resources quarn_emulator_win comctl32)
+
+# The link under long runs of unplugs, stalls and bad files: a few cycles here, as many as asked
+# for through tools/stress-link.sh.
+quarn_add_test(console_stress_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/console_stress_test.cpp
+  LIBS quarn_app quarn_resources quarn_emulator_win comctl32)

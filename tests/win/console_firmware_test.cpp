@@ -80,6 +80,20 @@ struct SizeCase {
 
 class ConsoleFirmwareSizes : public ConsoleFirmware, public ::testing::WithParamInterface<SizeCase> {};
 
+// Each block goes out as reports of 30 bytes, the last carrying the rest: 34 of 30 and one of
+// 4 for a whole block.
+std::vector<std::size_t> BlockReportSizesOf(std::size_t payload) {
+  std::vector<std::size_t> sizes;
+  for (std::size_t block = 0; block * 1024 < payload; ++block) {
+    for (std::size_t left = std::min<std::size_t>(1024, payload - block * 1024); left > 0;) {
+      const std::size_t n = std::min<std::size_t>(30, left);
+      sizes.push_back(n);
+      left -= n;
+    }
+  }
+  return sizes;
+}
+
 TEST_P(ConsoleFirmwareSizes, DownloadWritesExactlyTheFileBlockByBlock) {
   const SizeCase c = GetParam();
   Attach();
@@ -89,6 +103,7 @@ TEST_P(ConsoleFirmwareSizes, DownloadWritesExactlyTheFileBlockByBlock) {
   RunDialog(IDC_FW_RUN);
   EXPECT_EQ(messages_, std::vector<std::wstring>{L"写入成功！"});
   EXPECT_EQ(Downloaded(), file);
+  EXPECT_EQ(Amp([](EmulatedAmplifier& a) { return a.Loader().BlockReportSizes(); }), BlockReportSizesOf(c.payload));
   EXPECT_EQ(rangeLow_, 0);
   EXPECT_EQ(rangeHigh_, c.range);
   EXPECT_EQ(position_, c.range);
@@ -155,6 +170,62 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"NoHeaderAnswer", [](EmulatedAmplifier& a) { a.Loader().SetIgnoresHeader(true); }, L"下载失败3"},
         FaultCase{"BlockNeverAcknowledged", [](EmulatedAmplifier& a) { a.Loader().DropBlock(1, 1000); }, L"写入失败！"}),
     [](const ::testing::TestParamInfo<FaultCase>& param) { return std::string(param.param.name); });
+
+// Files whose header the loader cannot take, or whose header disagrees with the file.
+struct RefusedFileCase {
+  const char* name;
+  Bytes (*file)();
+  const wchar_t* message;
+};
+
+// Random bytes: the header states a length no firmware has, and the loader does not answer it.
+Bytes RandomFile() {
+  Bytes random(50000);
+  std::uint32_t state = 20261217u;
+  for (std::uint8_t& b : random) {
+    state = state * 1664525u + 1013904223u;
+    b = static_cast<std::uint8_t>(state >> 24);
+  }
+  return random;
+}
+
+// A header the loader takes, stating another payload length than the file carries.
+Bytes FileWhoseHeaderStates(std::size_t stated, std::size_t carried) {
+  Bytes file = FirmwareFileOf(carried);
+  file[0] = static_cast<std::uint8_t>(stated & 0xFF);
+  file[1] = static_cast<std::uint8_t>((stated >> 8) & 0xFF);
+  file[2] = static_cast<std::uint8_t>(stated >> 16);
+  return file;
+}
+
+class ConsoleFirmwareRefused : public ConsoleFirmware, public ::testing::WithParamInterface<RefusedFileCase> {};
+
+TEST_P(ConsoleFirmwareRefused, EndsInAFailureNeverInSuccess) {
+  Attach();
+  StartConsoleAndSync();
+  const Bytes file = GetParam().file();
+  chosen_ = {Firmware(L"fw.bin", file)};
+  RunDialog(IDC_FW_RUN);
+  EXPECT_EQ(messages_, std::vector<std::wstring>{GetParam().message});
+  EXPECT_EQ(Amp([](EmulatedAmplifier& a) { return a.Loader().CompletedDownloads(); }), 0u);
+  ExpectLinkResumed();
+  if (GetParam().message == std::wstring(L"下载失败3")) {
+    // Nothing was written: the firmware that runs goes on answering, and an edit reaches it.
+    g_params.ch[2].level = -77;
+    Console().QueueLevel(2);
+    Tick(TIMER_TRANSMIT);
+    EXPECT_EQ(AmplifierImage(0).ch[2].level, -77);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ConsoleFirmwareRefused,
+    ::testing::Values(RefusedFileCase{"RandomBytes", &RandomFile, L"下载失败3"},
+                      // The last block comes short, in reports the loader refuses.
+                      RefusedFileCase{"HeaderStatesMore", [] { return FileWhoseHeaderStates(8000, 6000); }, L"写入失败！"},
+                      // The loader's last block ends inside the file's block.
+                      RefusedFileCase{"HeaderStatesLess", [] { return FileWhoseHeaderStates(4000, 6000); }, L"写入失败！"}),
+    [](const ::testing::TestParamInfo<RefusedFileCase>& param) { return std::string(param.param.name); });
 
 TEST_F(ConsoleFirmware, ABlockAcknowledgedOnlyWhenSentAgainStillCompletes) {
   Attach();

@@ -89,9 +89,22 @@ class ConsoleFixture : public ::testing::Test {
     return false;
   }
 
+  // One tick of a timer. The frames it hands to the link's writer go out on the writer's
+  // thread: the tick returns once they are written (or a report failed).
   void Tick(UINT_PTR timer) {
+    TickWithoutWaiting(timer);
+    WaitForWrites();
+  }
+
+  // For a device that stalls: the tick returns as the console does, the writes still pending.
+  void TickWithoutWaiting(UINT_PTR timer) {
     dialog_->OnTimer(timer);
     Pump();
+  }
+
+  // Serves the messages of the link's threads until the writer has nothing in hand.
+  void WaitForWrites() {
+    EXPECT_TRUE(PumpUntil([this] { return !dialog_->Writer().Writing(); })) << "the writer never finished";
   }
 
   // The console frames amplifier i has received with the given command byte.
@@ -151,6 +164,35 @@ class ConsoleFixture : public ::testing::Test {
     Tick(TIMER_CONNECT);
     Tick(TIMER_TRANSMIT);
     ASSERT_TRUE(PumpUntil([] { return g_imageSynced == 1; }));
+  }
+
+  // Waits, without handling anything, until a thread has sent this thread a message that waits
+  // to be served. The limit only keeps a broken build from hanging the run.
+  static bool WaitForSentMessage() {
+    for (int round = 0; round < 100000; ++round) {
+      if ((HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) != 0) return true;
+      SwitchToThread();
+    }
+    return false;
+  }
+
+  // Waits until amplifier i's answers have all been read.
+  bool WaitForReplies(std::size_t i) {
+    return PumpUntil([this, i] { return !dialog_->Writer().Writing() && backend_.RepliesTaken(i); });
+  }
+
+  // Runs the link's timers as time would, one heartbeat period per round, until the console
+  // holds the amplifier's image again and nothing waits to go out; amplifier 0 answers. Returns
+  // the heartbeats it took, or -1 when the link did not come back within maxHeartbeats.
+  int RunLinkUntilSynced(int maxHeartbeats) {
+    for (int heartbeat = 1; heartbeat <= maxHeartbeats; ++heartbeat) {
+      for (UINT_PTR timer : {TIMER_TRANSMIT, TIMER_HEARTBEAT, TIMER_TRANSMIT, TIMER_CONNECT, TIMER_TRANSMIT}) {
+        Tick(timer);
+        WaitForReplies(0);
+      }
+      if (g_deviceOk == 1 && g_imageSynced == 1 && dialog_->WaitingFrames().Empty()) return heartbeat;
+    }
+    return -1;
   }
 
   EmulatedHidBackend backend_;

@@ -21,11 +21,18 @@ class ConsoleGate : public ScenesFixture {
     SetModalDialogHook([&](CDialog& dialog) {
       auto* gate = dynamic_cast<Mute_Offset*>(&dialog);
       ASSERT_NE(gate, nullptr);
+      WaitForWrites();  // the thresholds it asked for on opening
       steps(*gate);
       dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     });
     Command(ID_MENU_NOISE_GATE);
     SetModalDialogHook({});
+  }
+
+  // The dialog's refresh timer, with the query it sends at once gone out.
+  void Refresh(Mute_Offset& gate) {
+    gate.OnTimer(TIMER_GATE_REFRESH);
+    WaitForWrites();
   }
 
   // Sends what waits and returns the gate frame the amplifier got.
@@ -56,7 +63,7 @@ TEST_F(ConsoleGate, OpeningShowsTheThresholdsAndTheRefreshShowsTheLevelInDb) {
 
     Tick(TIMER_LEVEL_POLL);
     ASSERT_TRUE(PumpUntil([] { return g_signalLevel == -61; }));
-    gate.OnTimer(TIMER_GATE_REFRESH);
+    Refresh(gate);
     EXPECT_EQ(gate.GetDlgItemText(IDC_GATE_LEVEL), L"-61dB");
     EXPECT_EQ(gate.GetDlgItemText(IDC_GATE_ENTRY), L"-75dB");
     EXPECT_EQ(FramesReceived(0, CMD_READ_GATE), 2u);
@@ -79,7 +86,7 @@ TEST_F(ConsoleGate, AutomaticSetStartsFromTheLastLevel) {
 
     Tick(TIMER_LEVEL_POLL);
     ASSERT_TRUE(PumpUntil([] { return g_signalLevel == -60; }));
-    gate.OnTimer(TIMER_GATE_REFRESH);
+    Refresh(gate);
     gate.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     EXPECT_EQ(messages_.back(), L"数据已设置");
     EXPECT_EQ(SentGateFrame(), (Bytes{0x55, 0xAA, 0x0A, 0x70, 0x00, 0x00, 0xCA, 0xC7, 0x0A, 0x03}));
@@ -90,7 +97,7 @@ TEST_F(ConsoleGate, AutomaticSetStartsFromTheLastLevel) {
 
     // A level that gives an entry above -40 is refused.
     g_signalLevel = -30;
-    gate.OnTimer(TIMER_GATE_REFRESH);
+    Refresh(gate);
     Console().DropWaitingFrames();
     gate.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     EXPECT_EQ(messages_.back(), L"数值溢出，请再试");
@@ -138,7 +145,7 @@ TEST_F(ConsoleGate, TheSetFrameIsNotReplacedByTheNextQuery) {
     gate.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_GATE_MANUAL, BN_CLICKED), 0);
     ClearFrames(0);
     // The refresh's query goes out at once, before any transmit tick: the set goes with it.
-    gate.OnTimer(TIMER_GATE_REFRESH);
+    Refresh(gate);
     ASSERT_TRUE(PumpUntil([&] { return Frames(0).size() == 2; }));
     EXPECT_EQ(Frames(0)[0].command, CMD_SET_GATE);
     EXPECT_EQ(Frames(0)[1].command, CMD_READ_GATE);

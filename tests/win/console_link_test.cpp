@@ -9,6 +9,7 @@
 #include "device/frames.h"
 #include "device/freq_code.h"
 #include "app/hid_select.h"
+#include "app/view_text.h"
 #include "framework/dialog.h"
 
 namespace {
@@ -355,17 +356,6 @@ TEST_F(ConsoleLink, AFailedBridgeConfigurationIsReported) {
   EXPECT_EQ(Console().ReceiveThread(), nullptr);
 }
 
-TEST_F(ConsoleLink, AStalledWriteDoesNotHangTheConsole) {
-  Attach();
-  StartConsoleAndSync();
-  Console().Device().SetTimeouts(3000, 1);  // keeps the test short; the console uses 3 s
-  backend_.SetWritesStall(0, true);
-  Console().QueueLevel(1);
-  Tick(TIMER_TRANSMIT);
-  EXPECT_EQ(g_deviceOk, 0) << "the abandoned write counts as failed";
-  EXPECT_TRUE(Console().WaitingFrames().Empty());
-}
-
 TEST_F(ConsoleLink, AnAmplifierThatCountsInCodesIsTalkedToInCodes) {
   Attach();
   backend_.WithAmplifier(0, [](EmulatedAmplifier& a) {
@@ -408,19 +398,84 @@ TEST_F(ConsoleLink, AStopThatComesJustBeforeAReadStartsStillEndsTheReceiveThread
   EXPECT_FALSE(Console().Device().IsOpen());
 }
 
-TEST_F(ConsoleLink, AStalledDeviceCostsOneWriteTimeOutPerTickNotOnePerReport) {
+TEST_F(ConsoleLink, AStalledAmplifierNeverHoldsTheWindowAndGetsEveryEditOnceItTakesWritesAgain) {
   Attach();
   StartConsoleAndSync();
-  Console().Device().SetTimeouts(3000, 1);
-  backend_.SetWritesStall(0, true);
-  const std::size_t writesBefore = backend_.WritesTried(0);
-  Console().QueueImageUpload();  // 23 reports
-  Console().QueueLevel(1);
   Tick(TIMER_TRANSMIT);
-  EXPECT_EQ(backend_.WritesTried(0) - writesBefore, 1u)
-      << "the rest of the frame, and the frames behind it, are abandoned";
-  EXPECT_EQ(g_deviceOk, 0);
-  EXPECT_TRUE(Console().WaitingFrames().Empty());
+  const std::wstring connected = Console().GetDlgItemText(IDC_STATUS);
+  // A stall shorter than the heartbeats' own image request (13 unanswered), and a longer one.
+  for (const int heartbeats : {2, 18}) {
+    SCOPED_TRACE(heartbeats);
+    const std::size_t writesBefore = backend_.WritesTried(0);
+    const std::size_t timeoutsBefore = backend_.WritesTimedOut(0);
+    backend_.SetWritesStall(0, true);
+
+    g_params.ch[0].level = static_cast<std::int16_t>(-150 - heartbeats);
+    Console().QueueLevel(0);
+    Console().QueueImageUpload();  // 23 reports
+    TickWithoutWaiting(TIMER_TRANSMIT);
+    ASSERT_EQ(backend_.WritesTimedOut(0), timeoutsBefore) << "the tick waited for the write to time out";
+    backend_.WaitForStalledWrites(0, 1);
+    EXPECT_EQ(backend_.LastStalledWriteTimeout(0), 3000u) << "the console's own write time-out";
+
+    // The write's time-out passes: the rest of that frame and the frames behind it are not
+    // tried, and the link shows as lost.
+    backend_.ExpireStalledWrites(0);
+    ASSERT_TRUE(PumpUntil([&] { return !Console().Writer().Writing(); }));
+    EXPECT_EQ(backend_.WritesTried(0) - writesBefore, 1u);
+    TickWithoutWaiting(TIMER_TRANSMIT);
+    EXPECT_EQ(g_deviceOk, 0);
+    TickWithoutWaiting(TIMER_TRANSMIT);  // the status line follows at the next tick
+    EXPECT_EQ(Console().GetDlgItemText(IDC_STATUS), StatusText(false, false, g_params.scene));
+
+    // Edits and heartbeats go on, each tick returning at once.
+    for (int heartbeat = 0; heartbeat < heartbeats; ++heartbeat) {
+      g_params.ch[1].level = static_cast<std::int16_t>(-10 * heartbeat);  // a drag: one value per tick
+      Console().QueueLevel(1);
+      g_curChannel = 2;
+      g_params.ch[2].filter[4].gain = static_cast<std::int16_t>(5 * heartbeat);
+      Console().QueueBandFrame(4);
+      g_curChannel = 0;
+      TickWithoutWaiting(TIMER_TRANSMIT);
+      TickWithoutWaiting(TIMER_HEARTBEAT);
+      if (heartbeat % 5 == 4) backend_.ExpireStalledWrites(0);
+    }
+
+    // The amplifier takes writes again: the write still waiting goes through, then everything
+    // the user did meanwhile, and the image comes back with all of it.
+    backend_.SetWritesStall(0, false);
+    ASSERT_GT(RunLinkUntilSynced(3), 0) << "the link did not come back";
+    EXPECT_EQ(AmplifierImage(0).ch[0].level, -150 - heartbeats);
+    EXPECT_EQ(AmplifierImage(0).ch[1].level, -10 * (heartbeats - 1));
+    EXPECT_EQ(AmplifierImage(0).ch[2].filter[4].gain, 5 * (heartbeats - 1));
+    EXPECT_TRUE(SameImage(g_params, AmplifierImage(0)));
+    Tick(TIMER_TRANSMIT);
+    EXPECT_EQ(Console().GetDlgItemText(IDC_STATUS), connected);
+  }
+}
+
+TEST_F(ConsoleLink, AnUnplugRacingAnIncomingImageLeavesTheLinkFreeToComeBack) {
+  Attach();
+  StartConsoleAndSync();
+  // The image arrives and the receive thread waits in SendMessage for the dialog to take it...
+  backend_.WithAmplifier(0, [](EmulatedAmplifier& a) {
+    a.SendImageDump();
+    return 0;
+  });
+  ASSERT_TRUE(WaitForSentMessage());
+  // ...when the device is pulled out, and the removal is handled before the image is: stopping
+  // the receive thread serves it.
+  backend_.Unplug(0);
+  Console().OnHidDeviceChange(HID_CHANGE_REMOVED, 0);
+  EXPECT_FALSE(Console().Device().IsOpen());
+  EXPECT_EQ(g_deviceOk, 0) << "the closed device still counts as identified";
+  EXPECT_EQ(g_imageSynced, 0);
+  EXPECT_EQ(g_linkAlive, 0);
+  Pump();  // the removal notice itself finds the link closed already
+
+  backend_.Plug(0);
+  ASSERT_TRUE(PumpUntil([&] { return Console().Device().IsOpen(); })) << "the arrival was ignored";
+  FetchImageThroughConnectTimer();
 }
 
 TEST_F(ConsoleLink, AnImageRequestPostedBeforeTheImageArrivedDoesNotGoOut) {

@@ -206,6 +206,35 @@ TEST_F(ConsoleSceneFile, OpeningWithAnAmplifierUploadsTheImage) {
   ASSERT_TRUE(PumpUntil([&] { return SameImage(AmplifierImage(0), g_params); }));
 }
 
+TEST_F(ConsoleSceneFile, AnUnplugAtAnyReportOfTheUploadLeavesTheLinkBackSoonAndInAgreement) {
+  Attach();
+  StartConsoleAndSync();
+  const std::wstring path = Path(L"tuned.bin");
+  constexpr std::size_t kUploadReports = (IMAGE_FRAME_LEN + HID_MAX_PAYLOAD - 1) / HID_MAX_PAYLOAD;
+  constexpr int kFewHeartbeats = 3;
+  // Pulled out before the first report, after each one, and once the whole upload is in.
+  for (std::size_t cut = 0; cut <= kUploadReports; ++cut) {
+    SCOPED_TRACE(cut);
+    ParamImage file = Tuned();
+    file.ch[2].level = static_cast<std::int16_t>(-10 - static_cast<int>(cut));
+    ASSERT_TRUE(WriteAll(path, SceneFileOf(file)));
+    chosen_ = {path};
+    Command(ID_MENU_FILE_OPEN);
+    backend_.CutAfterWrites(0, cut);
+    Tick(TIMER_TRANSMIT);
+    backend_.Unplug(0);  // Windows' removal notice
+    Pump();
+    ASSERT_FALSE(Console().Device().IsOpen());
+
+    backend_.Plug(0);
+    ASSERT_TRUE(PumpUntil([&] { return Console().Device().IsOpen(); }));
+    const int heartbeats = RunLinkUntilSynced(kFewHeartbeats);
+    EXPECT_GT(heartbeats, 0) << "the link did not come back within " << kFewHeartbeats << " heartbeats";
+    EXPECT_EQ(g_params.ch[2].level, file.ch[2].level) << "the file's tuning was lost";
+    EXPECT_TRUE(SameImage(AmplifierImage(0), g_params));
+  }
+}
+
 TEST_F(ConsoleSceneFile, OpeningWhileLinkedUploadsFirstThenSwitchesTheLinkOff) {
   Attach();
   StartConsoleAndSync();

@@ -87,16 +87,54 @@ UINT SendingWorker(LPVOID param) {
   return 5;
 }
 
-TEST(Threads, WaitingKeepsServingMessagesTheWorkerSends) {
-  TimerWindow window;
-  ASSERT_TRUE(fwtest::CreateTopLevel(window));
-  WorkerJob job{window.m_hWnd, 50};
-  std::unique_ptr<CWinThread> thread = AfxBeginThread(&SendingWorker, &job);
-  ASSERT_NE(thread, nullptr);
-  EXPECT_TRUE(thread->Wait());
-  EXPECT_EQ(window.worker_messages, 50);
-  EXPECT_EQ(job.sum.load(), 2 * (50 * 51 / 2));
-  EXPECT_EQ(thread->ExitCode(), 5u);
+// A window of this thread, and a worker started to send it messages.
+class WorkerSending : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(fwtest::CreateTopLevel(window_)); }
+
+  // Starts the worker: it sends the window `sends` messages, then ends.
+  void StartWorker(int sends) {
+    job_ = std::make_unique<WorkerJob>();
+    job_->target = window_.m_hWnd;
+    job_->sends = sends;
+    thread_ = AfxBeginThread(&SendingWorker, job_.get());
+    ASSERT_NE(thread_, nullptr);
+  }
+
+  TimerWindow window_;
+  std::unique_ptr<WorkerJob> job_;
+  std::unique_ptr<CWinThread> thread_;
+};
+
+TEST_F(WorkerSending, WaitingKeepsServingMessagesTheWorkerSends) {
+  StartWorker(50);
+  EXPECT_TRUE(thread_->Wait());
+  EXPECT_EQ(window_.worker_messages, 50);
+  EXPECT_EQ(job_->sum.load(), 2 * (50 * 51 / 2));
+  EXPECT_EQ(thread_->ExitCode(), 5u);
+}
+
+TEST_F(WorkerSending, WaitingLeavesPostedMessagesQueued) {
+  window_.PostMessage(WM_FROM_WORKER, 1);
+  StartWorker(1);
+  ASSERT_TRUE(thread_->Wait());
+  EXPECT_EQ(window_.worker_messages, 1) << "only the sent one so far";
+  fwtest::PumpPending();
+  EXPECT_EQ(window_.worker_messages, 2);
+}
+
+TEST_F(WorkerSending, WaitingServesASentMessageThatAQueueStatusCallHasAlreadySeen) {
+  StartWorker(1);
+  // Looking at the queue until the worker's message is in it marks that message as seen: from
+  // then on it no longer counts as new input, though it has not been handled.
+  while ((HIWORD(::GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) == 0) ::SwitchToThread();
+  // The limit only keeps a broken wait from hanging the run; the worker ends at once once its
+  // message has been served.
+  constexpr DWORD kBrokenWaitLimitMs = 5000;
+  EXPECT_TRUE(thread_->Wait(kBrokenWaitLimitMs)) << "the seen message was never served";
+  EXPECT_EQ(window_.worker_messages, 1);
+  fwtest::PumpPending();  // lets a worker that the broken wait left blocked finish
+  thread_->Wait();
 }
 
 UINT WaitForEvent(LPVOID param) {
@@ -114,19 +152,6 @@ TEST(Threads, ABoundedWaitReportsAThreadThatHasNotEnded) {
   ::SetEvent(release.Get());
   EXPECT_TRUE(thread->Wait());
   EXPECT_EQ(thread->ExitCode(), 9u);
-}
-
-TEST(Threads, WaitingLeavesPostedMessagesQueued) {
-  TimerWindow window;
-  ASSERT_TRUE(fwtest::CreateTopLevel(window));
-  window.PostMessage(WM_FROM_WORKER, 1);
-  WorkerJob job{window.m_hWnd, 1};
-  std::unique_ptr<CWinThread> thread = AfxBeginThread(&SendingWorker, &job);
-  ASSERT_NE(thread, nullptr);
-  ASSERT_TRUE(thread->Wait());
-  EXPECT_EQ(window.worker_messages, 1) << "only the sent one so far";
-  fwtest::PumpPending();
-  EXPECT_EQ(window.worker_messages, 2);
 }
 
 TEST(Threads, NoProcedureNoThread) { EXPECT_EQ(AfxBeginThread(nullptr, nullptr), nullptr); }

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -99,6 +100,98 @@ class Reader {
   ReadResult result_;
   std::thread thread_;
 };
+
+// The limit only keeps a stop that does not work from hanging the run; a working one ends the
+// call at once.
+constexpr DWORD BROKEN_STOP_LIMIT_MS = 10000;
+
+// One transport call on a thread of its own with the owner's stop event, as the receive thread
+// reads and the link's writer writes through HidDevice. The call gets the overlapped I/O's
+// event, which it clears when it starts.
+template <class Result>
+class StoppableCall {
+ public:
+  StoppableCall(HANDLE device, std::function<Result(HANDLE event)> call)
+      : device_(device), thread_([this, call] {
+          result_ = call(event_.Get());
+          error_ = GetLastError();
+          SetEvent(done_.Get());
+        }) {}
+  StoppableCall(const StoppableCall&) = delete;
+  StoppableCall& operator=(const StoppableCall&) = delete;
+  ~StoppableCall() {
+    if (thread_.joinable()) thread_.join();
+  }
+  const Result& Join() {
+    thread_.join();
+    return result_;
+  }
+  // Joins once the call has ended by itself; one that has not is failed and cancelled.
+  const Result& JoinStopped() {
+    if (WaitForSingleObject(done_.Get(), BROKEN_STOP_LIMIT_MS) != WAIT_OBJECT_0) {
+      ADD_FAILURE() << "the stop did not end the call";
+      HidCancelIo(device_);
+    }
+    return Join();
+  }
+  DWORD Error() const { return error_; }
+  void WaitUntilPending() const {
+    while (WaitForSingleObject(event_.Get(), 0) == WAIT_OBJECT_0) SwitchToThread();
+  }
+
+ private:
+  struct ClearEvent : Event {
+    ClearEvent() { ResetEvent(Get()); }
+  };
+
+  HANDLE device_;
+  Event event_;
+  ClearEvent done_;
+  Result result_{};
+  DWORD error_ = 0;
+  std::thread thread_;
+};
+
+// HidReadReport, as the receive thread calls it.
+class StoppableReader : public StoppableCall<ReadResult> {
+ public:
+  StoppableReader(HANDLE device, HANDLE stop)
+      : StoppableCall(device, [device, stop](HANDLE event) {
+          ReadResult result;
+          result.ok = HidReadReport(device, result.payload.data(), result.payload.size(), result.length, event, stop);
+          return result;
+        }) {}
+};
+
+// HidWriteReport of a heartbeat, as the link's writer calls it.
+class StoppableWriter : public StoppableCall<int> {
+ public:
+  StoppableWriter(HANDLE device, HANDLE stop)
+      : StoppableCall(device, [device, stop](HANDLE event) {
+          TxBuffer frame{};
+          const std::size_t length = BuildHeartbeatFrame(frame);
+          return HidWriteReport(device, frame.data(), length, event, stop);
+        }) {}
+};
+
+// A read or write with the stop set before it starts returns at once, failed as aborted, and
+// leaves the length as it was.
+void ExpectStoppedBeforeStart(HANDLE device, HANDLE stop) {
+  SetEvent(stop);
+  Event event;
+  std::vector<std::uint8_t> payload(READ_CAPACITY, 0xEE);
+  int length = NO_LENGTH;
+  SetLastError(0);
+  EXPECT_EQ(HidReadReport(device, payload.data(), payload.size(), length, event.Get(), stop), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_OPERATION_ABORTED));
+  EXPECT_EQ(length, NO_LENGTH);
+  TxBuffer frame{};
+  const std::size_t frameLength = BuildHeartbeatFrame(frame);
+  SetLastError(0);
+  EXPECT_EQ(HidWriteReport(device, frame.data(), frameLength, event.Get(), stop), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_OPERATION_ABORTED));
+  ResetEvent(stop);
+}
 
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -439,6 +532,32 @@ TEST_F(EmulatedTransport, UnplugFailsTheHandleForGoodAndEndsItsPendingRead) {
   EXPECT_EQ(Frames(0), 1u);
 }
 
+TEST_F(EmulatedTransport, PluggedBackInTheAmplifierForgetsAFrameCutByTheRemoval) {
+  AttachAmplifier();
+  const std::string path = backend_.AmplifierPath(0);
+  Event event;
+  {
+    Device device(path);
+    // Most of an image upload, then the cable is pulled out.
+    ParamImage image{};
+    LoadFactoryImage(image, 0);
+    TxBuffer upload{};
+    BuildImageFrame(upload, image);
+    for (std::size_t at = 0; at < 15 * HID_MAX_PAYLOAD; at += HID_MAX_PAYLOAD) {
+      ASSERT_EQ(HidWriteReport(device.Get(), upload.data() + at, HID_MAX_PAYLOAD, event.Get()),
+                static_cast<int>(HID_REPORT_SIZE));
+    }
+    backend_.Unplug(0);
+  }
+  backend_.Plug(0);
+  Device reopened(path);
+  TxBuffer heartbeat{};
+  const std::size_t length = BuildHeartbeatFrame(heartbeat);
+  ASSERT_EQ(HidWriteReport(reopened.Get(), heartbeat.data(), length, event.Get()), static_cast<int>(HID_REPORT_SIZE));
+  EXPECT_EQ(Frames(0), 1u) << "the heartbeat is a frame of its own, not the rest of the upload";
+  EXPECT_EQ(backend_.WithAmplifier(0, [](EmulatedAmplifier& a) { return a.RepliesSent(ReplyKind::Heartbeat); }), 1u);
+}
+
 TEST_F(EmulatedTransport, SeveralAmplifiersAreIndependent) {
   AttachAmplifier();
   AttachAmplifier();
@@ -504,6 +623,75 @@ TEST_F(EmulatedTransport, ClosingTheHandleEndsAStalledWrite) {
   writer.join();
   EXPECT_EQ(written, 0);
   EXPECT_EQ(Frames(0), 0u);
+}
+
+TEST_F(EmulatedTransport, TheStopEndsAReadOrWriteBeforeItStartsAndWhileItWaits) {
+  AttachAmplifier();
+  Device device(backend_.AmplifierPath(0));
+  HidSetTimeouts(device.Get(), CALLER_TIMEOUT_MS, NO_WRITE_LIMIT);
+  Event stop;
+  ResetEvent(stop.Get());
+  ExpectStoppedBeforeStart(device.Get(), stop.Get());
+  ASSERT_EQ(Frames(0), 0u) << "a stopped write sends nothing";
+
+  // While a read waits: the owner sets the stop, then cancels, as HidDevice::RequestStop does.
+  {
+    StoppableReader reader(device.Get(), stop.Get());
+    backend_.WaitForPendingReads(0, 1);
+    SetEvent(stop.Get());
+    HidCancelIo(device.Get());
+    EXPECT_EQ(reader.JoinStopped().ok, 0);
+    EXPECT_EQ(reader.Error(), static_cast<DWORD>(ERROR_OPERATION_ABORTED));
+    ResetEvent(stop.Get());
+  }
+  // While a write waits on a stalled amplifier with no time-out: only the stop ends it.
+  backend_.SetWritesStall(0, true);
+  {
+    StoppableWriter writer(device.Get(), stop.Get());
+    backend_.WaitForStalledWrites(0, 1);
+    SetEvent(stop.Get());
+    HidCancelIo(device.Get());
+    EXPECT_EQ(writer.JoinStopped(), 0);
+    EXPECT_EQ(writer.Error(), static_cast<DWORD>(ERROR_OPERATION_ABORTED));
+    ResetEvent(stop.Get());
+  }
+  backend_.SetWritesStall(0, false);
+  EXPECT_EQ(Frames(0), 0u);
+
+  // The handle still works once the stop is cleared.
+  StoppableWriter after(device.Get(), stop.Get());
+  EXPECT_EQ(after.Join(), static_cast<int>(HID_REPORT_SIZE));
+  StoppableReader reply(device.Get(), stop.Get());
+  EXPECT_EQ(reply.Join().ok, 1) << "the heartbeat's reply";
+}
+
+TEST_F(EmulatedTransport, AStalledWriteEndsByItsTimeOutOrGoesThroughOnceTheStallEnds) {
+  AttachAmplifier();
+  Device device(backend_.AmplifierPath(0));
+  HidSetTimeouts(device.Get(), CALLER_TIMEOUT_MS, CALLER_TIMEOUT_MS);
+  backend_.SetWritesStall(0, true);
+  {
+    // The test ends the time-out at once; the write was given the caller's 3 s.
+    StoppableWriter writer(device.Get(), nullptr);
+    backend_.WaitForStalledWrites(0, 1);
+    EXPECT_EQ(backend_.LastStalledWriteTimeout(0), static_cast<DWORD>(CALLER_TIMEOUT_MS));
+    backend_.ExpireStalledWrites(0);
+    EXPECT_EQ(writer.Join(), 0);
+    EXPECT_EQ(backend_.WritesTimedOut(0), 1u);
+  }
+  {
+    // A write without a time-out outlasts an expiry; the device takes it once it goes on.
+    HidSetTimeouts(device.Get(), CALLER_TIMEOUT_MS, NO_WRITE_LIMIT);
+    StoppableWriter writer(device.Get(), nullptr);
+    backend_.WaitForStalledWrites(0, 1);
+    EXPECT_EQ(backend_.LastStalledWriteTimeout(0), INFINITE);
+    backend_.ExpireStalledWrites(0);
+    EXPECT_EQ(backend_.StalledWrites(0), 1u);
+    backend_.SetWritesStall(0, false);
+    EXPECT_EQ(writer.Join(), static_cast<int>(HID_REPORT_SIZE));
+    EXPECT_EQ(backend_.WritesTimedOut(0), 1u);
+  }
+  EXPECT_EQ(Frames(0), 1u);
 }
 
 // ------------------------------------------------------------------------------------------
@@ -633,6 +821,46 @@ TEST_F(EmulatedTransport, NoticesReachEveryRegisteredWindow) {
       EXPECT_EQ(notices[i].attributesDuring, expected[i].attributesDuring);
     }
   }
+}
+
+// Counts the removal notices a window receives.
+class NoticeCounter {
+ public:
+  NoticeCounter() : window_(INVALID_HANDLE_VALUE, false) {}
+  HWND Get() const { return window_.Get(); }
+  int Removals() const {
+    int n = 0;
+    for (const Notice& notice : window_.Notices()) n += notice.event == DBT_DEVICEREMOVECOMPLETE ? 1 : 0;
+    return n;
+  }
+
+ private:
+  NoticeWindow window_;
+};
+
+TEST_F(EmulatedTransport, ACutAfterSomeWritesFailsTheRestAndLeavesTheNoticeToTheNextUnplug) {
+  AttachAmplifier();
+  const std::string path = backend_.AmplifierPath(0);
+  Device device(path);
+  NoticeCounter notices;
+  ASSERT_EQ(HidRegisterNotification(notices.Get()), 1);
+  Event event;
+  TxBuffer frame{};
+  const std::size_t length = BuildHeartbeatFrame(frame);
+  backend_.CutAfterWrites(0, 2);
+  EXPECT_EQ(HidWriteReport(device.Get(), frame.data(), length, event.Get()), static_cast<int>(HID_REPORT_SIZE));
+  EXPECT_EQ(HidWriteReport(device.Get(), frame.data(), length, event.Get()), static_cast<int>(HID_REPORT_SIZE));
+  EXPECT_EQ(HidWriteReport(device.Get(), frame.data(), length, event.Get()), 0);
+  std::uint16_t vendorId = 0;
+  std::uint16_t productId = 0;
+  EXPECT_EQ(HidGetAttributes(device.Get(), vendorId, productId), 0) << "the device has gone";
+  EXPECT_EQ(Frames(0), 2u);
+  EXPECT_EQ(notices.Removals(), 0) << "no notice from inside a write";
+  backend_.Unplug(0);
+  EXPECT_EQ(notices.Removals(), 1);
+  backend_.Plug(0);
+  Device reopened(path);
+  EXPECT_EQ(HidWriteReport(reopened.Get(), frame.data(), length, event.Get()), static_cast<int>(HID_REPORT_SIZE));
 }
 
 // ------------------------------------------------------------------------------------------
@@ -820,6 +1048,46 @@ TEST_F(SystemTransport, AWriteTheDriverNeverCompletesIsCancelledAfterTheWriteTim
   const std::size_t length = BuildHeartbeatFrame(frame);
   Event event;
   EXPECT_EQ(HidWriteReport(device.Get(), frame.data(), length, event.Get()), 0);
+}
+
+TEST_F(SystemTransport, TheStopEndsAReadOrWriteBeforeItStartsAndWhileItWaits) {
+  PipeDevice pipe(NO_BUFFER);
+  Device device(pipe.Path());
+  ASSERT_NE(device.Get(), INVALID_HANDLE_VALUE);
+  HidSetTimeouts(device.Get(), CALLER_TIMEOUT_MS, NO_WRITE_LIMIT);
+  Event stop;
+  ResetEvent(stop.Get());
+  ExpectStoppedBeforeStart(device.Get(), stop.Get());
+  EXPECT_TRUE(pipe.Received().empty()) << "a stopped write sends nothing";
+
+  // While a read waits in the driver: the stop alone ends it, no cancellation needed.
+  {
+    StoppableReader reader(device.Get(), stop.Get());
+    reader.WaitUntilPending();
+    SetEvent(stop.Get());
+    EXPECT_EQ(reader.JoinStopped().ok, 0);
+    ResetEvent(stop.Get());
+  }
+  // While a write waits for a far end that never reads, with no time-out: the stop ends it.
+  {
+    StoppableWriter writer(device.Get(), stop.Get());
+    writer.WaitUntilPending();
+    SetEvent(stop.Get());
+    EXPECT_EQ(writer.JoinStopped(), 0);
+    ResetEvent(stop.Get());
+  }
+
+  // The handle still works: a report that arrives now is read whole.
+  StoppableReader reader(device.Get(), stop.Get());
+  std::array<std::uint8_t, HID_REPORT_SIZE> report{};
+  report[1] = 2;
+  report[2] = FRAME_HEAD0;
+  report[3] = FRAME_HEAD1;
+  ASSERT_TRUE(pipe.Send(report));
+  const ReadResult& result = reader.Join();
+  ASSERT_EQ(result.ok, 1);
+  EXPECT_EQ(result.length, 2);
+  EXPECT_EQ(result.payload[1], FRAME_HEAD1);
 }
 
 TEST(TransportPathCopy, CopiesWhatFitsAndRefusesTheRest) {

@@ -62,7 +62,8 @@ class ScenesFixture : public ConsoleFixture {
   // waits), until amplifier 0's answers are read. A console without a device waits for nothing.
   void WaitForReplies() {
     if (backend_.AmplifierCount() == 0 || !dialog_ || !Console().Device().IsOpen()) return;
-    for (int round = 0; round < 500 && !backend_.RepliesTaken(0); ++round) {
+    const auto answered = [this] { return !Console().Writer().Writing() && backend_.RepliesTaken(0); };
+    for (int round = 0; round < 500 && !answered(); ++round) {
       MSG msg;
       PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
       MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_SENDMESSAGE);

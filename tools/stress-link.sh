@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# stress-link.sh [--cycles N] [--seed N] [--ended-timeouts] [race|stall|upload|firmware ...]
+#
+# Runs the device link's stress scenarios against the emulated amplifier, N cycles each (300
+# unless told), and prints what each one reports: the link back after every cycle, console and
+# amplifier agreeing, the longest the window was held, and the process's handles, threads and
+# GDI objects at the start and the end of the run. Fails when a scenario fails or the window was
+# held longer than 100 ms.
+#
+#   race      an unplug racing an incoming image
+#   stall     a stalled amplifier while the user edits, with the console's real 3000 ms write
+#             time-out (--ended-timeouts: the test ends the time-outs at once instead)
+#   upload    an unplug at every report of a scene upload, in turn
+#   firmware  random 50,000-byte firmware files
+#
+# The test command runs a few cycles of each (console_stress_tests). Runs under its own Wine
+# prefix (build/win/stress-wineprefix), so that it can run beside the test command.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+cycles=300
+seed=20261217
+real=1
+scenarios=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --cycles) cycles=${2:?--cycles takes a number}; shift 2 ;;
+    --seed) seed=${2:?--seed takes a number}; shift 2 ;;
+    --ended-timeouts) real=0; shift ;;
+    race|stall|upload|firmware) scenarios+=("$1"); shift ;;
+    *) echo "stress-link: unknown argument '$1'" >&2; exit 2 ;;
+  esac
+done
+[ ${#scenarios[@]} -gt 0 ] || scenarios=(race stall upload firmware)
+
+if [ -z "${QUARN_STRESS_IN_DISPLAY:-}" ]; then
+  "$root/tools/setup-machine.sh"
+  "$root/tools/build.sh" win console_stress_tests >/dev/null
+  args=(--cycles "$cycles" --seed "$seed")
+  [ "$real" = 1 ] || args+=(--ended-timeouts)
+  exec env QUARN_STRESS_IN_DISPLAY=1 "$root/tools/with-display.sh" "$0" "${args[@]}" "${scenarios[@]}"
+fi
+
+export QUARN_WINEPREFIX=${QUARN_STRESS_WINEPREFIX:-$root/build/win/stress-wineprefix}
+# shellcheck source=tools/wine-session.sh
+source "$root/tools/wine-session.sh"
+
+binary=$root/build/win/tests/win/console_stress_tests.exe
+bound_ms=100
+status=0
+for scenario in "${scenarios[@]}"; do
+  case "$scenario" in
+    race) filter=LinkStress.AnUnplugRacingAnIncomingImage ;;
+    stall) filter=LinkStress.AStalledAmplifierWhileTheUserEdits ;;
+    upload) filter=LinkStress.AnUnplugAtEveryReportOfASceneUpload ;;
+    firmware) filter=LinkStress.RandomFirmwareFiles ;;
+  esac
+  log=$(mktemp)
+  QUARN_STRESS_CYCLES=$cycles QUARN_STRESS_SEED=$seed QUARN_STRESS_REAL_TIMEOUT=$real \
+    wine "$binary" --gtest_filter="$filter" >"$log" 2>&1 &
+  pid=$!
+  # Wine sometimes leaves a finished test program hanging at its exit: once the run has said
+  # how it ended, it gets a minute to go.
+  while kill -0 "$pid" 2>/dev/null && ! grep -q '^\[  \(PASSED\|FAILED\)  \]' "$log"; do sleep 2; done
+  for _ in $(seq 1 30); do kill -0 "$pid" 2>/dev/null || break; sleep 2; done
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+
+  grep -E '^stress ' "$log" || true
+  if grep -q '^\[  PASSED  \] 1 test' "$log"; then
+    block=$(sed -n 's/.*max window block \([0-9.]*\) ms.*/\1/p' "$log")
+    if [ -n "$block" ] && awk -v b="$block" -v max="$bound_ms" 'BEGIN { exit !(b > max) }'; then
+      echo "stress-link: $scenario held the window for $block ms, more than $bound_ms ms" >&2
+      status=1
+    fi
+  else
+    echo "stress-link: $scenario failed:" >&2
+    grep -E 'Failure|Expected|Which is|actual|cycle' "$log" | head -40 >&2 || true
+    status=1
+  fi
+  rm -f "$log"
+done
+exit "$status"
