@@ -46,27 +46,29 @@ inline int Column(std::uint32_t x, int j) {
 
 inline int ClampColumn(int q, int lo, int hi) { return q < lo ? lo : (q > hi ? hi : q); }
 
-// Marks samples j0 <= j < j1 at x, x + dx, ... and widens [minx, maxx] by the
-// columns of the first and the last of them. Samples in between lie at most one
-// column outside those two (the offsets are not in order), so when both are
-// clear of the allowed range [lo, hi] by a column, no sample needs clamping.
+// Marks samples j0 <= j < j1 at x + j dx (x is sample 0's position in the row)
+// and widens [minx, maxx] by the columns of the first and the last of them.
+// Samples in between lie at most one column outside those two (the offsets
+// are not in order), so when both are clear of the allowed range [lo, hi] by
+// a column, no sample needs clamping.
 template <int N, class Mark>
 inline void MarkSamples(std::uint32_t x, std::uint32_t dx, int j0, int j1, int lo, int hi, int& minx,
                         int& maxx, Mark& mark) {
-  if (j0 >= j1) return;
-  const std::int64_t lastX = static_cast<std::int64_t>(static_cast<std::int32_t>(x)) +
+  const std::uint32_t first = x + dx * static_cast<std::uint32_t>(j0);
+  const std::int64_t lastX = static_cast<std::int64_t>(static_cast<std::int32_t>(first)) +
                              static_cast<std::int64_t>(static_cast<std::int32_t>(dx)) * (j1 - 1 - j0);
   if (lastX >= INT32_MIN && lastX <= INT32_MAX) {
-    const int qa = Column<N>(x, j0);
+    const int qa = Column<N>(first, j0);
     const int qb = Column<N>(static_cast<std::uint32_t>(lastX), j1 - 1);
     // Either end may be the left one; worked out without a branch, which
     // would guess wrong half the time.
     const int qmin = qa + ((qb - qa) & ((qb - qa) >> 31));
     const int qmax = qb - ((qb - qa) & ((qb - qa) >> 31));
     if (qmin > lo && qmax < hi) {
-      for (int j = j0; j < j1; ++j, x += dx) mark(Column<N>(x, j), j);
-      if (qmin < minx) minx = qmin;
-      if (qmax > maxx) maxx = qmax;
+      std::uint32_t at = first;
+      for (int j = j0; j < j1; ++j, at += dx) mark(Column<N>(at, j), j);
+      minx = std::min(minx, qmin);
+      maxx = std::max(maxx, qmax);
       return;
     }
   }
@@ -74,40 +76,13 @@ inline void MarkSamples(std::uint32_t x, std::uint32_t dx, int j0, int j1, int l
   // samples past the clip's sides: they count at the side itself, which gives
   // every pixel of the clip the same coverage. A dx so large that the
   // positions wrap keeps them out of order, so every column is looked at.
-  for (int j = j0; j < j1; ++j, x += dx) {
-    const int q = ClampColumn(Column<N>(x, j), lo, hi);
+  std::uint32_t at = first;
+  for (int j = j0; j < j1; ++j, at += dx) {
+    const int q = ClampColumn(Column<N>(at, j), lo, hi);
     mark(q, j);
     if (q < minx) minx = q;
     if (q > maxx) maxx = q;
   }
-}
-
-// Marks all N samples of a row at x, x + dx, ... with each sample's offset a
-// constant: the plot step's common case, an edge that runs through the row.
-template <int N, class Mark, int... J>
-inline void MarkEvery(std::uint32_t x, std::uint32_t dx, Mark& mark, std::integer_sequence<int, J...>) {
-  (mark(Column<N>(x + dx * static_cast<std::uint32_t>(J), J), J), ...);
-}
-
-template <int N, class Mark>
-inline void MarkRow(std::uint32_t x, std::uint32_t dx, int lo, int hi, int& minx, int& maxx, Mark& mark) {
-  const std::int64_t lastX = static_cast<std::int64_t>(static_cast<std::int32_t>(x)) +
-                             static_cast<std::int64_t>(static_cast<std::int32_t>(dx)) * (N - 1);
-  if (lastX >= INT32_MIN && lastX <= INT32_MAX) {
-    const int qa = Column<N>(x, 0);
-    const int qb = Column<N>(static_cast<std::uint32_t>(lastX), N - 1);
-    // Either end may be the left one; worked out without a branch, which
-    // would guess wrong half the time.
-    const int qmin = qa + ((qb - qa) & ((qb - qa) >> 31));
-    const int qmax = qb - ((qb - qa) & ((qb - qa) >> 31));
-    if (qmin > lo && qmax < hi) {
-      MarkEvery<N>(x, dx, mark, std::make_integer_sequence<int, N>());
-      if (qmin < minx) minx = qmin;
-      if (qmax > maxx) maxx = qmax;
-      return;
-    }
-  }
-  MarkSamples<N>(x, dx, 0, N, lo, hi, minx, maxx, mark);
 }
 
 // Even-odd marking: flip the sample's bit in the column's mask.
@@ -521,48 +496,41 @@ void WalkNonZero(std::uint32_t* cells, LArgb* row, const LArgb* ahead, int minx,
   for (int k = 0; k <= kStopDistance; ++k) NonZeroRun<N>::Clear(cell(maxx + k));
 }
 
-// One row's plot step: the edges continuing from earlier rows, then the row's
-// own edges, which join the active list unless they also end in this row.
-// Samples are marked within the columns [lo, hi].
+// One row's plot step. The row's own edges join the front of the active list,
+// every edge of the list marks its samples in the row, and those that end in
+// the row leave it. Samples are marked within the columns [lo, hi]. An edge's
+// x is the position of the row's first sample line, whether the edge reaches
+// it or not (the sort puts it there), so all edges are plotted alike.
 template <int N, class Mark>
 void PlotRow(LEdge** rowEdges, LEdge*& activeEdges, int r, int lo, int hi, int& s_minx, int& s_maxx, Mark mark) {
   constexpr int S = Log2(N);
-  constexpr int kLastSample = N - 1;
   // Kept in registers: the cells written may alias anything the caller holds.
   int minx = s_minx;
   int maxx = s_maxx;
 
-  LEdge** link = &activeEdges;
-  while (LEdge* e = *link) {
-    mark.Begin(e);
-    const auto x = static_cast<std::uint32_t>(e->x);
-    const auto dx = static_cast<std::uint32_t>(e->dx);
-    if ((e->y1 >> S) == r) {
-      MarkSamples<N>(x, dx, 0, e->y1 & kLastSample, lo, hi, minx, maxx, mark);
-      *link = e->next;
-    } else {
-      MarkRow<N>(x, dx, lo, hi, minx, maxx, mark);
-      e->x = static_cast<std::int32_t>(x + dx * static_cast<std::uint32_t>(N));
-      link = &e->next;
-    }
+  // A row list is circular and held by its last edge (see Sweep).
+  if (LEdge* const last = rowEdges[r]) {
+    rowEdges[r] = nullptr;
+    LEdge* const first = last->next;
+    last->next = activeEdges;
+    activeEdges = first;
   }
 
-  LEdge* e = rowEdges[r];
-  rowEdges[r] = nullptr;
-  while (e != nullptr) {
+  const int top = r << S;
+  LEdge** link = &activeEdges;
+  for (LEdge* e = activeEdges; e != nullptr;) {
     LEdge* const next = e->next;
     mark.Begin(e);
     const auto x = static_cast<std::uint32_t>(e->x);
     const auto dx = static_cast<std::uint32_t>(e->dx);
-    const int j0 = e->y0 & kLastSample;
-    if ((e->y1 >> S) == r) {
-      MarkSamples<N>(x, dx, j0, e->y1 & kLastSample, lo, hi, minx, maxx, mark);
-    } else {
-      MarkSamples<N>(x, dx, j0, N, lo, hi, minx, maxx, mark);
-      e->x = static_cast<std::int32_t>(x + dx * static_cast<std::uint32_t>(N - j0));
-      *link = e;
-      link = &e->next;
-    }
+    MarkSamples<N>(x, dx, std::max(e->y0 - top, 0), std::min(e->y1 - top, N), lo, hi, minx, maxx, mark);
+    e->x = static_cast<std::int32_t>(x + dx * static_cast<std::uint32_t>(N));
+    // The list is relinked without a branch, which would guess wrong on every
+    // edge that ends: each edge is linked in, and the link moves past it only
+    // when it stays.
+    *link = e;
+    const bool stays = e->y1 > top + N;
+    link = stays ? &e->next : link;
     e = next;
   }
   *link = nullptr;
@@ -585,8 +553,19 @@ void Sweep(Edges& edges, int bottom, LEdge*& activeEdges, Rows rows, Plot plot, 
   edges.ForEachEdge([&](LEdge* e) {
     const int row = e->y0 >> S;
     if (row < 0 || row >= bottom) return;
-    e->next = rowEdges[row];
-    rowEdges[row] = e;
+    // From here on x is the position on the first sample line of the edge's
+    // row (see PlotRow).
+    e->x = static_cast<std::int32_t>(static_cast<std::uint32_t>(e->x) -
+                                     static_cast<std::uint32_t>(e->dx) * static_cast<std::uint32_t>(e->y0 & (N - 1)));
+    // Each row list is circular and held by its last edge, so that the plot
+    // step puts it in front of the active list at once. The edge goes in after
+    // the last; into an empty list as a list of its own (held then by itself).
+    LEdge*& held = rowEdges[row];
+    e->next = e;
+    LEdge* const last = held != nullptr ? held : e;
+    e->next = last->next;
+    last->next = e;
+    held = last;
     if (row < firstRow) firstRow = row;
     const int endRow = e->y1 >> S;
     if (endRow > lastRow) lastRow = endRow;
