@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -46,6 +47,81 @@ inline int Column(std::uint32_t x, int j) {
 
 inline int ClampColumn(int q, int lo, int hi) { return q < lo ? lo : (q > hi ? hi : q); }
 
+#if defined(__SSE2__)
+// The columns of one edge's samples j0 <= j < j1 in a row, as their distance
+// from a base column, one byte per sample: sample j in byte j % 16 of vector
+// j / 16. An edge's samples in a row mostly lie in two or three neighbouring
+// columns, so the marks are made column by column with a mask of samples,
+// the same few steps for every edge whatever its number of samples; a loop
+// over the samples would guess its length wrong for most edges.
+template <int N>
+class SampleColumns {
+ public:
+  static constexpr int kVectors = N > 16 ? 2 : 1;
+
+  // x is the position of sample 0 (not necessarily marked), dx the step per sample.
+  SampleColumns(std::uint32_t x, std::uint32_t dx, int base, int j0, int j1) {
+    // Positions relative to the base column's left side; (0, dx, 2 dx, 3 dx)
+    // from shifted copies of dx, as the vector unit has no 32-bit multiply.
+    const __m128i d = _mm_set1_epi32(static_cast<std::int32_t>(dx));
+    const __m128i ramp = _mm_add_epi32(_mm_add_epi32(_mm_slli_si128(d, 4), _mm_slli_si128(d, 8)), _mm_slli_si128(d, 12));
+    const __m128i step = _mm_slli_epi32(d, 2);
+    __m128i pos = _mm_add_epi32(_mm_set1_epi32(static_cast<std::int32_t>(x - (static_cast<std::uint32_t>(base) << 18))), ramp);
+    __m128i col[N / 4];
+    for (int g = 0; g < N / 4; ++g) {
+      const __m128i bias = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ColumnBias<N>::kBias.data() + 4 * g));
+      col[g] = _mm_srai_epi32(_mm_add_epi32(pos, bias), 18);
+      pos = _mm_add_epi32(pos, step);
+    }
+    // Down to bytes; a sample beyond the window saturates and stays beyond it.
+    for (int v = 0; v < kVectors; ++v) {
+      const __m128i* c = col + 4 * v;
+      __m128i words;
+      __m128i words2;
+      if constexpr (N == 4) {
+        words = _mm_packs_epi32(c[0], c[0]);
+        words2 = words;
+      } else if constexpr (N == 8) {
+        words = _mm_packs_epi32(c[0], c[1]);
+        words2 = words;
+      } else {
+        words = _mm_packs_epi32(c[0], c[1]);
+        words2 = _mm_packs_epi32(c[2], c[3]);
+      }
+      // Samples not to be marked are moved out of the window.
+      const __m128i index = _mm_add_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                                         _mm_set1_epi8(static_cast<char>(16 * v)));
+      const __m128i wanted = _mm_and_si128(_mm_cmpgt_epi8(index, _mm_set1_epi8(static_cast<char>(j0 - 1))),
+                                           _mm_cmplt_epi8(index, _mm_set1_epi8(static_cast<char>(j1))));
+      m_rel[v] = _mm_or_si128(_mm_packs_epi16(words, words2), _mm_andnot_si128(wanted, _mm_set1_epi8(0x7F)));
+    }
+  }
+
+  // Bit j set where sample j lies in column base + k.
+  std::uint32_t Bits(int k) const {
+    const __m128i key = _mm_set1_epi8(static_cast<char>(k));
+    std::uint32_t bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(m_rel[0], key)));
+    if constexpr (kVectors == 2) {
+      bits |= static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(m_rel[1], key))) << 16;
+    }
+    if constexpr (N < 32) bits &= (1u << N) - 1;
+    return bits;
+  }
+  // Byte j % 16 all ones where sample j of vector v lies in column base + k.
+  __m128i Lanes(int v, int k) const { return _mm_cmpeq_epi8(m_rel[v], _mm_set1_epi8(static_cast<char>(k))); }
+
+ private:
+  __m128i m_rel[kVectors];
+};
+#endif
+
+// The columns a window of marks covers: wherever an edge's first and last
+// samples in a row fall at most two columns apart, all its samples there lie
+// within these, from one left of the two to one right of them. A window may
+// reach two columns past the clip's right side, into the cells kept beyond it
+// for the walk's stop mark; it marks nothing there.
+constexpr int kWindowColumns = 5;
+
 // Marks samples j0 <= j < j1 at x + j dx (x is sample 0's position in the row)
 // and widens [minx, maxx] by the columns of the first and the last of them.
 // Samples in between lie at most one column outside those two (the offsets
@@ -65,8 +141,15 @@ inline void MarkSamples(std::uint32_t x, std::uint32_t dx, int j0, int j1, int l
     const int qmin = qa + ((qb - qa) & ((qb - qa) >> 31));
     const int qmax = qb - ((qb - qa) & ((qb - qa) >> 31));
     if (qmin > lo && qmax < hi) {
-      std::uint32_t at = first;
-      for (int j = j0; j < j1; ++j, at += dx) mark(Column<N>(at, j), j);
+#if defined(__SSE2__)
+      if (qmax - qmin <= kWindowColumns - 3) {
+        mark.Window(qmin - 1, SampleColumns<N>(x, dx, qmin - 1, j0, j1));
+      } else
+#endif
+      {
+        std::uint32_t at = first;
+        for (int j = j0; j < j1; ++j, at += dx) mark(Column<N>(at, j), j);
+      }
       minx = std::min(minx, qmin);
       maxx = std::max(maxx, qmax);
       return;
@@ -91,6 +174,12 @@ struct EvenOddMark {
   Cell* cells;
   void Begin(const LEdge*) {}
   void operator()(int q, int j) { cells[q] = static_cast<Cell>(cells[q] ^ (Cell{1} << j)); }
+#if defined(__SSE2__)
+  template <int N>
+  void Window(int base, const SampleColumns<N>& columns) {
+    for (int k = 0; k < kWindowColumns; ++k) cells[base + k] = static_cast<Cell>(cells[base + k] ^ columns.Bits(k));
+  }
+#endif
 };
 
 // Non-zero cells: a flag word, then winding counters of 8 bits, four per word.
@@ -113,6 +202,31 @@ struct NonZeroMark {
     std::uint8_t* counters = reinterpret_cast<std::uint8_t*>(cell + 1);
     counters[j] = static_cast<std::uint8_t>(counters[j] + winding);
   }
+#if defined(__SSE2__)
+  // The winding added to the counters of every sample of the window's column,
+  // sixteen counters at a time.
+  void Window(int base, const SampleColumns<N>& columns) {
+    const __m128i winding16 = _mm_set1_epi8(static_cast<char>(winding));
+    for (int k = 0; k < kWindowColumns; ++k) {
+      std::uint32_t* cell = cells + (base + k) * NonZeroLayout<N>::kWords;
+      cell[0] |= columns.Bits(k) != 0 ? 1u : 0u;
+      for (int v = 0; v < SampleColumns<N>::kVectors; ++v) {
+        auto* const counters = reinterpret_cast<__m128i*>(cell + 1 + 4 * v);
+        const __m128i add = _mm_and_si128(columns.Lanes(v, k), winding16);
+        if constexpr (N == 4) {
+          std::int32_t word;
+          std::memcpy(&word, counters, sizeof word);
+          word = _mm_cvtsi128_si32(_mm_add_epi8(_mm_cvtsi32_si128(word), add));
+          std::memcpy(counters, &word, sizeof word);
+        } else if constexpr (N == 8) {
+          _mm_storel_epi64(counters, _mm_add_epi8(_mm_loadl_epi64(counters), add));
+        } else {
+          _mm_storeu_si128(counters, _mm_add_epi8(_mm_loadu_si128(counters), add));
+        }
+      }
+    }
+  }
+#endif
 };
 
 // How a pixel takes the colour, channel by channel (blue, green, red, alpha):
