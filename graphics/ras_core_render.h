@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -46,27 +47,111 @@ inline int Column(std::uint32_t x, int j) {
 
 inline int ClampColumn(int q, int lo, int hi) { return q < lo ? lo : (q > hi ? hi : q); }
 
-// Marks samples j0 <= j < j1 at x, x + dx, ... and widens [minx, maxx] by the
-// columns of the first and the last of them. Samples in between lie at most one
-// column outside those two (the offsets are not in order), so when both are
-// clear of the allowed range [lo, hi] by a column, no sample needs clamping.
+#if defined(__SSE2__)
+// The columns of one edge's samples j0 <= j < j1 in a row, as their distance
+// from a base column, one byte per sample: sample j in byte j % 16 of vector
+// j / 16. An edge's samples in a row mostly lie in two or three neighbouring
+// columns, so the marks are made column by column with a mask of samples,
+// the same few steps for every edge whatever its number of samples; a loop
+// over the samples would guess its length wrong for most edges.
+template <int N>
+class SampleColumns {
+ public:
+  static constexpr int kVectors = N > 16 ? 2 : 1;
+
+  // x is the position of sample 0 (not necessarily marked), dx the step per sample.
+  SampleColumns(std::uint32_t x, std::uint32_t dx, int base, int j0, int j1) {
+    // Positions relative to the base column's left side; (0, dx, 2 dx, 3 dx)
+    // from shifted copies of dx, as the vector unit has no 32-bit multiply.
+    const __m128i d = _mm_set1_epi32(static_cast<std::int32_t>(dx));
+    const __m128i ramp = _mm_add_epi32(_mm_add_epi32(_mm_slli_si128(d, 4), _mm_slli_si128(d, 8)), _mm_slli_si128(d, 12));
+    const __m128i step = _mm_slli_epi32(d, 2);
+    __m128i pos = _mm_add_epi32(_mm_set1_epi32(static_cast<std::int32_t>(x - (static_cast<std::uint32_t>(base) << 18))), ramp);
+    __m128i col[N / 4];
+    for (int g = 0; g < N / 4; ++g) {
+      const __m128i bias = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ColumnBias<N>::kBias.data() + 4 * g));
+      col[g] = _mm_srai_epi32(_mm_add_epi32(pos, bias), 18);
+      pos = _mm_add_epi32(pos, step);
+    }
+    // Down to bytes; a sample beyond the window saturates and stays beyond it.
+    for (int v = 0; v < kVectors; ++v) {
+      const __m128i* c = col + 4 * v;
+      __m128i words;
+      __m128i words2;
+      if constexpr (N == 4) {
+        words = _mm_packs_epi32(c[0], c[0]);
+        words2 = words;
+      } else if constexpr (N == 8) {
+        words = _mm_packs_epi32(c[0], c[1]);
+        words2 = words;
+      } else {
+        words = _mm_packs_epi32(c[0], c[1]);
+        words2 = _mm_packs_epi32(c[2], c[3]);
+      }
+      // Samples not to be marked are moved out of the window.
+      const __m128i index = _mm_add_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                                         _mm_set1_epi8(static_cast<char>(16 * v)));
+      const __m128i wanted = _mm_and_si128(_mm_cmpgt_epi8(index, _mm_set1_epi8(static_cast<char>(j0 - 1))),
+                                           _mm_cmplt_epi8(index, _mm_set1_epi8(static_cast<char>(j1))));
+      m_rel[v] = _mm_or_si128(_mm_packs_epi16(words, words2), _mm_andnot_si128(wanted, _mm_set1_epi8(0x7F)));
+    }
+  }
+
+  // Bit j set where sample j lies in column base + k.
+  std::uint32_t Bits(int k) const {
+    const __m128i key = _mm_set1_epi8(static_cast<char>(k));
+    std::uint32_t bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(m_rel[0], key)));
+    if constexpr (kVectors == 2) {
+      bits |= static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(m_rel[1], key))) << 16;
+    }
+    if constexpr (N < 32) bits &= (1u << N) - 1;
+    return bits;
+  }
+  // Byte j % 16 all ones where sample j of vector v lies in column base + k.
+  __m128i Lanes(int v, int k) const { return _mm_cmpeq_epi8(m_rel[v], _mm_set1_epi8(static_cast<char>(k))); }
+
+ private:
+  __m128i m_rel[kVectors];
+};
+#endif
+
+// The columns a window of marks covers: wherever an edge's first and last
+// samples in a row fall at most two columns apart, all its samples there lie
+// within these, from one left of the two to one right of them. A window may
+// reach two columns past the clip's right side, into the cells kept beyond it
+// for the walk's stop mark; it marks nothing there.
+constexpr int kWindowColumns = 5;
+
+// Marks samples j0 <= j < j1 at x + j dx (x is sample 0's position in the row)
+// and widens [minx, maxx] by the columns of the first and the last of them.
+// Samples in between lie at most one column outside those two (the offsets
+// are not in order), so when both are clear of the allowed range [lo, hi] by
+// a column, no sample needs clamping.
 template <int N, class Mark>
 inline void MarkSamples(std::uint32_t x, std::uint32_t dx, int j0, int j1, int lo, int hi, int& minx,
                         int& maxx, Mark& mark) {
-  if (j0 >= j1) return;
-  const std::int64_t lastX = static_cast<std::int64_t>(static_cast<std::int32_t>(x)) +
+  const std::uint32_t first = x + dx * static_cast<std::uint32_t>(j0);
+  const std::int64_t lastX = static_cast<std::int64_t>(static_cast<std::int32_t>(first)) +
                              static_cast<std::int64_t>(static_cast<std::int32_t>(dx)) * (j1 - 1 - j0);
   if (lastX >= INT32_MIN && lastX <= INT32_MAX) {
-    const int qa = Column<N>(x, j0);
+    const int qa = Column<N>(first, j0);
     const int qb = Column<N>(static_cast<std::uint32_t>(lastX), j1 - 1);
     // Either end may be the left one; worked out without a branch, which
     // would guess wrong half the time.
     const int qmin = qa + ((qb - qa) & ((qb - qa) >> 31));
     const int qmax = qb - ((qb - qa) & ((qb - qa) >> 31));
     if (qmin > lo && qmax < hi) {
-      for (int j = j0; j < j1; ++j, x += dx) mark(Column<N>(x, j), j);
-      if (qmin < minx) minx = qmin;
-      if (qmax > maxx) maxx = qmax;
+#if defined(__SSE2__)
+      if (qmax - qmin <= kWindowColumns - 3) {
+        mark.Window(qmin - 1, SampleColumns<N>(x, dx, qmin - 1, j0, j1));
+      } else
+#endif
+      {
+        std::uint32_t at = first;
+        for (int j = j0; j < j1; ++j, at += dx) mark(Column<N>(at, j), j);
+      }
+      minx = std::min(minx, qmin);
+      maxx = std::max(maxx, qmax);
       return;
     }
   }
@@ -74,40 +159,13 @@ inline void MarkSamples(std::uint32_t x, std::uint32_t dx, int j0, int j1, int l
   // samples past the clip's sides: they count at the side itself, which gives
   // every pixel of the clip the same coverage. A dx so large that the
   // positions wrap keeps them out of order, so every column is looked at.
-  for (int j = j0; j < j1; ++j, x += dx) {
-    const int q = ClampColumn(Column<N>(x, j), lo, hi);
+  std::uint32_t at = first;
+  for (int j = j0; j < j1; ++j, at += dx) {
+    const int q = ClampColumn(Column<N>(at, j), lo, hi);
     mark(q, j);
     if (q < minx) minx = q;
     if (q > maxx) maxx = q;
   }
-}
-
-// Marks all N samples of a row at x, x + dx, ... with each sample's offset a
-// constant: the plot step's common case, an edge that runs through the row.
-template <int N, class Mark, int... J>
-inline void MarkEvery(std::uint32_t x, std::uint32_t dx, Mark& mark, std::integer_sequence<int, J...>) {
-  (mark(Column<N>(x + dx * static_cast<std::uint32_t>(J), J), J), ...);
-}
-
-template <int N, class Mark>
-inline void MarkRow(std::uint32_t x, std::uint32_t dx, int lo, int hi, int& minx, int& maxx, Mark& mark) {
-  const std::int64_t lastX = static_cast<std::int64_t>(static_cast<std::int32_t>(x)) +
-                             static_cast<std::int64_t>(static_cast<std::int32_t>(dx)) * (N - 1);
-  if (lastX >= INT32_MIN && lastX <= INT32_MAX) {
-    const int qa = Column<N>(x, 0);
-    const int qb = Column<N>(static_cast<std::uint32_t>(lastX), N - 1);
-    // Either end may be the left one; worked out without a branch, which
-    // would guess wrong half the time.
-    const int qmin = qa + ((qb - qa) & ((qb - qa) >> 31));
-    const int qmax = qb - ((qb - qa) & ((qb - qa) >> 31));
-    if (qmin > lo && qmax < hi) {
-      MarkEvery<N>(x, dx, mark, std::make_integer_sequence<int, N>());
-      if (qmin < minx) minx = qmin;
-      if (qmax > maxx) maxx = qmax;
-      return;
-    }
-  }
-  MarkSamples<N>(x, dx, 0, N, lo, hi, minx, maxx, mark);
 }
 
 // Even-odd marking: flip the sample's bit in the column's mask.
@@ -116,6 +174,12 @@ struct EvenOddMark {
   Cell* cells;
   void Begin(const LEdge*) {}
   void operator()(int q, int j) { cells[q] = static_cast<Cell>(cells[q] ^ (Cell{1} << j)); }
+#if defined(__SSE2__)
+  template <int N>
+  void Window(int base, const SampleColumns<N>& columns) {
+    for (int k = 0; k < kWindowColumns; ++k) cells[base + k] = static_cast<Cell>(cells[base + k] ^ columns.Bits(k));
+  }
+#endif
 };
 
 // Non-zero cells: a flag word, then winding counters of 8 bits, four per word.
@@ -138,6 +202,31 @@ struct NonZeroMark {
     std::uint8_t* counters = reinterpret_cast<std::uint8_t*>(cell + 1);
     counters[j] = static_cast<std::uint8_t>(counters[j] + winding);
   }
+#if defined(__SSE2__)
+  // The winding added to the counters of every sample of the window's column,
+  // sixteen counters at a time.
+  void Window(int base, const SampleColumns<N>& columns) {
+    const __m128i winding16 = _mm_set1_epi8(static_cast<char>(winding));
+    for (int k = 0; k < kWindowColumns; ++k) {
+      std::uint32_t* cell = cells + (base + k) * NonZeroLayout<N>::kWords;
+      cell[0] |= columns.Bits(k) != 0 ? 1u : 0u;
+      for (int v = 0; v < SampleColumns<N>::kVectors; ++v) {
+        auto* const counters = reinterpret_cast<__m128i*>(cell + 1 + 4 * v);
+        const __m128i add = _mm_and_si128(columns.Lanes(v, k), winding16);
+        if constexpr (N == 4) {
+          std::int32_t word;
+          std::memcpy(&word, counters, sizeof word);
+          word = _mm_cvtsi128_si32(_mm_add_epi8(_mm_cvtsi32_si128(word), add));
+          std::memcpy(counters, &word, sizeof word);
+        } else if constexpr (N == 8) {
+          _mm_storel_epi64(counters, _mm_add_epi8(_mm_loadl_epi64(counters), add));
+        } else {
+          _mm_storeu_si128(counters, _mm_add_epi8(_mm_loadu_si128(counters), add));
+        }
+      }
+    }
+  }
+#endif
 };
 
 // How a pixel takes the colour, channel by channel (blue, green, red, alpha):
@@ -521,48 +610,41 @@ void WalkNonZero(std::uint32_t* cells, LArgb* row, const LArgb* ahead, int minx,
   for (int k = 0; k <= kStopDistance; ++k) NonZeroRun<N>::Clear(cell(maxx + k));
 }
 
-// One row's plot step: the edges continuing from earlier rows, then the row's
-// own edges, which join the active list unless they also end in this row.
-// Samples are marked within the columns [lo, hi].
+// One row's plot step. The row's own edges join the front of the active list,
+// every edge of the list marks its samples in the row, and those that end in
+// the row leave it. Samples are marked within the columns [lo, hi]. An edge's
+// x is the position of the row's first sample line, whether the edge reaches
+// it or not (the sort puts it there), so all edges are plotted alike.
 template <int N, class Mark>
 void PlotRow(LEdge** rowEdges, LEdge*& activeEdges, int r, int lo, int hi, int& s_minx, int& s_maxx, Mark mark) {
   constexpr int S = Log2(N);
-  constexpr int kLastSample = N - 1;
   // Kept in registers: the cells written may alias anything the caller holds.
   int minx = s_minx;
   int maxx = s_maxx;
 
-  LEdge** link = &activeEdges;
-  while (LEdge* e = *link) {
-    mark.Begin(e);
-    const auto x = static_cast<std::uint32_t>(e->x);
-    const auto dx = static_cast<std::uint32_t>(e->dx);
-    if ((e->y1 >> S) == r) {
-      MarkSamples<N>(x, dx, 0, e->y1 & kLastSample, lo, hi, minx, maxx, mark);
-      *link = e->next;
-    } else {
-      MarkRow<N>(x, dx, lo, hi, minx, maxx, mark);
-      e->x = static_cast<std::int32_t>(x + dx * static_cast<std::uint32_t>(N));
-      link = &e->next;
-    }
+  // A row list is circular and held by its last edge (see Sweep).
+  if (LEdge* const last = rowEdges[r]) {
+    rowEdges[r] = nullptr;
+    LEdge* const first = last->next;
+    last->next = activeEdges;
+    activeEdges = first;
   }
 
-  LEdge* e = rowEdges[r];
-  rowEdges[r] = nullptr;
-  while (e != nullptr) {
+  const int top = r << S;
+  LEdge** link = &activeEdges;
+  for (LEdge* e = activeEdges; e != nullptr;) {
     LEdge* const next = e->next;
     mark.Begin(e);
     const auto x = static_cast<std::uint32_t>(e->x);
     const auto dx = static_cast<std::uint32_t>(e->dx);
-    const int j0 = e->y0 & kLastSample;
-    if ((e->y1 >> S) == r) {
-      MarkSamples<N>(x, dx, j0, e->y1 & kLastSample, lo, hi, minx, maxx, mark);
-    } else {
-      MarkSamples<N>(x, dx, j0, N, lo, hi, minx, maxx, mark);
-      e->x = static_cast<std::int32_t>(x + dx * static_cast<std::uint32_t>(N - j0));
-      *link = e;
-      link = &e->next;
-    }
+    MarkSamples<N>(x, dx, std::max(e->y0 - top, 0), std::min(e->y1 - top, N), lo, hi, minx, maxx, mark);
+    e->x = static_cast<std::int32_t>(x + dx * static_cast<std::uint32_t>(N));
+    // The list is relinked without a branch, which would guess wrong on every
+    // edge that ends: each edge is linked in, and the link moves past it only
+    // when it stays.
+    *link = e;
+    const bool stays = e->y1 > top + N;
+    link = stays ? &e->next : link;
     e = next;
   }
   *link = nullptr;
@@ -585,8 +667,19 @@ void Sweep(Edges& edges, int bottom, LEdge*& activeEdges, Rows rows, Plot plot, 
   edges.ForEachEdge([&](LEdge* e) {
     const int row = e->y0 >> S;
     if (row < 0 || row >= bottom) return;
-    e->next = rowEdges[row];
-    rowEdges[row] = e;
+    // From here on x is the position on the first sample line of the edge's
+    // row (see PlotRow).
+    e->x = static_cast<std::int32_t>(static_cast<std::uint32_t>(e->x) -
+                                     static_cast<std::uint32_t>(e->dx) * static_cast<std::uint32_t>(e->y0 & (N - 1)));
+    // Each row list is circular and held by its last edge, so that the plot
+    // step puts it in front of the active list at once. The edge goes in after
+    // the last; into an empty list as a list of its own (held then by itself).
+    LEdge*& held = rowEdges[row];
+    e->next = e;
+    LEdge* const last = held != nullptr ? held : e;
+    e->next = last->next;
+    last->next = e;
+    held = last;
     if (row < firstRow) firstRow = row;
     const int endRow = e->y1 >> S;
     if (endRow > lastRow) lastRow = endRow;

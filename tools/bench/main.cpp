@@ -344,7 +344,7 @@ void PrintTable(const std::vector<Variant>& variants, const std::vector<Library>
 // in short batches: the frames in every mode of ours, and the panel's own frame.
 void PrintBaseline(const std::vector<Variant>& variants, const std::vector<Library>& libraries,
                    const std::vector<Library>& baselines, const std::map<std::string, StatsReporter::Stats>& stats) {
-  std::printf("\nAgainst the baseline core, the two alternating in batches of about a millisecond: our CPU time "
+  std::printf("\nAgainst the baseline core, the two alternating in batches of about ten milliseconds: our CPU time "
               "over the baseline's, median (quartiles) of %d pairs (below 1: ours faster).\n", kPairedRuns);
   const auto print = [](const std::string& what, const PairedRatio& r) {
     std::printf("  %-28s %5.2f (%.2f-%.2f)\n", what.c_str(), r.median, r.lowQuartile, r.highQuartile);

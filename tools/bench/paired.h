@@ -14,6 +14,6 @@ struct PairedRatio {
 };
 
 // Runs `ours` and `baseline` (each drawing one picture) in turns, batches of
-// about a millisecond of CPU time each, the first of a pair alternating, and
+// about ten milliseconds of CPU time each, the first of a pair alternating, and
 // returns the median and quartiles of the ratios of the pairs.
 PairedRatio MeasurePaired(const std::function<void()>& ours, const std::function<void()>& baseline);
