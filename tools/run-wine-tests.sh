@@ -19,8 +19,4 @@ fi
 # shellcheck source=tools/wine-session.sh
 source "$here/wine-session.sh"
 cd "$build"
-# Wine now and then leaves a test program hanging at its exit after the test has passed and said
-# so (seen a few times in hundreds of runs, never reproduced on demand, always in the first tests
-# of a session). A test that runs out of time is run once more; its first run stays in the log.
-# A hang of the test itself hangs again and fails.
-ctest --output-on-failure --repeat after-timeout:2 -j "${QUARN_WINE_JOBS:-4}" "$@"
+ctest --output-on-failure -j "${QUARN_WINE_JOBS:-4}" "$@"
