@@ -191,13 +191,15 @@ TEST_F(MessageMapTest, UnhandledMessagesGetDefaultProcessing) {
   EXPECT_THAT(window.log, IsEmpty());
 }
 
+// A command or notification sent to the window, and what its handlers logged.
+struct CommandCase {
+  UINT id;
+  UINT code;
+  std::vector<std::string> log;
+};
+
 TEST_F(MessageMapTest, CommandsFromMenusAcceleratorsAndRanges) {
-  struct Case {
-    UINT id;
-    UINT code;
-    std::vector<std::string> log;
-  };
-  const Case cases[] = {
+  const CommandCase cases[] = {
       {kCmdBase, 0, {"base:command"}},                    // menu
       {kCmdBase, 1, {"base:command"}},                    // accelerator
       {kRangeFirst, 0, {"derived:range 200"}},            // first of the range
@@ -205,7 +207,7 @@ TEST_F(MessageMapTest, CommandsFromMenusAcceleratorsAndRanges) {
       {kRangeLast + 1, 0, {}},                            // just outside
       {kRangeFirst - 1, 0, {}},
   };
-  for (const Case& c : cases) {
+  for (const CommandCase& c : cases) {
     window.log.clear();
     Command(c.id, c.code, nullptr);
     EXPECT_EQ(window.log, c.log) << c.id << "/" << c.code;
@@ -215,12 +217,7 @@ TEST_F(MessageMapTest, CommandsFromMenusAcceleratorsAndRanges) {
 // A row of controls with one handler: the notification's code and an id within the row reach
 // it, told the id; another code, or an id beside the row, does not.
 TEST_F(MessageMapTest, ControlRangesMatchTheCodeAndEveryIdOfTheRow) {
-  struct Case {
-    UINT id;
-    UINT code;
-    std::vector<std::string> log;
-  };
-  const Case cases[] = {
+  const CommandCase cases[] = {
       {kEditRangeFirst, EN_UPDATE, {"derived:edit update 210"}},
       {kEditRangeFirst + 1, EN_UPDATE, {"derived:edit update 211"}},
       {kEditRangeLast, EN_UPDATE, {"derived:edit update 213"}},
@@ -228,7 +225,7 @@ TEST_F(MessageMapTest, ControlRangesMatchTheCodeAndEveryIdOfTheRow) {
       {kEditRangeLast + 1, EN_UPDATE, {}},
       {kEditRangeFirst - 1, EN_UPDATE, {}},
   };
-  for (const Case& c : cases) {
+  for (const CommandCase& c : cases) {
     window.log.clear();
     Command(c.id, c.code, plainEdit);
     EXPECT_EQ(window.log, c.log) << c.id << "/" << c.code;

@@ -53,35 +53,6 @@ struct ReadResult {
   std::vector<std::uint8_t> payload = std::vector<std::uint8_t>(READ_CAPACITY, 0xEE);
 };
 
-// One HidReadReport on a thread of its own, as the receive thread does it.
-class Reader {
- public:
-  explicit Reader(HANDLE device)
-      : thread_([this, device] {
-          result_.ok = HidReadReport(device, result_.payload.data(), result_.payload.size(),
-                                     result_.length, event_.Get());
-        }) {}
-  Reader(const Reader&) = delete;
-  Reader& operator=(const Reader&) = delete;
-  ~Reader() {
-    if (thread_.joinable()) thread_.join();
-  }
-  const ReadResult& Join() {
-    thread_.join();
-    return result_;
-  }
-  // The event starts signalled and the overlapped read resets it when it starts: once it is
-  // clear, the read is pending in the driver.
-  void WaitUntilPending() const {
-    while (WaitForSingleObject(event_.Get(), 0) == WAIT_OBJECT_0) SwitchToThread();
-  }
-
- private:
-  Event event_;
-  ReadResult result_;
-  std::thread thread_;
-};
-
 // The limit only keeps a stop that does not work from hanging the run; a working one ends the
 // call at once.
 constexpr DWORD BROKEN_STOP_LIMIT_MS = 10000;
@@ -142,6 +113,12 @@ class StoppableReader : public StoppableCall<ReadResult> {
           result.ok = HidReadReport(device, result.payload.data(), result.payload.size(), result.length, event, stop);
           return result;
         }) {}
+};
+
+// One HidReadReport on a thread of its own, with no stop.
+class Reader : public StoppableReader {
+ public:
+  explicit Reader(HANDLE device) : StoppableReader(device, nullptr) {}
 };
 
 // HidWriteReport of a heartbeat, as the link's writer calls it.
