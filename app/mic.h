@@ -290,7 +290,6 @@ class CMic : public CDialogEx {
   const CWinThread* ReceiveThread() const { return m_rxThread.get(); }
   // The sending side: frames handed over at a tick are written by the writer's own thread.
   LinkWriter& Writer() { return m_writer; }
-  const LinkWriter& Writer() const { return m_writer; }
 
   static const MessageMap& GetThisMessageMap();
   const MessageMap& GetMessageMap() const override;

@@ -68,12 +68,6 @@ void SendQueue::PutBack(std::vector<Frame> frames) {
   m_frames = std::move(merged);
 }
 
-SendQueue::Frame SendQueue::TakeFront() {
-  Frame front = std::move(m_frames.front());
-  m_frames.pop_front();
-  return front;
-}
-
 bool SendQueue::HoldsChanges() const {
   return std::any_of(m_frames.begin(), m_frames.end(), [](const Frame& f) { return !OnlyAsks(f.data(), f.size()); });
 }

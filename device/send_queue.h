@@ -52,8 +52,6 @@ class SendQueue {
   std::size_t Size() const { return m_frames.size(); }
   // The i-th waiting frame, in sending order.
   const Frame& At(std::size_t i) const { return m_frames.at(i); }
-  // Removes and returns the frame that goes out first; the queue must not be empty.
-  Frame TakeFront();
   // Removes and returns every waiting frame, in sending order.
   std::vector<Frame> TakeAll();
   void Clear() { m_frames.clear(); }

@@ -47,11 +47,7 @@ Bytes Image(std::int16_t masterLevel) {
 
 void Put(SendQueue& queue, const Bytes& frame) { queue.Put(frame.data(), frame.size()); }
 
-std::vector<Bytes> Drain(SendQueue& queue) {
-  std::vector<Bytes> out;
-  while (!queue.Empty()) out.push_back(queue.TakeFront());
-  return out;
-}
+std::vector<Bytes> Drain(SendQueue& queue) { return queue.TakeAll(); }
 
 TEST(SendQueue, ALaterFrameForTheSameTargetReplacesTheWaitingOne) {
   SendQueue queue;
