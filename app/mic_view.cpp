@@ -23,6 +23,17 @@ constexpr COLORREF STATUS_HOVER_BACK = 0xFFFFFF;
 bool IsBand(std::uint8_t item) { return item < EQ_BAND_COUNT; }
 bool IsFader(std::uint8_t item) { return item >= FIRST_FADER_ITEM && item <= MASTER_FADER_ITEM; }
 
+// The ten bands of the shown channel: each to the EQ panel, then its texts and slider.
+void ShowBands(CMic& mic) {
+  for (std::uint8_t b = 0; b < EQ_BAND_COUNT; ++b) {
+    mic.HandBandToPanel(b);
+    mic.ShowGainText(b);
+    mic.SetSliderPos(b);
+    mic.ShowBandQ(b);
+    mic.ShowBandFreq(b);
+  }
+}
+
 void Select(CComboBox* combo, int index) {
   if (combo != nullptr && index != KEEP_SELECTION) combo->SetCurSel(index);
 }
@@ -32,13 +43,7 @@ void Select(CComboBox* combo, int index) {
 void CMic::ShowChannel(int channel) {
   if (channel > 5) return;
   const bool threeSlopes = g_threeSlope != 0;
-  for (std::uint8_t b = 0; b < EQ_BAND_COUNT; ++b) {
-    HandBandToPanel(b);
-    ShowGainText(b);
-    SetSliderPos(b);
-    ShowBandQ(b);
-    ShowBandFreq(b);
-  }
+  ShowBands(*this);
 
   for (int id : {IDC_XOVER_HP_FAMILY, IDC_XOVER_LP_FAMILY}) {
     auto* combo = GetDlgItemAs<CComboBox>(id);
@@ -73,13 +78,7 @@ void CMic::ShowChannel(int channel) {
 }
 
 void CMic::RefreshChannelEq() {
-  for (std::uint8_t b = 0; b < EQ_BAND_COUNT; ++b) {
-    HandBandToPanel(b);
-    ShowGainText(b);
-    SetSliderPos(b);
-    ShowBandQ(b);
-    ShowBandFreq(b);
-  }
+  ShowBands(*this);
   const ChannelRecord& ch = g_params.ch[g_curChannel];
   const bool threeSlopes = g_threeSlope != 0;
   Select(GetDlgItemAs<CComboBox>(IDC_XOVER_HP_FAMILY),
