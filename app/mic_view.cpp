@@ -34,6 +34,24 @@ void ShowBands(CMic& mic) {
   }
 }
 
+// Writing a control's text makes it lay the text out again and repaint (Wine's edit control
+// shapes the whole text on each write): a text that stands already is left alone, so that an
+// image that changes a few values costs a few writes. True when the text changed.
+bool ShowText(CWnd& dialog, int id, const std::wstring& text) {
+  if (dialog.GetDlgItemText(id) == text) return false;
+  dialog.SetDlgItemText(id, text);
+  return true;
+}
+
+// A button is painted again only when its state changes: an image that leaves it as it was
+// costs no repaint.
+void ShowChecked(CImageButton& button, bool checked) {
+  const int state = checked ? 1 : 0;
+  if (button.m_checked == state) return;
+  button.m_checked = state;
+  button.Invalidate(FALSE);
+}
+
 void Select(CComboBox* combo, int index) {
   if (combo != nullptr && index != KEEP_SELECTION) combo->SetCurSel(index);
 }
@@ -68,13 +86,14 @@ void CMic::ShowChannel(int channel) {
   ShowCrossoverFreqs();
   ShowAllDelays();
 
-  m_eqBypassButton.m_checked = g_params.ch[g_curChannel].eqBypass == 0;
-  m_eqBypassButton.Invalidate(FALSE);
+  ShowChecked(m_eqBypassButton, g_params.ch[g_curChannel].eqBypass == 0);
 
-  m_tabState.fill(1);
-  m_tabState[g_curChannel] = 2;
-  if (m_linkLR != 0) m_tabState[g_curChannel ^ 1] = 2;
-  for (const CRect& r : m_tabRect) InvalidateRect(&r, TRUE);
+  for (int c = 0; c < CHANNEL_COUNT; ++c) {
+    const int state = c == g_curChannel || (m_linkLR != 0 && c == (g_curChannel ^ 1)) ? 2 : 1;
+    if (m_tabState[c] == state) continue;
+    m_tabState[c] = state;
+    InvalidateRect(&m_tabRect[c], TRUE);
+  }
 }
 
 void CMic::RefreshChannelEq() {
@@ -92,22 +111,14 @@ void CMic::RefreshChannelEq() {
 }
 
 void CMic::RefreshButtons() {
-  for (int c = 0; c < CHANNEL_COUNT; ++c) {
-    m_outButton[c].m_checked = g_params.ch[c].outputOn != 0;
-    m_outButton[c].Invalidate(FALSE);
-  }
-  m_outButton[CHANNEL_COUNT].m_checked = g_params.masterOn != 0;
-  m_outButton[CHANNEL_COUNT].Invalidate(FALSE);
+  for (int c = 0; c < CHANNEL_COUNT; ++c) ShowChecked(m_outButton[c], g_params.ch[c].outputOn != 0);
+  ShowChecked(m_outButton[CHANNEL_COUNT], g_params.masterOn != 0);
   for (std::uint8_t item = FIRST_FADER_ITEM; item <= MASTER_FADER_ITEM; ++item) {
     SetSliderPos(item);
     ShowGainText(item);
   }
-  for (int c = 0; c < CHANNEL_COUNT; ++c) {
-    m_phaseButton[c].m_checked = g_params.ch[c].phase == 1;
-    m_phaseButton[c].Invalidate(FALSE);
-  }
-  m_eqBypassButton.m_checked = g_params.ch[g_curChannel].eqBypass == 0;
-  m_eqBypassButton.Invalidate(FALSE);
+  for (int c = 0; c < CHANNEL_COUNT; ++c) ShowChecked(m_phaseButton[c], g_params.ch[c].phase == 1);
+  ShowChecked(m_eqBypassButton, g_params.ch[g_curChannel].eqBypass == 0);
   UpdateData(TRUE);
   g_delayUnit = static_cast<std::uint8_t>(m_delayUnitCombo.GetCurSel());
   UpdateData(FALSE);
@@ -136,29 +147,29 @@ void CMic::SendCrossoversToPanel() {
 
 void CMic::ShowCrossoverFreqs() {
   const ChannelRecord& ch = g_params.ch[g_curChannel];
-  SetDlgItemText(IDC_XOVER_HP_FREQ, HighPassText(ch.filter[SLOT_HIGH_PASS].freq));
-  SetDlgItemText(IDC_XOVER_LP_FREQ, LowPassText(ch.filter[SLOT_LOW_PASS].freq));
+  ShowText(*this, IDC_XOVER_HP_FREQ, HighPassText(ch.filter[SLOT_HIGH_PASS].freq));
+  ShowText(*this, IDC_XOVER_LP_FREQ, LowPassText(ch.filter[SLOT_LOW_PASS].freq));
 }
 
 void CMic::ShowBandFreq(std::uint8_t item) {
   if (item > ITEM_LOW_PASS) return;
   const std::wstring text = BandFreqText(g_params.ch[g_curChannel].filter[item].freq);
-  SetDlgItemText(IsBand(item) ? g_idFreq[item] : g_idXoverFreq[item - ITEM_HIGH_PASS], text);
+  ShowText(*this, IsBand(item) ? g_idFreq[item] : g_idXoverFreq[item - ITEM_HIGH_PASS], text);
 }
 
 void CMic::ShowBandQ(std::uint8_t band) {
   if (!IsBand(band)) return;
-  SetDlgItemText(g_idQ[band], BandQText(g_params.ch[g_curChannel].filter[band].q));
+  ShowText(*this, g_idQ[band], BandQText(g_params.ch[g_curChannel].filter[band].q));
 }
 
 void CMic::ShowGainText(std::uint8_t item) {
   if (IsBand(item)) {
-    SetDlgItemText(g_idGain[item], BandGainText(g_params.ch[g_curChannel].filter[item].gain));
+    ShowText(*this, g_idGain[item], BandGainText(g_params.ch[g_curChannel].filter[item].gain));
   } else if (item == MASTER_FADER_ITEM) {
-    SetDlgItemText(g_idLevel[CHANNEL_COUNT], MasterLevelText(g_params.masterLevel));
+    ShowText(*this, g_idLevel[CHANNEL_COUNT], MasterLevelText(g_params.masterLevel));
   } else if (IsFader(item)) {
     const int c = item - FIRST_FADER_ITEM;
-    SetDlgItemText(g_idLevel[c], ChannelLevelText(g_params.ch[c].level));
+    ShowText(*this, g_idLevel[c], ChannelLevelText(g_params.ch[c].level));
   }
 }
 
@@ -180,7 +191,7 @@ void CMic::ShowAllDelays() {
 void CMic::ShowDelay(std::uint8_t channel) {
   if (channel >= CHANNEL_COUNT) return;
   const int id = g_idDelay[channel];
-  SetDlgItemText(id, DelayText(g_params.ch[channel].delay, g_delayUnit));
+  if (!ShowText(*this, id, DelayText(g_params.ch[channel].delay, g_delayUnit))) return;
   // The edit is transparent: the dialog repaints its background behind the new text, and
   // the edit paints again on top of it (the dialog's painting covers its children).
   if (CWnd* edit = GetDlgItem(id)) {
