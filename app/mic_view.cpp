@@ -1,5 +1,8 @@
 // The channel view: every value the dialog shows comes from g_params through these routines,
 // called after each change; no control keeps a value of its own.
+#include <array>
+#include <string>
+
 #include "app/console_state.h"
 #include "app/control_ids.h"
 #include "app/mic.h"
@@ -36,10 +39,16 @@ void ShowBands(CMic& mic) {
 
 // Writing a control's text makes it lay the text out again and repaint (Wine's edit control
 // shapes the whole text on each write): a text that stands already is left alone, so that an
-// image that changes a few values costs a few writes. True when the text changed.
+// image that changes a few values costs a few writes. The shown text is read in one message
+// (the views' texts are short), every message being a round trip to the window server under
+// Wine. True when the text changed.
 bool ShowText(CWnd& dialog, int id, const std::wstring& text) {
-  if (dialog.GetDlgItemText(id) == text) return false;
-  dialog.SetDlgItemText(id, text);
+  HWND control = ::GetDlgItem(dialog.m_hWnd, id);
+  if (control == nullptr) return false;
+  std::array<wchar_t, 64> shown{};
+  const int length = ::GetWindowTextW(control, shown.data(), static_cast<int>(shown.size()));
+  if (text.size() < shown.size() - 1 && text.compare(0, std::wstring::npos, shown.data(), length) == 0) return false;
+  ::SetWindowTextW(control, text.c_str());
   return true;
 }
 
