@@ -13,6 +13,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -155,14 +157,9 @@ std::string HoldText(const Hold& h) {
 // The one-minute load average of the machine, when the system shows it (Wine passes Linux's
 // /proc through to the Z: drive).
 std::string LoadAverage() {
-  FILE* f = std::fopen("Z:\\proc\\loadavg", "r");
-  if (f == nullptr) return "unknown";
-  char text[64] = {};
-  const bool read = std::fgets(text, sizeof text, f) != nullptr;
-  std::fclose(f);
-  if (!read) return "unknown";
-  std::string all(text);
-  return all.substr(0, all.find(' '));
+  std::ifstream file("Z:\\proc\\loadavg");
+  std::string oneMinute;
+  return file >> oneMinute ? oneMinute : std::string("unknown");
 }
 
 class LinkStress : public ScenesFixture {
@@ -361,13 +358,15 @@ class LinkStress : public ScenesFixture {
       held += counted && outcome.held ? 1 : 0;
       if (!outcome.linkBack) break;  // nothing more to learn from this run
     }
+    // Counted while the watcher's thread still runs, as at the start.
+    watcher_->Pause();
+    const counts::Snapshot after = counts::Take();
     watcher_->Stop();
     const Hold longest = watcher_->Longest();
     const Hold longestWithImage = watcher_->LongestWithImage();
     const long samples = watcher_->Samples();
     watcher_.reset();
     if (HasFatalFailure()) return;
-    const counts::Snapshot after = counts::Take();
     std::printf(
         "stress %s: cycles %d, link back %d/%d, agreement %d/%d, amplifier holds every value set %d/%d, "
         "max window hold %s, with an image applied %s (%ld WM_NULL timed), "
