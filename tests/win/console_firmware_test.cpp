@@ -164,8 +164,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Files whose header the loader cannot take, or whose header disagrees with the file: what the
 // console says, and what the loader ended in. The loader must never end complete unless the
-// whole stated payload came.
-enum class LoaderEnd { Untouched, Waiting, Void };
+// whole stated payload came (a whole file's row is ConsoleFirmwareSizes).
+enum class LoaderEnd {
+  Untouched,  // it refused the header
+  Waiting,    // for blocks that never came
+  Void,       // the stated length came, and then more
+};
 
 struct HeaderCase {
   const char* name;
