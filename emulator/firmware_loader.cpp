@@ -64,7 +64,6 @@ bool FirmwareLoader::TakeAfterEnd(const std::uint8_t* payload, std::size_t lengt
   }
   // More payload than the header stated: the download was not whole.
   if (m_state == State::Written) {
-    ++m_overruns;
     m_written.clear();
     m_state = State::Overrun;
   }

@@ -42,8 +42,6 @@ class FirmwareLoader {
     return m_state == State::Written ? m_written : m_downloaded;
   }
   std::size_t CompletedDownloads() const { return m_completed + (m_state == State::Written ? 1 : 0); }
-  // Downloads voided by bytes past their stated length.
-  std::size_t OverrunDownloads() const { return m_overruns; }
   std::size_t BlocksAcknowledged() const { return m_acks; }
   std::size_t HellosSeen() const { return m_hellos; }
   std::size_t HeadersRefused() const { return m_headersRefused; }
@@ -78,7 +76,6 @@ class FirmwareLoader {
   std::vector<std::uint8_t> m_written;  // header and payload while in Written
   std::vector<std::uint8_t> m_downloaded;
   std::size_t m_completed = 0;  // settled downloads, the one in Written left out
-  std::size_t m_overruns = 0;
   std::size_t m_acks = 0;
   std::size_t m_hellos = 0;
   std::size_t m_headersRefused = 0;
