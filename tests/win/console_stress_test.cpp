@@ -459,7 +459,7 @@ TEST_F(LinkStress, AnUnplugRacingAnIncomingImage) {
 }
 
 TEST_F(LinkStress, AStalledAmplifierWhileTheUserEdits) {
-  int timedOut = 0;
+  int noticed = 0;
   int lostShown = 0;
   RunCycles(
       "stall while editing", 6,
@@ -471,6 +471,7 @@ TEST_F(LinkStress, AStalledAmplifierWhileTheUserEdits) {
         // Up to 4.5 s of editing at the transmit timer's pace; with the real time-out a stall of
         // more than 3 s runs into it, else the test ends some writes as their time-out would.
         const int ticks = 5 + Pick(41);
+        int timedOutAtTick = -1;
         for (int tick = 0; tick < ticks; ++tick) {
           const double slotEnd = NowMs() + TRANSMIT_PERIOD_MS;
           if (Pick(2) == 0) RandomEdit();
@@ -478,14 +479,20 @@ TEST_F(LinkStress, AStalledAmplifierWhileTheUserEdits) {
           if (tick % 20 == 19) MeteredTick(TIMER_HEARTBEAT, false);
           if (tick % 30 == 29) MeteredTick(TIMER_CONNECT, false);
           if (!realTimeout_ && Pick(8) == 0) backend_.ExpireStalledWrites(0);
-          if (realTimeout_) {
-            while (NowMs() < slotEnd) MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+          if (timedOutAtTick < 0 && backend_.WritesTimedOut(0) > timeoutsBefore) timedOutAtTick = tick;
+          // The rest of the period as the window's message loop spends it.
+          while (realTimeout_ && NowMs() < slotEnd) {
+            MeteredPump();
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
           }
         }
         backend_.SetWritesStall(0, false);
-        const bool ranIntoTimeout = backend_.WritesTimedOut(0) > timeoutsBefore;
+        // The next transmit tick takes the frames of the write that timed out back and marks
+        // the link lost; the one after shows it: a time-out in the last two ticks is shown after
+        // the stall, if the link is not back first.
+        const bool ranIntoTimeout = timedOutAtTick >= 0 && timedOutAtTick + 2 < ticks;
         if (counted) {
-          timedOut += ranIntoTimeout ? 1 : 0;
+          noticed += ranIntoTimeout ? 1 : 0;
           lostShown += ranIntoTimeout && statusShowedLost_ ? 1 : 0;
         }
         // What waited goes out; the amplifier must hold every edit before the console fetches
@@ -496,11 +503,11 @@ TEST_F(LinkStress, AStalledAmplifierWhileTheUserEdits) {
         return Outcome{back, back && Agree(), arrived && back && Held()};
       },
       [&] {
-        return ", writes timed out in " + std::to_string(timedOut) + " cycles (status line showed the link lost in " +
-               std::to_string(lostShown) + ")" +
+        return ", writes timed out with two ticks to follow in " + std::to_string(noticed) +
+               " cycles (status line showed the link lost in " + std::to_string(lostShown) + ")" +
                (realTimeout_ ? ", real 3000 ms time-out" : ", time-outs ended by the test");
       });
-  EXPECT_EQ(lostShown, timedOut) << "a write that timed out must show the link as lost";
+  EXPECT_EQ(lostShown, noticed) << "a write that timed out must show the link as lost";
 }
 
 TEST_F(LinkStress, AnUnplugAtEveryReportOfASceneUpload) {
