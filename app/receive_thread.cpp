@@ -60,7 +60,7 @@ class DialogReplySink : public ReplySink {
     if (!info.prefixMatches) return;
     g_deviceOk = 1;
     if (g_imageReceived == 0) {
-      m_dialog.Parser().RequestRestart();
+      m_dialog.Link().Parser().RequestRestart();
       m_dialog.PostMessage(WM_DEVICE_WANTS_IMAGE);
     }
   }
@@ -98,13 +98,13 @@ void SetReceiveGapHook(std::function<void()> hook) { GapHook() = std::move(hook)
 UINT ReceiveThreadProc(LPVOID param) {
   CMic& dialog = *static_cast<CMic*>(param);
   // The dialog closes its device only after this thread has ended.
-  HidDevice& device = dialog.Device();
+  HidDevice& device = dialog.Link().Device();
   if (!device.IsOpen()) {
     g_deviceOk = 0;
     return 0;
   }
   DialogReplySink sink(dialog);
-  dialog.Parser().ClearFrame();
+  dialog.Link().Parser().ClearFrame();
   const std::function<void()> gapHook = GapHook();
 
   std::array<std::uint8_t, kPayloadCapacity> payload{};
@@ -117,7 +117,7 @@ UINT ReceiveThreadProc(LPVOID param) {
       continue;
     }
     if (length > 0) {
-      dialog.Parser().Feed(payload.data(), static_cast<std::size_t>(length), sink);
+      dialog.Link().Parser().Feed(payload.data(), static_cast<std::size_t>(length), sink);
     }
   }
   return 0;
