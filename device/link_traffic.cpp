@@ -20,7 +20,8 @@ bool LinkTraffic::OutstandingRequest() const {
 }
 
 bool LinkTraffic::AskForImage(const std::uint8_t* frame, std::size_t length) {
-  if (OutstandingRequest()) return false;
+  // A dropped image is asked for again anyway, once the changes have gone out.
+  if (OutstandingRequest() || m_askAgain) return false;
   m_queue.Put(frame, length);
   return true;
 }

@@ -37,7 +37,8 @@ class LinkTraffic {
   // Queues a frame, replacing the waiting one of the same target.
   void Put(const std::uint8_t* frame, std::size_t length) { m_queue.Put(frame, length); }
   // Queues an image request, unless one is outstanding already (waiting, or written and not yet
-  // answered nor given up): its answer comes anyway. True when it was queued.
+  // answered nor given up) or a dropped image is to be asked for again: that answer comes
+  // anyway. True when it was queued.
   bool AskForImage(const std::uint8_t* frame, std::size_t length);
 
   // A transmit tick with the port open. Takes back the frames a failed write left (true: a
