@@ -195,8 +195,12 @@ TEST_F(LinkTrafficTest, AFailedWriteGivesItsFramesBackAndTheLinkComesBack) {
   EXPECT_TRUE(IsRequest(written[1])) << "the request was never written: it goes again, in its place";
   EXPECT_EQ(written[2], Level(1, 2)) << "the newer value in place of the old";
   EXPECT_FALSE(Tick()) << "the link is back";
-  // The request went out once: its image misses the change behind it.
+  // The request went out once: its image misses the change behind it, and nothing else is
+  // awaited, so the image is asked for again at once.
   EXPECT_FALSE(traffic_.TakeImage());
+  const std::size_t before = RequestsWritten();
+  Tick();
+  EXPECT_EQ(RequestsWritten() - before, 1u);
 }
 
 TEST_F(LinkTrafficTest, FramesForAnotherAmplifierAreDroppedWithItsRequests) {
