@@ -810,7 +810,10 @@ TEST_F(ConsoleLink, EveryPathThatEndsTheLinkClearsItsFlagsAfterIt) {
     EXPECT_EQ(g_imageSynced, 0);
     EXPECT_EQ(g_linkAlive, 0);
     Pump();
-    if (std::string(c.name) == "close") Console().ReconnectDevice(0);
+    if (std::string(c.name) == "close") {
+      g_deviceOk = 0;  // whatever the case left, the next one starts from a new link
+      Console().ReconnectDevice(0);
+    }
     if (std::string(c.name) == "removal") break;
     ASSERT_TRUE(Console().Device().IsOpen());
     FetchImageThroughConnectTimer();
