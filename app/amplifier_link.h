@@ -65,12 +65,16 @@ class AmplifierLink {
   void WaitUntilWritten() const { m_traffic.WaitUntilWritten(); }
   bool WaitUntilWritten(std::chrono::milliseconds limit) const { return m_traffic.WaitUntilWritten(limit); }
   bool Writing() const { return m_traffic.Writing(); }
-  // Counts nothing as answered any longer (the heartbeats went unanswered).
+  // A heartbeat tick (LinkTraffic::HeartbeatTick); after unanswered ones, nothing outstanding
+  // is waited for any more.
+  void HeartbeatTick() { m_traffic.HeartbeatTick(); }
   void ExpireRequests() { m_traffic.ExpireRequests(); }
 
   // --- What arrived ----------------------------------------------------------------------------
   // An image from the amplifier: true when it may be applied (LinkTraffic::TakeImage).
   bool TakeImage() { return m_traffic.TakeImage(); }
+  // An image was lost on its way (LinkTraffic::ImageLost).
+  void ImageLost() { m_traffic.ImageLost(); }
 
   // --- For the receive thread, the firmware update and the tests -------------------------------
   HidDevice& Device() { return m_device; }

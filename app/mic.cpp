@@ -63,6 +63,7 @@ const MessageMap& CMic::GetThisMessageMap() {
       On::Message(WM_DEVICE_IMAGE, &CMic::OnDeviceImage),
       On::Message(WM_DEVICE_STATUS, &CMic::OnDeviceStatus),
       On::Message(WM_DEVICE_WANTS_IMAGE, &CMic::OnDeviceWantsImage),
+      On::Message(WM_DEVICE_IMAGE_LOST, &CMic::OnDeviceImageLost),
       On::Message(WM_HID_DEVICE_CHANGE, &CMic::OnHidDeviceChange),
       On::DeviceChange(&CMic::OnDeviceChange),
       On::Timer(&CMic::OnTimer),
@@ -192,5 +193,10 @@ LRESULT CMic::OnDeviceWantsImage(WPARAM, LPARAM) {
   // The request was posted; an image that came in meanwhile makes it moot.
   if (g_imageReceived != 0) return 0;
   QueueImageRequest();
+  return 0;
+}
+
+LRESULT CMic::OnDeviceImageLost(WPARAM, LPARAM) {
+  m_link.ImageLost();
   return 0;
 }

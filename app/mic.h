@@ -47,6 +47,7 @@ class CMic : public CDialogEx {
   LRESULT OnDeviceImage(WPARAM wParam, LPARAM lParam);
   LRESULT OnDeviceStatus(WPARAM wParam, LPARAM lParam);
   LRESULT OnDeviceWantsImage(WPARAM wParam, LPARAM lParam);
+  LRESULT OnDeviceImageLost(WPARAM wParam, LPARAM lParam);
 
   // --- Frames and the send queue (mic_frames.cpp) --------------------------------------------
   void QueueShortCmd(std::uint8_t cmd);

@@ -25,6 +25,7 @@ void CMic::OnTimer(UINT_PTR id) {
         break;
       }
       SetTimer(TIMER_HEARTBEAT, HEARTBEAT_PERIOD_MS);
+      m_link.HeartbeatTick();
       SendHeartbeat();  // sends only while no frame waits; the count goes up either way
       if (++g_missCount > kMissesBeforeImageRequest) {
         g_missCount = 0;

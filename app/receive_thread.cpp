@@ -73,6 +73,9 @@ class DialogReplySink : public ReplySink {
     m_dialog.SendMessage(WM_DEVICE_IMAGE, reinterpret_cast<WPARAM>(image), 0);
   }
 
+  // Sent, not posted, so that the window learns of it before the next image.
+  void OnDumpLost() override { m_dialog.SendMessage(WM_DEVICE_IMAGE_LOST); }
+
  private:
   static void MarkAlive() {
     g_linkAlive = 1;

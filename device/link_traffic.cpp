@@ -16,7 +16,7 @@ bool LinkTraffic::OutstandingRequest() const {
     if (BringsImage(f.data(), f.size()) && OnlyAsks(f.data(), f.size())) return true;
   }
   return std::any_of(m_requests.begin(), m_requests.end(),
-                     [](const Request& r) { return r.idleTicks < kAnswerTicks; });
+                     [](const Request& r) { return r.heartbeats < kAnswerHeartbeats; });
 }
 
 bool LinkTraffic::AskForImage(const std::uint8_t* frame, std::size_t length) {
@@ -41,7 +41,6 @@ bool LinkTraffic::Tick() {
   // While the writer still writes, the frames wait for a later tick, each target's newest value
   // replacing the one before.
   if (m_writer.Writing()) return lost;
-  for (Request& r : m_requests) r.idleTicks = std::min(r.idleTicks + 1, kAnswerTicks);
 
   if (m_askAgain && !m_queue.HoldsChanges() && !OutstandingRequest()) {
     TxBuffer request{};
@@ -83,8 +82,18 @@ bool LinkTraffic::TakeImage() {
   return !missesChanges;
 }
 
+void LinkTraffic::ImageLost() {
+  if (!m_requests.empty()) m_requests.pop_front();
+  m_askAgain = true;
+}
+
+void LinkTraffic::HeartbeatTick() {
+  if (m_writer.Writing()) return;
+  for (Request& r : m_requests) r.heartbeats = std::min(r.heartbeats + 1, kAnswerHeartbeats);
+}
+
 void LinkTraffic::ExpireRequests() {
-  for (Request& r : m_requests) r.idleTicks = kAnswerTicks;
+  for (Request& r : m_requests) r.heartbeats = kAnswerHeartbeats;
 }
 
 void LinkTraffic::ForgetRequests() {

@@ -21,9 +21,11 @@
 
 class LinkTraffic {
  public:
-  // Idle transmit ticks (the writer done) after which an unanswered request counts as lost: it
-  // no longer keeps a new request from going out. The amplifier's image takes far less.
-  static constexpr int kAnswerTicks = 20;
+  // Heartbeat ticks (with the writer done) after which an unanswered request counts as lost: it
+  // no longer keeps a new request from going out. The amplifier's image takes far less than the
+  // period between two heartbeat ticks, but an image can be lost on its way (a report that goes
+  // out restarts the collection of the reply, and a damaged image fails its sum).
+  static constexpr int kAnswerHeartbeats = 2;
 
   LinkTraffic(ReportPort& port, LinkWriter::BeforeReport beforeReport);
   LinkTraffic(const LinkTraffic&) = delete;
@@ -52,6 +54,11 @@ class LinkTraffic {
   // tick, behind the changes.
   bool TakeImage();
 
+  // A heartbeat tick: the requests outstanding grow older (while the writer is done with them).
+  void HeartbeatTick();
+  // An image was on its way but was lost (cut off, or damaged): the request it answered gets
+  // none, and the image is asked for again by a later tick.
+  void ImageLost();
   // Nothing has answered for long: the requests outstanding hold no new one back.
   void ExpireRequests();
   // A new link: the answers to the old one's requests never come.
@@ -74,7 +81,7 @@ class LinkTraffic {
   // One image request handed to the writer and not yet answered.
   struct Request {
     bool changedAfter = false;  // a change was handed to the writer after it
-    int idleTicks = 0;          // transmit ticks since, with the writer done
+    int heartbeats = 0;         // heartbeat ticks since, with the writer done
   };
 
   bool OutstandingRequest() const;

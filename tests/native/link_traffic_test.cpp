@@ -153,13 +153,28 @@ TEST_F(LinkTrafficTest, WhileTheUserEditsADroppedImageIsAskedForOnlyOnceTheChang
   EXPECT_FALSE(traffic_.ImageAwaited());
 }
 
+TEST_F(LinkTrafficTest, ALostImageIsAskedForAgainAtOnce) {
+  ASSERT_TRUE(Ask());
+  Tick();
+  traffic_.ImageLost();
+  EXPECT_FALSE(Ask()) << "the link asks itself";
+  Tick();
+  EXPECT_EQ(RequestsWritten(), 2u);
+  EXPECT_TRUE(traffic_.TakeImage()) << "the image answers the second request, not the lost first";
+  EXPECT_FALSE(traffic_.ImageAwaited());
+}
+
 TEST_F(LinkTrafficTest, AnUnansweredRequestHoldsANewOneBackForAWhileOnly) {
   ASSERT_TRUE(Ask());
   EXPECT_FALSE(Ask()) << "one waits already";
   Tick();
-  for (int tick = 0; tick < LinkTraffic::kAnswerTicks; ++tick) {
-    ASSERT_FALSE(Ask()) << tick;
+  for (int tick = 0; tick < 30; ++tick) {
+    ASSERT_FALSE(Ask()) << "transmit tick " << tick;
     Tick();
+  }
+  for (int heartbeat = 0; heartbeat < LinkTraffic::kAnswerHeartbeats; ++heartbeat) {
+    ASSERT_FALSE(Ask()) << "heartbeat " << heartbeat;
+    traffic_.HeartbeatTick();
   }
   EXPECT_TRUE(Ask()) << "the answer counts as lost";
 }
