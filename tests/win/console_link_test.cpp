@@ -657,64 +657,62 @@ class ConsoleLinkLateImage : public ConsoleFixture, public ::testing::WithParamI
 
 TEST_P(ConsoleLinkLateImage, AnImageTakenBeforeAnEditIsNeverAppliedOverIt) {
   const bool ownTicks = GetParam();
-  {
-    Attach();
-    SetReceiveGapHook([this] {
-      if (gateArmed_) WaitForSingleObject(gate_.Get(), 20000);
-    });
-    StartConsoleAndSync();
-    constexpr int kChannel = 1;
-    constexpr int kBand = 3;
-    Preset([](ParamImage& p) { p.ch[kChannel].filter[kBand].gain = 60; });
-    g_curChannel = kChannel;
-    Console().ShowChannel(kChannel);
+  Attach();
+  SetReceiveGapHook([this] {
+    if (gateArmed_) WaitForSingleObject(gate_.Get(), 20000);
+  });
+  StartConsoleAndSync();
+  constexpr int kChannel = 1;
+  constexpr int kBand = 3;
+  Preset([](ParamImage& p) { p.ch[kChannel].filter[kBand].gain = 60; });
+  g_curChannel = kChannel;
+  Console().ShowChannel(kChannel);
 
-    // The first request goes out; its image (6.0 dB) waits for the window.
+  // The first request goes out; its image (6.0 dB) waits for the window.
+  Console().QueueSummedCmd(CMD_READ_IMAGE);
+  Console().OnTimer(TIMER_TRANSMIT);
+  ASSERT_TRUE(WaitForWritesWithoutPumping());
+  ASSERT_TRUE(WaitForSentMessage());
+  gateArmed_ = true;
+
+  // The user sets 7.0 dB; the frame and a second request reach the amplifier.
+  g_params.ch[kChannel].filter[kBand].gain = 70;
+  Console().ShowChannel(kChannel);
+  const std::wstring shownEdit = Console().GetDlgItemText(g_idGain[kBand]);
+  Console().QueueBandFrame(kBand);
+  if (ownTicks) {
+    Console().OnTimer(TIMER_TRANSMIT);
+    ASSERT_TRUE(WaitForWritesWithoutPumping());
+    g_imageSynced = 0;  // the connect timer asks while no image is in
+    Console().OnTimer(TIMER_CONNECT);
+  } else {
     Console().QueueSummedCmd(CMD_READ_IMAGE);
-    Console().OnTimer(TIMER_TRANSMIT);
-    ASSERT_TRUE(WaitForWritesWithoutPumping());
-    ASSERT_TRUE(WaitForSentMessage());
-    gateArmed_ = true;
-
-    // The user sets 7.0 dB; the frame and a second request reach the amplifier.
-    g_params.ch[kChannel].filter[kBand].gain = 70;
-    Console().ShowChannel(kChannel);
-    const std::wstring shownEdit = Console().GetDlgItemText(g_idGain[kBand]);
-    Console().QueueBandFrame(kBand);
-    if (ownTicks) {
-      Console().OnTimer(TIMER_TRANSMIT);
-      ASSERT_TRUE(WaitForWritesWithoutPumping());
-      g_imageSynced = 0;  // the connect timer asks while no image is in
-      Console().OnTimer(TIMER_CONNECT);
-    } else {
-      Console().QueueSummedCmd(CMD_READ_IMAGE);
-    }
-    Console().OnTimer(TIMER_TRANSMIT);
-    ASSERT_TRUE(WaitForWritesWithoutPumping());
-    ASSERT_EQ(AmplifierImage(0).ch[kChannel].filter[kBand].gain, 70);
-
-    // The old image is handled now: the edit stays, in the image and on the face.
-    ServeSentMessages();
-    EXPECT_EQ(g_params.ch[kChannel].filter[kBand].gain, 70);
-    EXPECT_EQ(Console().GetDlgItemText(g_idGain[kBand]), shownEdit);
-
-    // The next frame of that band carries the edit.
-    g_params.ch[kChannel].filter[kBand].freq = 1250;
-    Console().QueueBandFrame(kBand);
-    Console().OnTimer(TIMER_TRANSMIT);
-    ASSERT_TRUE(WaitForWritesWithoutPumping());
-    EXPECT_EQ(AmplifierImage(0).ch[kChannel].filter[kBand].gain, 70);
-
-    gateArmed_ = false;
-    SetEvent(gate_.Get());
-    ASSERT_GT(RunLinkUntilSynced(3), 0);
-    EXPECT_EQ(AmplifierImage(0).ch[kChannel].filter[kBand].gain, 70);
-    EXPECT_EQ(AmplifierImage(0).ch[kChannel].filter[kBand].freq, 1250);
-    EXPECT_TRUE(SameImage(g_params, AmplifierImage(0)));
-    EXPECT_EQ(Console().GetDlgItemText(g_idGain[kBand]), shownEdit);
-
-    g_curChannel = 0;
   }
+  Console().OnTimer(TIMER_TRANSMIT);
+  ASSERT_TRUE(WaitForWritesWithoutPumping());
+  ASSERT_EQ(AmplifierImage(0).ch[kChannel].filter[kBand].gain, 70);
+
+  // The old image is handled now: the edit stays, in the image and on the face.
+  ServeSentMessages();
+  EXPECT_EQ(g_params.ch[kChannel].filter[kBand].gain, 70);
+  EXPECT_EQ(Console().GetDlgItemText(g_idGain[kBand]), shownEdit);
+
+  // The next frame of that band carries the edit.
+  g_params.ch[kChannel].filter[kBand].freq = 1250;
+  Console().QueueBandFrame(kBand);
+  Console().OnTimer(TIMER_TRANSMIT);
+  ASSERT_TRUE(WaitForWritesWithoutPumping());
+  EXPECT_EQ(AmplifierImage(0).ch[kChannel].filter[kBand].gain, 70);
+
+  gateArmed_ = false;
+  SetEvent(gate_.Get());
+  ASSERT_GT(RunLinkUntilSynced(3), 0);
+  EXPECT_EQ(AmplifierImage(0).ch[kChannel].filter[kBand].gain, 70);
+  EXPECT_EQ(AmplifierImage(0).ch[kChannel].filter[kBand].freq, 1250);
+  EXPECT_TRUE(SameImage(g_params, AmplifierImage(0)));
+  EXPECT_EQ(Console().GetDlgItemText(g_idGain[kBand]), shownEdit);
+
+  g_curChannel = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(Ticks, ConsoleLinkLateImage, ::testing::Values(false, true),

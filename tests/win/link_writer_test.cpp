@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <vector>
 
 #include "device/frames.h"
@@ -122,6 +123,24 @@ TEST_F(LinkWriterTest, TheStopEndsAStalledWriteAtOnceAndKeepsTheFrames) {
   ASSERT_TRUE(Hand({Level(3, 1)}));
   writer_.WaitUntilWritten();
   EXPECT_EQ(Received(), (std::vector<Frame>{Level(3, 1)}));
+}
+
+}  // namespace
+
+namespace {
+
+// Each write is given the device's own time-out, taken when the device was given its time-outs,
+// whatever the transport's global holds later (another device's, or none).
+TEST_F(LinkWriterTest, EachWriteHasTheDevicesOwnTimeout) {
+  EXPECT_EQ(device_.WriteTimeoutMs(), kLinkTimeoutMs);
+  g_writeTimeout = 0;
+  backend_.SetWritesStall(0, true);
+  ASSERT_TRUE(Hand({Level(1, 5)}));
+  backend_.WaitForStalledWrites(0, 1);
+  EXPECT_EQ(backend_.LastStalledWriteTimeout(0), static_cast<DWORD>(kLinkTimeoutMs));
+  backend_.ExpireStalledWrites(0);
+  ASSERT_TRUE(writer_.WaitUntilWritten(std::chrono::seconds(20))) << "the write waits without limit";
+  EXPECT_EQ(backend_.WritesTimedOut(0), 1u);
 }
 
 }  // namespace
