@@ -131,7 +131,9 @@ TEST_F(LinkTrafficTest, AnImageIsAppliedOnlyWhenNoChangeWentOutAfterTheRequestIt
     const std::size_t before = RequestsWritten();
     Tick();
     EXPECT_EQ(RequestsWritten() - before, c.secondApplies ? 0u : 1u);
-    if (!c.secondApplies) EXPECT_TRUE(traffic_.TakeImage());
+    if (!c.secondApplies) {
+      EXPECT_TRUE(traffic_.TakeImage());
+    }
   }
 }
 
@@ -140,7 +142,9 @@ TEST_F(LinkTrafficTest, WhileTheUserEditsADroppedImageIsAskedForOnlyOnceTheChang
   Tick();
   for (std::uint16_t tick = 0; tick < 60; ++tick) {
     Put(Level(static_cast<std::uint8_t>(tick % 6), tick));
-    if (tick == 5) EXPECT_FALSE(traffic_.TakeImage()) << "it misses the edits";
+    if (tick == 5) {
+      EXPECT_FALSE(traffic_.TakeImage()) << "it misses the edits";
+    }
     if (tick % 13 == 12) Ask();  // the timers ask as they do; one waits at most
     Tick();
   }

@@ -441,11 +441,11 @@ TEST_F(ReplyParserTest, ADumpCutOffOrDamagedIsToldAsLost) {
   };
   for (const Case& c : cases) {
     RxLog caseLog;
-    ReplyParser parser(caseLog);
+    ReplyParser caseParser(caseLog);
     LossSink losses;
-    parser.Feed(c.before.data(), c.before.size(), losses);
-    if (!c.before.empty()) parser.RequestRestart();
-    parser.Feed(c.after.data(), c.after.size(), losses);
+    caseParser.Feed(c.before.data(), c.before.size(), losses);
+    if (!c.before.empty()) caseParser.RequestRestart();
+    caseParser.Feed(c.after.data(), c.after.size(), losses);
     EXPECT_EQ(losses.events, c.events) << c.name;
   }
 }
