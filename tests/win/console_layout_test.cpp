@@ -125,9 +125,9 @@ void LayOut(std::map<int, CRect>& r) {
 }
 
 // Controls on the picture as worked out by hand, from the template's dialog units through the
-// grid and the design's offsets (the sliders' widths and heights are their pictures'). Only where
-// the rescaling finds every edge's dialog unit again: on the display's own units the dialog
-// manager's rounding of a size may leave a bottom edge a pixel off the grid.
+// grid and the design's offsets (of a slider only the left and top edges count: its size is its
+// track picture's). They hold where the rescaling finds every edge's dialog unit again; on the
+// display's own units the dialog manager's rounding of a size may leave an edge a pixel off.
 const std::map<int, CRect>& Pinned() {
   static const std::map<int, CRect> pinned = {
       {IDC_EQ_SLIDER_0, {93, 361, 126, 484}},  {IDC_EQ_SLIDER_0 + 8, {666, 361, 701, 484}},
