@@ -100,7 +100,9 @@ void LayOut(std::map<int, CRect>& r) {
   // Level edits: on level edit 1120's rows moved 10 down, each 5 right of its own columns (the
   // master's 15).
   const CRect levelRows = Moved(r[g_idLevel[0]], 0, 10);
-  for (int i = 0; i < FADER_COUNT; ++i) r[g_idLevel[i]] = OnRows(r[g_idLevel[i]], i < CHANNEL_COUNT ? 5 : 15, levelRows);
+  for (int i = 0; i < FADER_COUNT; ++i) {
+    r[g_idLevel[i]] = OnRows(r[g_idLevel[i]], i < CHANNEL_COUNT ? 5 : 15, levelRows);
+  }
   // Channel buttons from 25 left and 5 down of their own corner; the phase and output buttons
   // keep their tops and end where their channel button ends.
   const CSize channel = PictureSize(IDB_CHANNEL_REGION), phase = PictureSize(IDB_PHASE_REGION),
@@ -113,7 +115,8 @@ void LayOut(std::map<int, CRect>& r) {
   }
   // The other image buttons keep their corners; the link button's moves 10 to the left.
   r[IDC_OUTPUT_MASTER] = WithSize(r[IDC_OUTPUT_MASTER].left, r[IDC_OUTPUT_MASTER].top, output);
-  for (int id : {IDC_EQ_BYPASS, IDC_EQ_RESET}) r[id] = WithSize(r[id].left, r[id].top, PictureSize(IDB_EQ_BUTTON_REGION));
+  const CSize eqButton = PictureSize(IDB_EQ_BUTTON_REGION);
+  for (int id : {IDC_EQ_BYPASS, IDC_EQ_RESET}) r[id] = WithSize(r[id].left, r[id].top, eqButton);
   r[IDC_LINK] = WithSize(r[IDC_LINK].left - 10, r[IDC_LINK].top, PictureSize(IDB_LINK_REGION));
   r[IDC_CHECK_LINK] = WithSize(r[IDC_CHECK_LINK].left, r[IDC_CHECK_LINK].top, PictureSize(IDB_PROBE_REGION));
   // Delay edits over the car picture, 2 right of their tab and 10 above it, as wide as a band
