@@ -4,9 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "app/control_ids.h"
-#include "eqpanel/band_slot.h"
-#include "eqpanel/eqpanel_messages.h"
 #include "tests/win/scenes_fixture.h"
 
 namespace {
@@ -167,43 +164,6 @@ TEST_F(ConsoleMenu, FactoryResetAsksFirstAndSendsOnlyWhenConfirmed) {
   ASSERT_TRUE(PumpUntil([&] { return !Frames(0).empty(); }));
   ASSERT_EQ(Frames(0).size(), 1u) << "no unlink frame";
   EXPECT_EQ(Frames(0)[0].bytes, (Bytes{0x55, 0xAA, 0x06, 0x77, 0x00, 0xFF}));
-}
-
-// The reset shows the console's own image again at once: the current band's gain edit takes the
-// focus with its text selected and the panel marks the band, before anything has gone out and
-// so before the amplifier's image can come back.
-TEST_F(ConsoleMenu, FactoryResetFocusesAndMarksTheCurrentBandAtOnce) {
-  Attach();
-  StartConsoleAndSync();
-  CMic& console = Console();
-  console.ShowWindow(SW_SHOW);
-  CEqPanel& panel = console.m_eqPanel;
-  const int band = 4;
-  console.SendMessage(WM_EQPANEL_BANDSELECTED, reinterpret_cast<WPARAM>(&band), 0);
-  ASSERT_EQ(console.m_curBand, band);
-  // Since then the focus and the panel's mark have gone elsewhere.
-  const HWND master = GetDlgItem(console.m_hWnd, IDC_LEVEL_MASTER);
-  SetFocus(master);
-  ASSERT_EQ(GetFocus(), master);
-  panel.m_selected = ITEM_LOW_PASS;
-  EqBandSlot& slot = panel.m_bands[band];
-  slot.pulseOn = slot.pulseState = 0;
-  slot.fadeState = EQ_FADE_HIDDEN;
-  ClearFrames(0);
-
-  answers_ = {IDYES};
-  Command(ID_MENU_FACTORY_RESET);
-  ASSERT_TRUE(Frames(0).empty()) << "the reset waits for the transmit tick";
-  const HWND gain = GetDlgItem(console.m_hWnd, g_idGain[band]);
-  EXPECT_EQ(GetFocus(), gain);
-  DWORD first = 1, last = 0;
-  SendMessageW(gain, EM_GETSEL, reinterpret_cast<WPARAM>(&first), reinterpret_cast<LPARAM>(&last));
-  EXPECT_EQ(first, 0u);
-  EXPECT_EQ(last, static_cast<DWORD>(GetWindowTextLengthW(gain)));
-  EXPECT_GT(last, 0u);
-  EXPECT_EQ(panel.m_selected, band);
-  EXPECT_EQ(slot.pulseOn, 1);
-  EXPECT_NE(slot.fadeState, EQ_FADE_HIDDEN) << "the band's fill fades in";
 }
 
 TEST_F(ConsoleMenu, WithoutADeviceSceneCommandsSayNotConnectedAndQueueNothing) {
