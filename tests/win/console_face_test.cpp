@@ -237,6 +237,7 @@ TEST_F(ConsoleFaceTest, ViewShowsTheAmplifiersImage) {
   image.ch[0].filter[9].gain = 120;
   image.ch[0].filter[SLOT_HIGH_PASS].freq = 80;
   image.ch[1].level = -125;
+  image.ch[2].delay = 6;  // 4.325 cm: rounded half up
   image.ch[3].delay = 221;
   image.ch[4].phase = 1;
   image.ch[5].outputOn = 0;
@@ -257,6 +258,7 @@ TEST_F(ConsoleFaceTest, ViewShowsTheAmplifiersImage) {
   EXPECT_EQ(Console().m_fader[1].GetPos(), 125);
   EXPECT_EQ(TextOf(Dialog(), IDC_LEVEL_MASTER), L"-15.0");
   EXPECT_EQ(Console().m_fader[6].GetPos(), 255);
+  EXPECT_EQ(TextOf(Dialog(), IDC_DELAY_2), L"4.33");
   EXPECT_EQ(TextOf(Dialog(), IDC_DELAY_3), L"159.30");
   EXPECT_EQ(Console().m_phaseButton[4].m_checked, 1);
   EXPECT_EQ(Console().m_phaseButton[3].m_checked, 0);
@@ -268,6 +270,7 @@ TEST_F(ConsoleFaceTest, ViewShowsTheAmplifiersImage) {
   Console().RefreshButtons();
   Console().ShowAllDelays();
   EXPECT_EQ(TextOf(Dialog(), IDC_DELAY_3), L"4.604");
+  EXPECT_EQ(TextOf(Dialog(), IDC_DELAY_2), L"0.125");
   EXPECT_EQ(TextOf(Dialog(), IDC_DELAY_0), L"0.000");
 }
 

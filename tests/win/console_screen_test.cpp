@@ -212,6 +212,40 @@ TEST_F(ConsoleScreen, RecallAndFactoryResetShowTheLinkOffThenTheAmplifiersImage)
   EXPECT_EQ(g_params.ch[2].filter[1].gain, 0) << "the factory image came back";
 }
 
+// A confirmed reset shows the console's own image again at once: the current band's gain edit
+// takes the focus with its text selected and the panel marks the band, before anything has gone
+// out and so before the amplifier's image can come back.
+TEST_F(ConsoleScreen, FactoryResetFocusesAndMarksTheCurrentBandAtOnce) {
+  StartShown(true);
+  CMic& console = Console();
+  CEqPanel& panel = console.m_eqPanel;
+  const int band = 4;
+  console.SendMessage(WM_EQPANEL_BANDSELECTED, reinterpret_cast<WPARAM>(&band), 0);
+  ASSERT_EQ(console.m_curBand, band);
+  // Since then the focus and the panel's mark have gone elsewhere.
+  SetFocus(Item(IDC_LEVEL_MASTER));
+  ASSERT_EQ(GetFocus(), Item(IDC_LEVEL_MASTER));
+  panel.m_selected = ITEM_LOW_PASS;
+  EqBandSlot& slot = panel.m_bands[band];
+  slot.pulseOn = slot.pulseState = 0;
+  slot.fadeState = EQ_FADE_HIDDEN;
+  ClearFrames(0);
+
+  Command(ID_MENU_FACTORY_RESET);
+  ASSERT_TRUE(Frames(0).empty()) << "the reset waits for the transmit tick";
+  const HWND gain = Item(g_idGain[band]);
+  EXPECT_EQ(GetFocus(), gain);
+  DWORD first = 1, last = 0;
+  SendMessageW(gain, EM_GETSEL, reinterpret_cast<WPARAM>(&first), reinterpret_cast<LPARAM>(&last));
+  EXPECT_EQ(first, 0u);
+  EXPECT_EQ(last, static_cast<DWORD>(GetWindowTextLengthW(gain)));
+  EXPECT_GT(last, 0u);
+  EXPECT_EQ(panel.m_selected, band);
+  EXPECT_EQ(slot.pulseOn, 1);
+  EXPECT_NE(slot.fadeState, EQ_FADE_HIDDEN) << "the band's fill fades in";
+  ExpectShowsWhatItHolds("a factory reset");
+}
+
 TEST_F(ConsoleScreen, ASelectionInTheEqPanelMovesTheBandMark) {
   StartShown(true);
   struct Case {
