@@ -27,8 +27,8 @@ MESSAGE
   exit 1
 fi
 
-# The build tool's own progress shows: a first build compiles everything (several minutes).
-echo "start: building the console in build/win (the first build takes several minutes)"
+# The build tool's own progress lines show how far a first build has come.
+echo "start: building the console in build/win (a first build compiles everything: minutes)"
 "$root/tools/build.sh" win quarn-emu quarn
 echo "start: starting the console against the emulated amplifier"
 # A prefix of its own: the tests' prefix runs everything inside a virtual desktop.
