@@ -328,7 +328,8 @@ class CMic : public CDialogEx {
   // --- Face: control set-up (mic_setup.cpp) -----------------------------------------------------
   // The fonts of the labels and value edits, kept while the dialog lives.
   CFont m_bandNoFont;
-  CFont m_qFreqFont;
+  CFont m_qFont;
+  CFont m_freqFont;
   CFont m_valueFont;
   CFont m_delayFont;
 
@@ -338,9 +339,8 @@ class CMic : public CDialogEx {
   // earlier text stays behind, and the box looks as if it had no face of its own.
   CBitmap m_boxBackground;
   CBrush m_boxBrush;
-  // The delay edits' faces, in their own erase colours.
+  // The delay edits' face: the ground of their text, so that the box is one colour.
   CBrush m_delayFaceBrush;
-  CBrush m_delayTwinFaceBrush;
   void CreateBoxBrushes();
   // The background brush aligned for the box dc paints, or the stock null brush before the
   // brushes exist.

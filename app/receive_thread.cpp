@@ -12,7 +12,7 @@
 namespace {
 
 // Large enough for any payload an input report can state (its length byte is one byte).
-constexpr std::size_t kPayloadCapacity = 256;
+constexpr std::size_t kPayloadCapacity = HID_MAX_STATED_PAYLOAD;
 // After a failed read the device is usually gone; the removal notice stops the thread soon.
 constexpr DWORD kRetryAfterFailedReadMs = 10;
 

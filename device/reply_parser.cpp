@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr std::size_t kReportLengthAt = 1;
-constexpr std::size_t kReportPayloadAt = 2;
 constexpr std::size_t kDumpImageAt = 4;
 constexpr std::size_t kDumpSumAt = kDumpImageAt + PARAM_IMAGE_SIZE;
 constexpr std::size_t kModelPrefixAt = 4;
@@ -26,10 +24,10 @@ std::uint8_t MixOn(std::uint8_t level) {
 
 InputPayload InputReportPayload(const std::array<std::uint8_t, HID_REPORT_SIZE>& report) {
   InputPayload payload;
-  payload.size = report[kReportLengthAt];
-  const std::size_t received = HID_REPORT_SIZE - kReportPayloadAt;
+  payload.size = report[HID_REPORT_LENGTH_AT];
+  const std::size_t received = HID_REPORT_SIZE - HID_REPORT_PAYLOAD_AT;
   const std::size_t real = payload.size < received ? payload.size : received;
-  std::memcpy(payload.bytes.data(), report.data() + kReportPayloadAt, real);
+  std::memcpy(payload.bytes.data(), report.data() + HID_REPORT_PAYLOAD_AT, real);
   return payload;
 }
 

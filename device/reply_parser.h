@@ -56,9 +56,8 @@ class ReplySink {
 // One input report's payload: as many bytes as the report's length byte says. A length above
 // HID_MAX_PAYLOAD reaches past the 33 received bytes; those bytes read as zeros, so the payload
 // never refers to anything outside the report.
-inline constexpr std::size_t INPUT_PAYLOAD_MAX = 255;  // the largest length byte
 struct InputPayload {
-  std::array<std::uint8_t, INPUT_PAYLOAD_MAX> bytes{};
+  std::array<std::uint8_t, HID_MAX_STATED_PAYLOAD> bytes{};
   std::size_t size = 0;
 };
 InputPayload InputReportPayload(const std::array<std::uint8_t, HID_REPORT_SIZE>& report);
