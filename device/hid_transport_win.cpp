@@ -22,10 +22,7 @@ using IoBuffer = std::array<std::uint8_t, HID_IO_BUFFER_SIZE>;
 static_assert(HID_IO_BUFFER_SIZE >= HID_REPORT_PAYLOAD_AT + HID_MAX_STATED_PAYLOAD,
               "a report's length byte must stay inside the buffer");
 
-DWORD WriteTimeoutMs() {
-  const int ms = g_writeTimeout;
-  return ms > 0 ? static_cast<DWORD>(ms) : INFINITE;
-}
+DWORD WriteTimeoutMs(int ms) { return ms > 0 ? static_cast<DWORD>(ms) : INFINITE; }
 
 HidBackend& CurrentBackend() {
   HidBackend* backend = g_backend.load();
@@ -109,6 +106,11 @@ int HidReadReport(HANDLE device, std::uint8_t* payload, std::size_t capacity, in
 
 int HidWriteReport(HANDLE device, const std::uint8_t* payload, std::size_t length, HANDLE event,
                    HANDLE stop) {
+  return HidWriteReportWithin(device, payload, length, event, g_writeTimeout, stop);
+}
+
+int HidWriteReportWithin(HANDLE device, const std::uint8_t* payload, std::size_t length, HANDLE event,
+                         int timeoutMs, HANDLE stop) {
   if (length > HID_MAX_PAYLOAD || (length > 0 && payload == nullptr)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
@@ -118,7 +120,7 @@ int HidWriteReport(HANDLE device, const std::uint8_t* payload, std::size_t lengt
   buffer[HID_REPORT_LENGTH_AT] = static_cast<std::uint8_t>(length);
   if (length > 0) std::memcpy(buffer.data() + HID_REPORT_PAYLOAD_AT, payload, length);
   return static_cast<int>(
-      CurrentBackend().WriteReport(device, buffer.data(), event, WriteTimeoutMs(), stop));
+      CurrentBackend().WriteReport(device, buffer.data(), event, WriteTimeoutMs(timeoutMs), stop));
 }
 
 int HidRegisterNotification(HWND window) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "device/frame_layout.h"
 #include "device/param_image.h"
 #include "device/wire.h"
 
@@ -43,6 +44,7 @@ void ReplyParser::Feed(const std::uint8_t* bytes, std::size_t n, ReplySink& sink
   for (std::size_t i = 0; i < n; ++i) {
     if (m_restartRequested.load(std::memory_order_relaxed) &&
         m_restartRequested.exchange(false, std::memory_order_acq_rel)) {
+      if (CollectingDump()) sink.OnDumpLost();
       m_pos = 0;
     }
     bool dropReport = false;
@@ -139,11 +141,20 @@ bool ReplyParser::RecogniseVersion(ReplySink& sink) {
   return true;
 }
 
+bool ReplyParser::CollectingDump() const {
+  return m_pos > static_cast<int>(kDumpImageAt) && m_buf[0] == FRAME_HEAD0 && m_buf[1] == FRAME_HEAD1 &&
+         GetLE16(&m_buf[IMAGE_LEN_AT]) == PARAM_IMAGE_SIZE;
+}
+
 bool ReplyParser::RecogniseDump(ReplySink& sink, bool& dropReport) {
   const bool framed =
       m_buf[0] == FRAME_HEAD0 && m_buf[1] == FRAME_HEAD1 && m_buf[IMAGE_FRAME_LEN - 1] == FRAME_END;
-  if (!framed) return true;
+  if (!framed) {
+    if (CollectingDump()) sink.OnDumpLost();
+    return true;
+  }
   if (Sum16(m_buf.data(), kDumpSumAt) != GetLE16(&m_buf[kDumpSumAt])) {
+    if (CollectingDump()) sink.OnDumpLost();
     dropReport = true;
     return true;
   }

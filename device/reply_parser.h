@@ -48,6 +48,9 @@ class ReplySink {
   virtual void OnNavReply(const NavSettings& settings) = 0;
   virtual void OnVersionReply(const VersionReplyInfo& info) = 0;
   virtual void OnImageDump(const std::uint8_t* image) = 0;  // PARAM_IMAGE_SIZE bytes, valid during the call
+  // A dump was on its way but will not come: a restart cut it off, or it failed its check. The
+  // request it answered gets no image.
+  virtual void OnDumpLost() {}
 };
 
 // One input report's payload: as many bytes as the report's length byte says. A length above
@@ -87,6 +90,8 @@ class ReplyParser {
   bool RecogniseNav(ReplySink& sink);
   bool RecogniseVersion(ReplySink& sink);
   bool RecogniseDump(ReplySink& sink, bool& dropReport);
+  // The frame being collected has a dump's head and length.
+  bool CollectingDump() const;
   DspChange ShiftDspStatus(std::uint8_t statusByte);
 
   RxLog& m_log;
