@@ -110,13 +110,56 @@ inline bool AnyNotFinite(const LVec2f* v, int n) {
 
 inline int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
+// An edge's line in single precision from its first end, which keeps the x
+// of a sample line and the crossing of a clip side within 1/100 pixel while
+// both ends lie within LRasEdgeFlag::kNearLimit of the origin.
+class NearLine {
+ public:
+  NearLine(const LVec2f& p, const LVec2f& q) : m_p(p), m_slope((q.x - p.x) / (q.y - p.y)) {}
+  double Slope() const { return m_slope; }
+  // x where the line crosses the sample line at y.
+  double X(float y) const {
+    const float x = m_p.x + (y - m_p.y) * m_slope;
+    return x;
+  }
+  // y where the line crosses x = side; the line is not vertical.
+  double Y(int side) const { return m_p.y + (side - static_cast<double>(m_p.x)) / m_slope; }
+
+ private:
+  LVec2f m_p;
+  float m_slope;
+};
+
+// An edge's line for ends of any magnitude; an infinite coordinate counts as
+// the largest float. Worked out from either end, a far end's rounding would
+// carry into the x of every sample line near the buffer; in the product form
+// x = (px qy - py qx + y qx - y px) / (qy - py) each product of two floats is
+// exact in a double, and the sum stays within 1e-10 pixel of the true x for
+// every edge of float ends that reaches the buffer.
+class FarLine {
+ public:
+  FarLine(const LVec2f& p, const LVec2f& q) : m_px(Finite(p.x)), m_py(Finite(p.y)), m_qx(Finite(q.x)), m_qy(Finite(q.y)) {}
+  double Slope() const { return (m_qx - m_px) / (m_qy - m_py); }
+  double X(float y) const { return (m_px * m_qy - m_py * m_qx + y * m_qx - y * m_px) / (m_qy - m_py); }
+  double Y(int side) const { return (m_py * m_qx - m_px * m_qy + side * m_qy - side * m_py) / (m_qx - m_px); }
+
+ private:
+  static double Finite(float v) {
+    constexpr double kLargest = 3.4028234663852886e38;  // FLT_MAX
+    return v < -kLargest ? -kLargest : (v > kLargest ? kLargest : v);
+  }
+  double m_px, m_py, m_qx, m_qy;
+};
+
 // Turns the edge p -> q into edge records over the sub-scanlines it crosses
 // inside the clip's rows; the parts beyond a side of the clip run along that
 // side. kp and kq are the ends' sub-scanlines; the edge crosses at least one
-// sample line inside the clip's rows. newEdge() hands out a record or null
-// when the pool cannot grow; false then.
-template <int N, class NewEdge>
-bool ConvertEdge(const LVec2f& p, const LVec2f& q, int kp, int kq, const ClipBox<N>& clip, NewEdge&& newEdge) {
+// sample line inside the clip's rows. `line` is the edge's line, which gives
+// the x of a sample line and the y of a crossing. newEdge() hands out a
+// record or null when the pool cannot grow; false then.
+template <int N, class Line, class NewEdge>
+bool ConvertEdge(const LVec2f& p, const LVec2f& q, int kp, int kq, const ClipBox<N>& clip, const Line& line,
+                 NewEdge&& newEdge) {
   const LRect& rt = clip.rt;
   const int first = kp < kq ? kp : kq;
   const int end = kp < kq ? kq : kp;
@@ -125,7 +168,7 @@ bool ConvertEdge(const LVec2f& p, const LVec2f& q, int kp, int kq, const ClipBox
   const int bottom = clip.bottom;
   const std::int32_t left = clip.left;
   const std::int32_t right = clip.right;
-  const float slope = (q.x - p.x) / (q.y - p.y);
+  const double slope = line.Slope();
 
   // One piece over the sub-scanlines [s, e), held to the clip's rows.
   const auto piece = [&](int s, int e, bool sloped, std::int32_t x) {
@@ -138,8 +181,7 @@ bool ConvertEdge(const LVec2f& p, const LVec2f& q, int kp, int kq, const ClipBox
     if (sloped) {
       // s is inside the clip's rows, so its sample line is exact in a float.
       const float sampleY = static_cast<float>(s) / N + 0.5f / N;
-      const float at = p.x + (sampleY - p.y) * slope;
-      x = LRound(at * kFixOne);
+      x = LRound(line.X(sampleY) * kFixOne);
       dx = LRound(slope * kFixOne / N);
     }
     edge->y0 = s;
@@ -163,9 +205,7 @@ bool ConvertEdge(const LVec2f& p, const LVec2f& q, int kp, int kq, const ClipBox
   const bool crossesRight = ((sideP | sideQ) & 2u) != 0;
   // The sub-scanline where the edge reaches a side; a slope that underflowed
   // to zero makes the edge as good as vertical there.
-  const auto cut = [&](int side) {
-    return slope != 0 ? SubScanline<N>(p.y + (side - static_cast<double>(p.x)) / slope) : first;
-  };
+  const auto cut = [&](int side) { return slope != 0 ? SubScanline<N>(line.Y(side)) : first; };
   const int cutLeft = crossesLeft ? cut(rt.x1) : 0;
   const int cutRight = crossesRight ? cut(rt.x2) : 0;
   if (slope > 0) {
@@ -177,6 +217,13 @@ bool ConvertEdge(const LVec2f& p, const LVec2f& q, int kp, int kq, const ClipBox
   const int a = crossesRight ? Clamp(cutRight, first, end) : first;
   const int b = crossesLeft ? Clamp(cutLeft, a, end) : end;
   return piece(first, a, false, right) && piece(a, b, true, 0) && piece(b, end, false, left);
+}
+
+// Whether both ends of an edge lie where single precision converts it right.
+inline bool IsNear(const LVec2f& p, const LVec2f& q) {
+  constexpr float kLimit = LRasEdgeFlag::kNearLimit;
+  return std::fabs(p.x) <= kLimit && std::fabs(p.y) <= kLimit && std::fabs(q.x) <= kLimit &&
+         std::fabs(q.y) <= kLimit;
 }
 
 // Where the pool stands: a polygon that cannot be added whole is taken back to it.
@@ -226,7 +273,9 @@ void AddPolygon(Edges& edges, const LVec2f* vertices, int n, const LAffine* tran
   const ClipBox<N> box(clip);
   const auto add = [&box, &edges](const LVec2f& a, const LVec2f& b, int ka, int kb) {
     if (ka == kb || (ka < kb ? kb <= box.top || ka >= box.bottom : ka <= box.top || kb >= box.bottom)) return true;
-    return ConvertEdge<N>(a, b, ka, kb, box, [&edges] { return edges.NewEdge(); });
+    const auto newEdge = [&edges] { return edges.NewEdge(); };
+    if (IsNear(a, b)) return ConvertEdge<N>(a, b, ka, kb, box, NearLine(a, b), newEdge);
+    return ConvertEdge<N>(a, b, ka, kb, box, FarLine(a, b), newEdge);
   };
   // A polygon goes in whole or not at all: a pool that runs out part way
   // would leave its sub-scanlines unbalanced and smear fill across the rows.
