@@ -189,8 +189,12 @@ TEST_P(RasClipTest, NothingPastTheRightSideIsTouched) {
         const LArgb p = memory[static_cast<std::size_t>(y) * kW + x];
         const bool covered = y == kH - 1 && x >= std::ceil(left + 0.3f);
         const bool touched = y == kH - 1 && x >= static_cast<int>(left);
-        if (covered) EXPECT_EQ(p, kInk) << left << " at " << x;
-        if (!touched) EXPECT_EQ(p, kBack) << left << " at " << x << "," << y;
+        if (covered) {
+          EXPECT_EQ(p, kInk) << left << " at " << x;
+        }
+        if (!touched) {
+          EXPECT_EQ(p, kBack) << left << " at " << x << "," << y;
+        }
       }
     }
   }
