@@ -20,13 +20,10 @@ using rastest::Box;
 using rastest::Canvas;
 using rastest::kAllModes;
 using rastest::ModeCase;
+using rastest::ModeName;
 
 constexpr LArgb kBack = 0xFF181818u;
 constexpr LArgb kInk = 0xFFF0A030u;
-
-std::string ModeName(const ::testing::TestParamInfo<ModeCase>& info) {
-  return std::string(info.param.nonZero ? "NonZero" : "EvenOdd") + std::to_string(info.param.samples);
-}
 
 class RasClipTest : public ::testing::TestWithParam<ModeCase> {
  protected:
@@ -34,11 +31,7 @@ class RasClipTest : public ::testing::TestWithParam<ModeCase> {
 
   // Renders one polygon into the canvas.
   void Draw(Canvas& canvas, const std::vector<LVec2f>& polygon) {
-    LRasEdgeFlag ras;
-    ras.Attach(canvas.Buffer());
-    ras.SetMode(GetParam().mode);
-    Add(ras, polygon);
-    ras.Render(kInk);
+    rastest::Fill(canvas, GetParam().mode, polygon, kInk);
     EXPECT_TRUE(canvas.MarginsIntact());
   }
 };

@@ -20,6 +20,7 @@ using rastest::Canvas;
 using rastest::kAllModes;
 using rastest::LerpChannels;
 using rastest::ModeCase;
+using rastest::ModeName;
 
 constexpr LArgb kBlack = 0xFF000000u;
 constexpr LArgb kWhite = 0xFFFFFFFFu;
@@ -28,10 +29,6 @@ class RasModeTest : public ::testing::TestWithParam<ModeCase> {
  protected:
   void SetUp() override { LInit(); }
 };
-
-std::string ModeName(const ::testing::TestParamInfo<ModeCase>& info) {
-  return std::string(info.param.nonZero ? "NonZero" : "EvenOdd") + std::to_string(info.param.samples);
-}
 
 // A pixel-aligned square covers exactly its pixels, in either orientation.
 TEST_P(RasModeTest, AlignedSquareCoversExactlyItsPixels) {

@@ -19,10 +19,10 @@
 
 namespace {
 
-using rastest::Add;
 using rastest::Canvas;
 using rastest::kAllModes;
 using rastest::ModeCase;
+using rastest::ModeName;
 
 constexpr int kW = 64;
 constexpr int kH = 48;
@@ -98,10 +98,6 @@ Stray StrayFrom(const std::vector<LArgb>& picture, const std::vector<double>& ex
   return s;
 }
 
-std::string ModeName(const ::testing::TestParamInfo<ModeCase>& info) {
-  return std::string(info.param.nonZero ? "NonZero" : "EvenOdd") + std::to_string(info.param.samples);
-}
-
 class RasFarVertexTest : public ::testing::TestWithParam<ModeCase> {
  protected:
   void SetUp() override { LInit(); }
@@ -109,11 +105,7 @@ class RasFarVertexTest : public ::testing::TestWithParam<ModeCase> {
   // The polygon's picture: white on black.
   std::vector<LArgb> Draw(const std::vector<LVec2f>& polygon) {
     Canvas canvas(kW, kH, kBlack);
-    LRasEdgeFlag ras;
-    ras.Attach(canvas.Buffer());
-    ras.SetMode(GetParam().mode);
-    Add(ras, polygon);
-    ras.Render(kWhite);
+    rastest::Fill(canvas, GetParam().mode, polygon, kWhite);
     EXPECT_TRUE(canvas.MarginsIntact());
     return canvas.Pixels();
   }
