@@ -89,21 +89,32 @@ struct ClipBox {
         bottom(r.y2 * N) {}
   // 1 left of the clip, else 2 right of it, else 0.
   unsigned Side(float x) const { return x < x1 ? 1u : (x >= x2 ? 2u : 0u); }
+  // Whether an edge between the sub-scanlines ka and kb crosses a sample line
+  // inside the clip's rows.
+  bool CrossesRows(int ka, int kb) const {
+    return ka != kb && (ka < kb ? kb > top && ka < bottom : ka > top && kb < bottom);
+  }
 };
 
 inline bool IsNaN(const LVec2f& v) { return std::isnan(v.x) || std::isnan(v.y); }
 
-// Whether some coordinate is infinite or not a number: its exponent bits are
-// all set, which carries into bit 31 when one more exponent step is added.
-// One pass over the bits, without a branch, for the common case of none.
-inline bool AnyNotFinite(const LVec2f* v, int n) {
+// Whether some coordinate lies beyond LRasEdgeFlag::kNearLimit, is infinite
+// or is not a number: the bits of a float's magnitude, read as an integer,
+// order floats as their values do, and those beyond the limit's carry into
+// bit 31 when the limit's distance to 2^31 is added. One pass over the bits,
+// without a branch, for the common case of none.
+inline bool AnyBeyondNear(const LVec2f* v, int n) {
+  const float limitValue = LRasEdgeFlag::kNearLimit;
+  std::uint32_t limit;
+  std::memcpy(&limit, &limitValue, sizeof limit);
+  const std::uint32_t bias = 0x7FFFFFFFu - limit;
   std::uint32_t carry = 0;
   for (int i = 0; i < n; ++i) {
     std::uint32_t x;
     std::uint32_t y;
     std::memcpy(&x, &v[i].x, sizeof x);
     std::memcpy(&y, &v[i].y, sizeof y);
-    carry |= ((x & 0x7F800000u) + 0x00800000u) | ((y & 0x7F800000u) + 0x00800000u);
+    carry |= ((x & 0x7FFFFFFFu) + bias) | ((y & 0x7FFFFFFFu) + bias);
   }
   return (carry & 0x80000000u) != 0;
 }
@@ -116,7 +127,7 @@ inline int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v)
 class NearLine {
  public:
   NearLine(const LVec2f& p, const LVec2f& q) : m_p(p), m_slope((q.x - p.x) / (q.y - p.y)) {}
-  double Slope() const { return m_slope; }
+  float Slope() const { return m_slope; }
   // x where the line crosses the sample line at y.
   double X(float y) const {
     const float x = m_p.x + (y - m_p.y) * m_slope;
@@ -158,7 +169,7 @@ class FarLine {
 // the x of a sample line and the y of a crossing. newEdge() hands out a
 // record or null when the pool cannot grow; false then.
 template <int N, class Line, class NewEdge>
-bool ConvertEdge(const LVec2f& p, const LVec2f& q, int kp, int kq, const ClipBox<N>& clip, const Line& line,
+[[gnu::always_inline]] inline bool ConvertEdge(const LVec2f& p, const LVec2f& q, int kp, int kq, const ClipBox<N>& clip, Line line,
                  NewEdge&& newEdge) {
   const LRect& rt = clip.rt;
   const int first = kp < kq ? kp : kq;
@@ -168,7 +179,7 @@ bool ConvertEdge(const LVec2f& p, const LVec2f& q, int kp, int kq, const ClipBox
   const int bottom = clip.bottom;
   const std::int32_t left = clip.left;
   const std::int32_t right = clip.right;
-  const double slope = line.Slope();
+  const auto slope = line.Slope();
 
   // One piece over the sub-scanlines [s, e), held to the clip's rows.
   const auto piece = [&](int s, int e, bool sloped, std::int32_t x) {
@@ -233,52 +244,15 @@ struct PoolMark {
   LEdge* end;
 };
 
-// Adds one closed polygon of n >= 3 vertices, transformed when `transform` is
-// not null, clipped to `clip`; the store's scratch holds n vertices.
-template <int N, class Edges>
-void AddPolygon(Edges& edges, const LVec2f* vertices, int n, const LAffine* transform, const LRect& clip) {
-  const LVec2f* p = vertices;
-  if (transform != nullptr) {
-    const LAffine m = *transform;
-    LVec2f* out = edges.Vertices();
-    for (int i = 0; i < n; ++i) {
-      const float x = vertices[i].x;
-      const float y = vertices[i].y;
-      out[i] = LVec2f(m.m0 * x + m.m2 * y + m.m4, m.m1 * x + m.m3 * y + m.m5);
-    }
-    p = out;
-  }
-
-  // A vertex that is not a number has no place in the picture (it would land
-  // on some clip side and smear the fill from there): the polygon closes over
-  // the vertices that remain.
-  if (AnyNotFinite(p, n)) {
-    int kept = 0;
-    while (kept < n && !IsNaN(p[kept])) ++kept;
-    if (kept < n) {
-      LVec2f* out = edges.Vertices();
-      for (int i = 0; i < kept; ++i) out[i] = p[i];
-      for (int i = kept + 1; i < n; ++i) {
-        if (!IsNaN(p[i])) out[kept++] = p[i];
-      }
-      p = out;
-      n = kept;
-      if (n < 3) return;
-    }
-  }
-
-  // Each vertex's sub-scanline is worked out once, for the two edges that
-  // meet there. Most edges of a finely flattened curve cross no sample line,
-  // or none inside the clip's rows: they are passed over on those two alone.
-  const ClipBox<N> box(clip);
-  const auto add = [&box, &edges](const LVec2f& a, const LVec2f& b, int ka, int kb) {
-    if (ka == kb || (ka < kb ? kb <= box.top || ka >= box.bottom : ka <= box.top || kb >= box.bottom)) return true;
-    const auto newEdge = [&edges] { return edges.NewEdge(); };
-    if (IsNear(a, b)) return ConvertEdge<N>(a, b, ka, kb, box, NearLine(a, b), newEdge);
-    return ConvertEdge<N>(a, b, ka, kb, box, FarLine(a, b), newEdge);
-  };
-  // A polygon goes in whole or not at all: a pool that runs out part way
-  // would leave its sub-scanlines unbalanced and smear fill across the rows.
+// Adds the edges of the closed polygon of n vertices through add(a, b, ka, kb),
+// ka and kb the sub-scanlines of the ends; add returns false when the pool
+// cannot grow. A polygon goes in whole or not at all: a pool that runs out
+// part way would leave its sub-scanlines unbalanced and smear fill across the
+// rows. The loop, `add` and the conversion are inlined into one another: a
+// call per vertex or per converted edge, or the clip kept in memory instead
+// of registers, costs the common case about a percent of a whole frame.
+template <int N, class Edges, class Add>
+[[gnu::always_inline]] inline void AddEdges(Edges& edges, const LVec2f* p, int n, Add add) {
   const PoolMark mark = edges.Mark();
   // The sub-scanlines are worked out a stretch of vertices at a time, in a
   // loop without branches that runs two vertices wide.
@@ -299,6 +273,70 @@ void AddPolygon(Edges& edges, const LVec2f* vertices, int n, const LAffine* tran
     }
   }
   if (!add(p[n - 1], p[0], kp, firstK)) edges.Rewind(mark);
+}
+
+// AddEdges for a polygon with a vertex beyond the near limit, each edge
+// converted as its ends require. Out of line: such polygons are rare, and the
+// common case's loop stays as small as it was.
+template <int N, class Edges>
+[[gnu::noinline, gnu::cold]] void AddFarPolygon(Edges& edges, const LVec2f* p, int n, const ClipBox<N>& box) {
+  AddEdges<N>(edges, p, n, [&box, &edges](const LVec2f& a, const LVec2f& b, int ka, int kb) {
+    if (!box.CrossesRows(ka, kb)) return true;
+    const auto newEdge = [&edges] { return edges.NewEdge(); };
+    if (IsNear(a, b)) return ConvertEdge<N>(a, b, ka, kb, box, NearLine(a, b), newEdge);
+    return ConvertEdge<N>(a, b, ka, kb, box, FarLine(a, b), newEdge);
+  });
+}
+
+// Adds one closed polygon of n >= 3 vertices, transformed when `transform` is
+// not null, clipped to `clip`; the store's scratch holds n vertices.
+template <int N, class Edges>
+void AddPolygon(Edges& edges, const LVec2f* vertices, int n, const LAffine* transform, const LRect& clip) {
+  const LVec2f* p = vertices;
+  if (transform != nullptr) {
+    const LAffine m = *transform;
+    LVec2f* out = edges.Vertices();
+    for (int i = 0; i < n; ++i) {
+      const float x = vertices[i].x;
+      const float y = vertices[i].y;
+      out[i] = LVec2f(m.m0 * x + m.m2 * y + m.m4, m.m1 * x + m.m3 * y + m.m5);
+    }
+    p = out;
+  }
+
+  // Most polygons lie near, every edge converted in single precision. In one
+  // that does not, a vertex that is not a number has no place in the picture
+  // (it would land on some clip side and smear the fill from there): the
+  // polygon closes over the vertices that remain.
+  const bool allNear = !AnyBeyondNear(p, n);
+  if (!allNear) {
+    int kept = 0;
+    while (kept < n && !IsNaN(p[kept])) ++kept;
+    if (kept < n) {
+      LVec2f* out = edges.Vertices();
+      for (int i = 0; i < kept; ++i) out[i] = p[i];
+      for (int i = kept + 1; i < n; ++i) {
+        if (!IsNaN(p[i])) out[kept++] = p[i];
+      }
+      p = out;
+      n = kept;
+      if (n < 3) return;
+    }
+  }
+
+  // Each vertex's sub-scanline is worked out once, for the two edges that
+  // meet there. Most edges of a finely flattened curve cross no sample line,
+  // or none inside the clip's rows: they are passed over on those two alone.
+  const ClipBox<N> box(clip);
+  if (!allNear) {
+    AddFarPolygon<N>(edges, p, n, box);
+    return;
+  }
+  const auto add = [&box, &edges](const LVec2f& a, const LVec2f& b, int ka, int kb) __attribute__((always_inline)) {
+    return !box.CrossesRows(ka, kb) ||
+           ConvertEdge<N>(a, b, ka, kb, box, NearLine(a, b), [&edges] { return edges.NewEdge(); });
+  };
+  AddEdges<N>(edges, p, n, add);
 }
 
 }  // namespace lras
