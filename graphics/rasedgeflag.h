@@ -60,8 +60,8 @@ class LRasEdgeFlag {
   static constexpr int kMaxBlocks = 1024;    // so at most 8,388,608 edges per render
   // Edges whose ends all lie within this distance of the origin (on both
   // axes) are converted in single precision, which is right to 1/100 pixel
-  // there; the others from exact products, so that a vertex of any magnitude
-  // is drawn where it lies.
+  // there; the others from products of their ends in double precision, so
+  // that a vertex of any magnitude is drawn where it lies.
   static constexpr float kNearLimit = 16384.0f;
 
   LRasEdgeFlag();
