@@ -10,6 +10,8 @@ inline constexpr UINT WM_DEVICE_STATUS = 0x1426;
 // The receive thread asks the user-interface thread to queue the image request, so that only
 // one thread ever writes the send buffer.
 inline constexpr UINT WM_DEVICE_WANTS_IMAGE = WM_APP + 0x10;
+// An image dump was cut off or damaged on its way: the request it answered gets no image.
+inline constexpr UINT WM_DEVICE_IMAGE_LOST = WM_APP + 0x11;
 // Posted by the dialog to itself on device arrival and removal.
 inline constexpr UINT WM_HID_DEVICE_CHANGE = WM_USER + 4;
 

@@ -77,7 +77,7 @@ std::wstring Widen(const std::string& text) {
 // The update writes the device itself, on this thread: the link's writer must have finished
 // the frames it was given. That takes one write time-out at most, since the writer stops at the
 // first write that fails.
-void WaitForLinkWriter(CMic& console) { console.Writer().WaitUntilWritten(INFINITE); }
+void WaitForLinkWriter(CMic& console) { console.Link().WaitUntilWritten(); }
 
 // Holds the console's link still (no transmit, heartbeat or polling) for as long as it lives.
 class LinkHold {
@@ -159,7 +159,7 @@ bool CFwUpdate::SendBytes(const std::uint8_t* bytes, std::size_t n) {
   g_deviceFound = 1;
   bool ok = true;
   ForEachReportChunk(bytes, n, [&](const std::uint8_t* chunk, std::size_t size) {
-    if (m_console.Device().Write(chunk, size) == 0) {
+    if (m_console.Link().Device().Write(chunk, size) == 0) {
       g_deviceOk = 0;
       ok = false;
     }
@@ -325,7 +325,7 @@ bool CFwUpdate::WriteImage() {
       bool written = DeviceOpen();
       for (std::size_t at = 0; written && at < size; at += FW_BLOCK_REPORT_BYTES) {
         const std::size_t n = std::min(FW_BLOCK_REPORT_BYTES, size - at);
-        if (m_console.Device().Write(bytes + at, n) == 0) written = false;
+        if (m_console.Link().Device().Write(bytes + at, n) == 0) written = false;
       }
       if (!written) {
         g_deviceOk = 0;

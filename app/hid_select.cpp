@@ -54,8 +54,3 @@ void CHidSelect::OnBnClickedOpen() {
   console->CloseDevice();
   console->ReconnectDevice(1);
 }
-
-void CMic::RunDeviceSelect() {
-  CHidSelect dialog(nullptr);
-  dialog.DoModal();
-}

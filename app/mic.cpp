@@ -22,7 +22,7 @@ constexpr int kGateEntryAtStart = -75;  // dB
 constexpr std::uint16_t kNavSettingsWord1AtStart = 0x55;
 }  // namespace
 
-CMic::CMic(CWnd* parent) : CDialogEx(IDD_MAIN, parent), m_parser(g_rxLog) {
+CMic::CMic(CWnd* parent) : CDialogEx(IDD_MAIN, parent), m_link(g_rxLog) {
   g_curChannel = 0;
   g_navFocusId = IDC_BAND_FREQ_0;
   g_deviceFound = 0;
@@ -54,8 +54,7 @@ CMic::CMic(CWnd* parent) : CDialogEx(IDD_MAIN, parent), m_parser(g_rxLog) {
 }
 
 CMic::~CMic() {
-  // The receive thread reports to this object and the writer writes its device: both must end
-  // before the object does.
+  // The receive thread reports to this object: it must end before the object does.
   ShutLink();
 }
 
@@ -64,6 +63,7 @@ const MessageMap& CMic::GetThisMessageMap() {
       On::Message(WM_DEVICE_IMAGE, &CMic::OnDeviceImage),
       On::Message(WM_DEVICE_STATUS, &CMic::OnDeviceStatus),
       On::Message(WM_DEVICE_WANTS_IMAGE, &CMic::OnDeviceWantsImage),
+      On::Message(WM_DEVICE_IMAGE_LOST, &CMic::OnDeviceImageLost),
       On::Message(WM_HID_DEVICE_CHANGE, &CMic::OnHidDeviceChange),
       On::DeviceChange(&CMic::OnDeviceChange),
       On::Timer(&CMic::OnTimer),
@@ -156,11 +156,10 @@ LRESULT CMic::OnDeviceImage(WPARAM wParam, LPARAM) {
   // The receive thread waits in SendMessage while the dump it collected is applied here, so
   // the image is only ever written on this thread.
   const auto* dump = reinterpret_cast<const std::uint8_t*>(wParam);
-  if (dump != nullptr && ImageMissesChanges()) {
-    // Applied, it would take back changes that the amplifier gets only after it: the image is
-    // asked for again, behind them.
+  if (dump != nullptr && !m_link.TakeImage()) {
+    // Applied, it would take back changes that the amplifier got only after it took the image,
+    // or gets later: the link asks for the image again once they have gone out.
     g_deviceOk = 1;
-    QueueImageRequest();
     return 0;
   }
   if (dump != nullptr) {
@@ -194,5 +193,10 @@ LRESULT CMic::OnDeviceWantsImage(WPARAM, LPARAM) {
   // The request was posted; an image that came in meanwhile makes it moot.
   if (g_imageReceived != 0) return 0;
   QueueImageRequest();
+  return 0;
+}
+
+LRESULT CMic::OnDeviceImageLost(WPARAM, LPARAM) {
+  m_link.ImageLost();
   return 0;
 }

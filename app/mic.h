@@ -1,5 +1,5 @@
-// The console's main dialog: it owns the device link (the open device, the receive thread, the
-// send queue) and every control, and runs the link's timers.
+// The console's main dialog: it owns the link to the amplifier (AmplifierLink) and every control,
+// and runs the link's timers. Each section below names the file that holds its methods.
 #pragma once
 
 #include <windows.h>
@@ -14,12 +14,10 @@
 
 #include "app/edit_rules.h"
 #include "app/view_text.h"
+#include "app/amplifier_link.h"
 #include "device/frames.h"
-#include "device/hid_device.h"
-#include "device/link_writer.h"
 #include "device/param_image.h"
 #include "device/reply_parser.h"
-#include "device/send_queue.h"
 #include "eqpanel/eq_panel_win.h"
 #include "framework/dialog.h"
 #include "framework/win_thread.h"
@@ -39,17 +37,19 @@ struct DeviceStatusNews {
 
 class CMic : public CDialogEx {
  public:
+  // --- Life cycle and news from the receive thread (mic.cpp) -------------------------------
   explicit CMic(CWnd* parent = nullptr);
   ~CMic() override;
 
   BOOL OnInitDialog() override;
-
-  // --- News from the receive thread -------------------------------------------------------
+  static const MessageMap& GetThisMessageMap();
+  const MessageMap& GetMessageMap() const override;
   LRESULT OnDeviceImage(WPARAM wParam, LPARAM lParam);
   LRESULT OnDeviceStatus(WPARAM wParam, LPARAM lParam);
   LRESULT OnDeviceWantsImage(WPARAM wParam, LPARAM lParam);
+  LRESULT OnDeviceImageLost(WPARAM wParam, LPARAM lParam);
 
-  // --- Frames and the send queue ------------------------------------------------------------
+  // --- Frames and the send queue (mic_frames.cpp) --------------------------------------------
   void QueueShortCmd(std::uint8_t cmd);
   void QueueSummedCmd(std::uint8_t cmd);
   void QueueImageRequest();
@@ -69,8 +69,12 @@ class CMic : public CDialogEx {
   void SendGateQuery();
   void SendButton3Cmd();
   void TransmitQueue();
+  // Queues a 10-byte command frame with bytes 4-7 as given, setting the heartbeat period first
+  // when heartbeatMs is not 0.
+  void QueueCmdBytes(std::uint8_t cmd, std::uint8_t b4, std::uint8_t b5, std::uint8_t b6,
+                     std::uint8_t b7, UINT heartbeatMs);
 
-  // --- Value entry: commit operations ------------------------------------------------------
+  // --- Value entry: commit operations (mic_edit.cpp) -----------------------------------------
   // Each takes the value from g_params (or the given text), steps or parses it by the editing
   // rules (mode: a CommitMode), stores it (in the linked partner too), refreshes the views and
   // queues the frame.
@@ -87,7 +91,7 @@ class CMic : public CDialogEx {
   // slot 10 high-pass, 11 low-pass; fromText: a CrossoverSource (any other changes nothing).
   std::uint16_t CommitCrossover(std::uint8_t slot, int mode, int fromText);
 
-  // --- Keyboard control and selection -------------------------------------------------------
+  // --- Keyboard control and selection (mic_keys.cpp) ------------------------------------------
   BOOL PreTranslateMessage(MSG* msg) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void OnPageUpDown(HWND window, int mode);
@@ -96,8 +100,12 @@ class CMic : public CDialogEx {
   bool FocusEditOfControl(int id);
   BOOL HighlightBandNumber(int band);
   bool SelectBandByGainEdit(int id);
+  // Makes the control's item the focused one, and with SELECT_ITEM_AND_BAND an EQ slider's band
+  // the current one; true when the id names an item.
+  enum ItemSelect : int { SELECT_ITEM_ONLY = 0, SELECT_ITEM_AND_BAND = 1 };
+  bool SelectByControl(int id, ItemSelect select);
 
-  // --- Channel, slider, combo and Q-edit handlers -----------------------------------------
+  // --- Channel, slider, combo and Q-edit handlers (mic_select.cpp) ----------------------------
   void ShowChannelByButton(int channel);
   // The six channel buttons, by id.
   void OnBnClickedCh(UINT id);
@@ -115,7 +123,7 @@ class CMic : public CDialogEx {
   // The input filter of the ten Q edits, by id.
   void OnEnUpdateQ(UINT id);
 
-  // --- Output, phase and EQ buttons ---------------------------------------------------------
+  // --- Output, phase and EQ buttons (mic_buttons.cpp) -----------------------------------------
   // The six channel output buttons and the six phase buttons, by id.
   void OnBnClickedOutput(UINT id);
   void OnBnClickedMasterOutput();
@@ -124,12 +132,8 @@ class CMic : public CDialogEx {
   void ResetEqFront(std::uint8_t channel);
   void ResetEqRear(std::uint8_t channel);
   void ResetEqSub(std::uint8_t channel);
-  // Queues a 10-byte command frame with bytes 4-7 as given, setting the heartbeat period first
-  // when heartbeatMs is not 0.
-  void QueueCmdBytes(std::uint8_t cmd, std::uint8_t b4, std::uint8_t b5, std::uint8_t b6,
-                     std::uint8_t b7, UINT heartbeatMs);
 
-  // --- Left/right link ----------------------------------------------------------------------
+  // --- Left/right link (mic_link.cpp) ----------------------------------------------------------
   void OnBnClickedLink();
   void CopyLinkedChannels(std::uint8_t direction);
   void QueueUnlink();
@@ -139,17 +143,18 @@ class CMic : public CDialogEx {
   // The channel buttons and tabs show the shown channel, and its partner while linked.
   void ShowChannelButtons();
 
-  // --- Notices of the EQ panel ------------------------------------------------------------
+  // --- The EQ response panel and its notices (mic_eqpanel.cpp) ---------------------------------
+  CEqPanel m_eqPanel;
   // wParam: the dragged EqBandSlot, lParam: its EqPeqRecord.
   LRESULT OnEqBandChanged(WPARAM wParam, LPARAM lParam);
   LRESULT OnEqBandCleared(WPARAM wParam, LPARAM lParam);
   // wParam: the panel's selected slot (an int).
   LRESULT OnEqBandSelected(WPARAM wParam, LPARAM lParam);
 
-  // --- Link timers ----------------------------------------------------------------------------
+  // --- Link timers (mic_timers.cpp) -------------------------------------------------------------
   void OnTimer(UINT_PTR id);
 
-  // --- Discovery, opening and hot-plug ------------------------------------------------------
+  // --- Discovery, opening, hot-plug and the device selection (mic_device.cpp) -----------------
   BOOL RegisterHidNotification();
   void EnumerateDevices();
   void OpenDeviceAtStart();
@@ -160,9 +165,7 @@ class CMic : public CDialogEx {
   LRESULT OnHidDeviceChange(WPARAM kind, LPARAM lParam);
   void RunDeviceSelect();
 
-  // --- The EQ response panel -----------------------------------------------------------------
-  CEqPanel m_eqPanel;
-  // --- Menus, scenes, scene files and closing ----------------------------------------------
+  // --- Menus, scenes and presets (mic_menu.cpp) -----------------------------------------------
   // Makes menu 136 the dialog's menu bar (a step of building the interface).
   void AttachMenuBar();
   void SaveScene(std::uint8_t slot);
@@ -176,6 +179,8 @@ class CMic : public CDialogEx {
   void OnMenuNoiseGate();
   void OnMenuFirmwareUpdate();
   void OnBnClickedCheckLink();
+
+  // --- Scene files and closing (mic_scene_file.cpp) --------------------------------------------
   // True when the whole file was written.
   bool SaveSceneFile();
   void SaveSceneFileCommand() { SaveSceneFile(); }
@@ -183,7 +188,7 @@ class CMic : public CDialogEx {
   void OnClose();
   std::uint8_t m_sceneSaved = 0;  // a scene file was written during this run
 
-  // --- Navigation voice and mixer inputs (their controls are hidden, the entry inactive) ----
+  // --- Navigation voice and mixer inputs, their controls hidden, the entry inactive (mic_nav.cpp)
   void OnMenuNavComm();
   // The four mixer boxes, by id.
   void OnBnClickedMix(UINT id);
@@ -191,7 +196,7 @@ class CMic : public CDialogEx {
   // Marks per mixer box (1361, 1362, 1359, 1360): MIX_PENDING_ON or MIX_PENDING_OFF, or 0.
   std::array<std::uint8_t, 4> m_mixPending{};
 
-  // --- State the link and the views share --------------------------------------------------
+  // --- State the link and the views share -------------------------------------------------------
   int m_markedBand = 1;  // 1-based band whose number label is highlighted
   int m_curBand = 0;     // 0-9 EQ bands, 10 high-pass, 11 low-pass
   int m_focusItem = -1;
@@ -201,7 +206,7 @@ class CMic : public CDialogEx {
   int m_sliderZero = EQ_SLIDER_ZERO;
   int m_sliderMax = EQ_SLIDER_MAX;
 
-  // --- Face: control set-up, layout and painting -----------------------------------------
+  // --- Face: control set-up (mic_setup.cpp) -----------------------------------------------------
   void DoDataExchange(CDataExchange* dx) override;
   void InitTitleAndTexts();
   void ResetDelayTextsAndTabs();
@@ -211,10 +216,8 @@ class CMic : public CDialogEx {
   void ResetChannelEq(std::uint8_t channel);
   void ResetAllEq();
   void AttachToolTips();
-  // Makes the control's item the focused one, and with SELECT_ITEM_AND_BAND an EQ slider's band
-  // the current one; true when the id names an item.
-  enum ItemSelect : int { SELECT_ITEM_ONLY = 0, SELECT_ITEM_AND_BAND = 1 };
-  bool SelectByControl(int id, ItemSelect select);
+
+  // --- Face: layout and painting (mic_layout.cpp) ---------------------------------------------
   void OnSize(UINT type, int cx, int cy);
   void ScaleControl(int id);
   void LayoutControls();
@@ -229,7 +232,7 @@ class CMic : public CDialogEx {
   // Index of id in the first count entries of table, or -1; counts above 12 give -1.
   static int FindCtrlIndex(int id, const int* table, unsigned count);
 
-  // --- The channel view: values of g_params into the controls -----------------------------
+  // --- The channel view: values of g_params into the controls (mic_view.cpp) -------------------
   void ShowChannel(int channel);
   void RefreshChannelEq();
   void RefreshButtons();
@@ -245,12 +248,14 @@ class CMic : public CDialogEx {
   void UpdateStatusText();
   void FocusBand(std::uint8_t item);
   void ShowMixStates();
+
+  // --- The views' side of the EQ panel (mic_eqpanel_link.cpp) ---------------------------------
   // The one place where the views hand a filter slot of the current channel to the EQ panel,
   // and where they select a slot in it.
   void HandBandToPanel(int slot);
   void SelectPanelSlot(int slot);
 
-  // --- Face: controls and their state ---------------------------------------------------------
+  // --- Face: controls and their state --------------------------------------------------------------
   std::array<CBitmapSlider, 10> m_eqSlider;
   std::array<CBitmapSlider, 7> m_fader;  // six channels, then the master
   std::array<CImageButton, 6> m_chButton;
@@ -279,84 +284,69 @@ class CMic : public CDialogEx {
   int m_dlgUnitY = 13;  // pixels of 8 vertical dialog units
   std::uint8_t m_layoutPending = 0;
 
+  // --- The link to the amplifier (amplifier_link.h) ---------------------------------------------
+  // For the receive thread, the firmware update and the tests.
+  AmplifierLink& Link() { return m_link; }
+  const AmplifierLink& Link() const { return m_link; }
   // The open device (closed: no amplifier is linked) and the frames waiting for the next tick.
-  HidDevice& Device() { return m_device; }
-  const HidDevice& Device() const { return m_device; }
-  const SendQueue& WaitingFrames() const { return m_sendQueue; }
-  void DropWaitingFrames() { m_sendQueue.Clear(); }
-
-  // The receive side: parser state lives here so that it outlives each receive thread.
-  ReplyParser& Parser() { return m_parser; }
-  const CWinThread* ReceiveThread() const { return m_rxThread.get(); }
-  // The sending side: frames handed over at a tick are written by the writer's own thread.
-  LinkWriter& Writer() { return m_writer; }
-
-  static const MessageMap& GetThisMessageMap();
-  const MessageMap& GetMessageMap() const override;
+  const HidDevice& Device() const { return m_link.Device(); }
+  const SendQueue& WaitingFrames() const { return m_link.WaitingFrames(); }
+  void DropWaitingFrames() { m_link.DropWaitingFrames(); }
+  const CWinThread* ReceiveThread() const { return m_link.ReceiveThread(); }
 
  private:
-  // The scene and factory-reset frames, queued like every other frame.
-  void QueueSceneFrame(std::uint8_t cmd, std::uint8_t slot, UINT heartbeatMs);
-  bool DeviceOpenOrSay();
-  // The modeless help and About windows (each use opens a new one) that are still shown.
-  void KeepNoteWindow(std::unique_ptr<CDialog> window);
-  std::vector<std::unique_ptr<CDialog>> m_noteWindows;
-  // The fonts of the labels and value edits, kept while the dialog lives.
-  CFont m_bandNoFont;
-  CFont m_qFreqFont;
-  CFont m_valueFont;
-  CFont m_delayFont;
-  // What the value boxes and band labels show around their text: the dialog's background as it
-  // lies under each box. Each repaint covers the box's whole face with it, so nothing of an
-  // earlier text stays behind, and the box looks as if it had no face of its own.
-  CBitmap m_boxBackground;
-  CBrush m_boxBrush;
-  // The delay edits' faces, in their own erase colours.
-  CBrush m_delayFaceBrush;
-  CBrush m_delayTwinFaceBrush;
-  void CreateBoxBrushes();
-  // The background brush aligned for the box dc paints, or the stock null brush before the
-  // brushes exist.
-  HBRUSH BackgroundUnder(CDC* dc, CWnd* box);
-
-  // Queues the frame that build writes into the scratch buffer, setting the heartbeat period
-  // first when heartbeatMs is not 0.
-  template <class Build>
-  void QueueFrame(UINT heartbeatMs, Build&& build);
-  // Creates the panel over the upper part of the dialog, draws it once and starts its timer.
-  void CreateEqPanel();
-  void StartReceiveThread();
-  // Stops the receive thread and waits for it; the device stays open.
-  void StopReceiveThread();
-  // Ends the link to the open device: stops the receive thread and the writer (their last
-  // news to the dialog is served meanwhile), then closes the device. Callers clear the link
-  // flags after it, so that nothing the threads did can leave a closed device marked as linked.
-  void ShutLink();
-  // Frames the writer could not get out go back into the queue; true when there were any.
-  bool TakeBackUnsentFrames();
+  // --- Frames and the send queue (mic_frames.cpp) --------------------------------------------
+  // Queues the frame that build writes, setting the heartbeat period first when heartbeatMs is
+  // not 0; an image request is queued only while none is outstanding.
+  void QueueFrame(UINT heartbeatMs, const AmplifierLink::Build& build, bool imageRequest = false);
   // A write failed on the open device: the link counts as lost until the amplifier's image has
   // been fetched again.
   void MarkLinkLost();
-  // An image from the amplifier misses a change the console made: one handed to the writer
-  // after the frame that brought the image, or one still waiting to go out.
-  bool ImageMissesChanges() const;
+
+  // --- Discovery, opening, hot-plug and the device selection (mic_device.cpp) -----------------
+  // Ends the link to the open device (AmplifierLink::Shut). Callers clear the link flags after
+  // it, so that nothing the threads did can leave a closed device marked as linked.
+  void ShutLink();
   // The one opening sequence, for the start and for a reopening: opens path, checks that the
   // device is there, sets the time-outs, configures the bridge and starts the receive thread.
   // At start its failures are told with the start's texts; a reopening tells the user that the
   // device is configured when report is 1. False when the link did not come up.
   bool OpenListedDevice(const std::string& path, bool atStart, int report);
 
-  HidDevice m_device;
-  TxBuffer m_txBuf{};  // where the builders write a frame before it joins the queue
-  SendQueue m_sendQueue;
-  ReplyParser m_parser;
-  std::unique_ptr<CWinThread> m_rxThread;
-  // Since the last frame that makes the amplifier send its image went to the writer, a frame
-  // that changes a setting followed it.
-  bool m_changesBehindImage = false;
-  // The amplifier's answer is collected from its first byte: the parser restarts before each
-  // report goes out, so that an answer arriving while the write returns is not cut off.
-  LinkWriter m_writer{m_device, [this] { m_parser.RequestRestart(); }};
+  // --- The EQ response panel and its notices (mic_eqpanel.cpp) ---------------------------------
+  // Creates the panel over the upper part of the dialog, draws it once and starts its timer.
+  void CreateEqPanel();
+
+  // --- Menus, scenes and presets (mic_menu.cpp) -----------------------------------------------
+  // The scene and factory-reset frames, queued like every other frame.
+  void QueueSceneFrame(std::uint8_t cmd, std::uint8_t slot, UINT heartbeatMs);
+  bool DeviceOpenOrSay();
+  // The modeless help and About windows (each use opens a new one) that are still shown.
+  void KeepNoteWindow(std::unique_ptr<CDialog> window);
+  std::vector<std::unique_ptr<CDialog>> m_noteWindows;
+
+  // --- Face: control set-up (mic_setup.cpp) -----------------------------------------------------
+  // The fonts of the labels and value edits, kept while the dialog lives.
+  CFont m_bandNoFont;
+  CFont m_qFont;
+  CFont m_freqFont;
+  CFont m_valueFont;
+  CFont m_delayFont;
+
+  // --- Face: layout and painting (mic_layout.cpp) ---------------------------------------------
+  // What the value boxes and band labels show around their text: the dialog's background as it
+  // lies under each box. Each repaint covers the box's whole face with it, so nothing of an
+  // earlier text stays behind, and the box looks as if it had no face of its own.
+  CBitmap m_boxBackground;
+  CBrush m_boxBrush;
+  // The delay edits' face: the ground of their text, so that the box is one colour.
+  CBrush m_delayFaceBrush;
+  void CreateBoxBrushes();
+  // The background brush aligned for the box dc paints, or the stock null brush before the
+  // brushes exist.
+  HBRUSH BackgroundUnder(CDC* dc, CWnd* box);
+
+  AmplifierLink m_link;
 };
 
 // The receive thread: reads input reports until told to stop, parses the replies and reports

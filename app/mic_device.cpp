@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/device_list.h"
+#include "app/hid_select.h"
 #include "device/hid_transport.h"
 #include "app/console_state.h"
 #include "framework/message_box.h"
@@ -105,29 +106,23 @@ void CMic::OpenSelectedDevice(int report) {
 }
 
 bool CMic::OpenListedDevice(const std::string& path, bool atStart, int report) {
-  if (!m_device.Open(path.c_str())) {
-    AfxMessageBox(kOpenFailed, MB_OK);
-    return false;
-  }
-  if (!m_device.Present()) {
-    m_device.Close();
-    if (atStart) AfxMessageBox(kGoneAtStart, MB_OK);
-    return false;
-  }
-  // The stop of the last link ended its threads; this device's reads and writes start clear.
-  m_device.ClearStop();
-  m_writer.Start();
-  int inputLength = 0, outputLength = 0;
-  m_device.ReportLengths(inputLength, outputLength);
-  m_device.SetTimeouts(kLinkTimeoutMs, kLinkTimeoutMs);
-  // A bridge that refuses its configuration stays open without a receive thread: the hot-plug
-  // path and a reopening deal with it.
-  if (!m_device.ConfigureBridge()) {
-    AfxMessageBox(atStart ? kConfigFailedAtStart : kConfigFailed, MB_OK);
-    return false;
+  switch (m_link.Open(path, kLinkTimeoutMs)) {
+    case AmplifierLink::Opening::OpenFailed:
+      AfxMessageBox(kOpenFailed, MB_OK);
+      return false;
+    case AmplifierLink::Opening::Gone:
+      if (atStart) AfxMessageBox(kGoneAtStart, MB_OK);
+      return false;
+    case AmplifierLink::Opening::BridgeRefused:
+      // The device stays open without a receive thread: the hot-plug path and a reopening deal
+      // with it.
+      AfxMessageBox(atStart ? kConfigFailedAtStart : kConfigFailed, MB_OK);
+      return false;
+    case AmplifierLink::Opening::Up:
+      break;
   }
   if (!atStart && report == 1) AfxMessageBox(kConfigDone, MB_OK);
-  StartReceiveThread();
+  m_link.StartReceiving(ReceiveThreadProc, this);
   return true;
 }
 
@@ -169,7 +164,7 @@ BOOL CMic::OnDeviceChange(UINT event, DWORD_PTR data) {
   std::string name;
   for (const wchar_t* c = iface->dbcc_name; *c != 0; ++c) name.push_back(*c < 0x80 ? static_cast<char>(*c) : '?');
   UpperCase(name);
-  std::string open(m_device.Path());
+  std::string open(m_link.Path());
   UpperCase(open);
   PostMessage(WM_HID_DEVICE_CHANGE, kind, name == open ? 1 : 0);
   return FALSE;
@@ -185,7 +180,7 @@ LRESULT CMic::OnHidDeviceChange(WPARAM kind, LPARAM) {
     return 0;
   }
   // A removal: nothing to do while the open device still answers.
-  if (m_device.Present()) return 0;
+  if (m_link.Present()) return 0;
   ShutLink();
   ClearLinkFlags();
   g_selDevice = 0;
@@ -194,21 +189,9 @@ LRESULT CMic::OnHidDeviceChange(WPARAM kind, LPARAM) {
   return 0;
 }
 
-void CMic::StartReceiveThread() { m_rxThread = AfxBeginThread(ReceiveThreadProc, this); }
+void CMic::ShutLink() { m_link.Shut(); }
 
-void CMic::StopReceiveThread() {
-  if (!m_rxThread) return;
-  // The stop stays requested until the next opening, so the thread sees it wherever it is: in
-  // a read, or about to start one.
-  m_device.RequestStop();
-  m_rxThread->Wait();  // meanwhile the thread's SendMessage calls are served
-  m_rxThread.reset();
-}
-
-void CMic::ShutLink() {
-  StopReceiveThread();
-  // Frames the writer could not get out stay with it: the first tick of the next opening takes
-  // them back.
-  m_writer.Stop();
-  m_device.Close();
+void CMic::RunDeviceSelect() {
+  CHidSelect dialog(nullptr);
+  dialog.DoModal();
 }

@@ -16,36 +16,36 @@ struct PairBytes {
 };
 constexpr PairBytes kKeyboardLevelPair[CHANNEL_COUNT] = {{1, 0}, {1, 0}, {2, 2}, {2, 2}, {3, 5}, {3, 4}};
 
+// The rest of a band frequency or Q commit once the band holds its new value: the linked partner
+// takes the whole band, the image is sanitised, the value's text and the panel show the result,
+// and the band's frame is queued (the pair frame while linked).
+void FinishBandCommit(CMic& dialog, std::uint8_t band, void (CMic::*showValue)(std::uint8_t)) {
+  const FilterRecord& filter = g_params.ch[g_curChannel].filter[band];
+  if (dialog.m_linkLR != 0) g_params.ch[g_curChannel ^ 1].filter[band] = filter;
+  SanitizeImage(g_params, g_imageModes, dialog.m_mixOn);
+  (dialog.*showValue)(band);
+  dialog.HandBandToPanel(band);
+  if (dialog.m_linkLR != 0) {
+    dialog.QueueBandFrameLinked(band);
+  } else {
+    dialog.QueueBandFrame(band);
+  }
+}
+
 }  // namespace
 
 void CMic::CommitBandFreq(std::uint8_t band, std::wstring /*text*/, int mode) {
   if (band >= EQ_BAND_COUNT) return;
   FilterRecord& filter = g_params.ch[g_curChannel].filter[band];
   filter.freq = SteppedBandFreq(filter.freq, mode);
-  if (m_linkLR != 0) g_params.ch[g_curChannel ^ 1].filter[band] = filter;
-  SanitizeImage(g_params, g_imageModes, m_mixOn);
-  ShowBandFreq(band);
-  HandBandToPanel(band);
-  if (m_linkLR != 0) {
-    QueueBandFrameLinked(band);
-  } else {
-    QueueBandFrame(band);
-  }
+  FinishBandCommit(*this, band, &CMic::ShowBandFreq);
 }
 
 void CMic::CommitBandQ(std::uint8_t band, std::wstring text, int mode) {
   if (band >= EQ_BAND_COUNT || !IsCommitMode(mode)) return;
   FilterRecord& filter = g_params.ch[g_curChannel].filter[band];
   filter.q = SteppedBandQ(text, mode);
-  if (m_linkLR != 0) g_params.ch[g_curChannel ^ 1].filter[band] = filter;
-  SanitizeImage(g_params, g_imageModes, m_mixOn);
-  ShowBandQ(band);
-  HandBandToPanel(band);
-  if (m_linkLR != 0) {
-    QueueBandFrameLinked(band);
-  } else {
-    QueueBandFrame(band);
-  }
+  FinishBandCommit(*this, band, &CMic::ShowBandQ);
 }
 
 void CMic::CommitBandGain(std::uint8_t band, std::wstring text, int mode) {

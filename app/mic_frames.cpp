@@ -7,14 +7,17 @@
 #include "app/mic.h"
 #include "device/wire.h"
 
-template <class Build>
-void CMic::QueueFrame(UINT heartbeatMs, Build&& build) {
+void CMic::QueueFrame(UINT heartbeatMs, const AmplifierLink::Build& build, bool imageRequest) {
   if (heartbeatMs != 0) {
     SetTimer(TIMER_HEARTBEAT, heartbeatMs);
   }
   g_txBusy = 1;
-  const std::size_t length = build(m_txBuf);
-  m_sendQueue.Put(m_txBuf.data(), length);
+  // One image request at most is outstanding: its answer comes anyway.
+  if (imageRequest) {
+    m_link.AskForImage(build);
+  } else {
+    m_link.Queue(build);
+  }
   g_txBusy = 0;
 }
 
@@ -23,11 +26,12 @@ void CMic::QueueShortCmd(std::uint8_t cmd) {
 }
 
 void CMic::QueueSummedCmd(std::uint8_t cmd) {
-  QueueFrame(HEARTBEAT_SLOW_PERIOD_MS, [&](TxBuffer& b) { return BuildSummedShortFrame(b, cmd); });
+  QueueFrame(HEARTBEAT_SLOW_PERIOD_MS, [&](TxBuffer& b) { return BuildSummedShortFrame(b, cmd); },
+             cmd == CMD_READ_IMAGE);
 }
 
 void CMic::QueueImageRequest() {
-  QueueFrame(HEARTBEAT_PERIOD_MS, [](TxBuffer& b) { return BuildShortFrame(b, CMD_READ_IMAGE); });
+  QueueFrame(HEARTBEAT_PERIOD_MS, [](TxBuffer& b) { return BuildShortFrame(b, CMD_READ_IMAGE); }, true);
 }
 
 void CMic::QueueDelay(int channel) {
@@ -69,7 +73,7 @@ void CMic::QueueNavCmd(std::uint8_t cmd) {
     return BuildCmdFrameBytes(b, cmd, 0, 0, LowByte(g_navSettings[0]), LowByte(g_navSettings[1]));
   });
   // The navigation reply is collected from its first byte.
-  m_parser.RequestRestart();
+  m_link.Parser().RequestRestart();
 }
 
 void CMic::QueueGateThresholds(int exitDb, int entryDb) {
@@ -104,16 +108,16 @@ void CMic::ArmRefreshTimers() {
 }
 
 void CMic::SendHeartbeat() {
-  if (!m_sendQueue.Empty() || g_linkPaused != 0) {
+  if (!m_link.WaitingFrames().Empty() || g_linkPaused != 0) {
     return;
   }
-  m_sendQueue.Put(m_txBuf.data(), BuildHeartbeatFrame(m_txBuf));
+  m_link.Queue([](TxBuffer& b) { return BuildHeartbeatFrame(b); });
   TransmitQueue();
 }
 
 void CMic::SendLevelQuery() {
   g_txBusy = 1;
-  m_sendQueue.Put(m_txBuf.data(), BuildShortFrame(m_txBuf, CMD_READ_LEVEL));
+  m_link.Queue([](TxBuffer& b) { return BuildShortFrame(b, CMD_READ_LEVEL); });
   TransmitQueue();
   g_txBusy = 0;
 }
@@ -133,40 +137,15 @@ void CMic::SendButton3Cmd() {
 }
 
 void CMic::TransmitQueue() {
-  if (!m_device.IsOpen()) {
+  // The writer takes the frames and this thread goes on: a device that stalls holds up the
+  // writer, never the window.
+  bool lost = false;
+  if (!m_link.Tick(lost)) {
     g_deviceFound = 0;  // the frames keep waiting for a device
     return;
   }
   g_deviceFound = 1;
-  if (TakeBackUnsentFrames()) MarkLinkLost();
-  // The writer takes the frames and this thread goes on: a device that stalls holds up the
-  // writer, never the window. While it still writes, the frames wait for a later tick, each
-  // target's newest value replacing the one before.
-  if (m_sendQueue.Empty() || m_writer.Writing()) return;
-  std::vector<SendQueue::Frame> frames = m_sendQueue.TakeAll();
-  bool changesBehindImage = m_changesBehindImage;
-  for (const SendQueue::Frame& f : frames) {
-    if (BringsImage(f.data(), f.size())) {
-      changesBehindImage = false;
-    } else if (!OnlyAsks(f.data(), f.size())) {
-      changesBehindImage = true;
-    }
-  }
-  if (!m_writer.Hand(frames)) {
-    m_sendQueue.PutBack(std::move(frames));  // no writer runs: they keep waiting
-    return;
-  }
-  m_changesBehindImage = changesBehindImage;
-}
-
-bool CMic::ImageMissesChanges() const { return m_changesBehindImage || m_sendQueue.HoldsChanges(); }
-
-bool CMic::TakeBackUnsentFrames() {
-  std::vector<SendQueue::Frame> unsent;
-  if (!m_writer.TakeUnsent(unsent)) return false;
-  // Every edit made meanwhile is queued already and newer: it goes out instead of the old one.
-  m_sendQueue.PutBack(std::move(unsent));
-  return true;
+  if (lost) MarkLinkLost();
 }
 
 void CMic::MarkLinkLost() {

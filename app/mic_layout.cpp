@@ -3,7 +3,6 @@
 #include "app/console_state.h"
 #include "app/control_ids.h"
 #include "app/mic.h"
-#include "controls/transparent_edit.h"
 #include "framework/dc.h"
 #include "res/resource.h"
 
@@ -191,8 +190,7 @@ BOOL CMic::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void CMic::CreateBoxBrushes() {
   if (m_boxBackground.LoadBitmap(IDB_BACKGROUND)) m_boxBrush.CreatePatternBrush(&m_boxBackground);
-  m_delayFaceBrush.CreateSolidBrush(fEdit::ERASE_COLOR);
-  m_delayTwinFaceBrush.CreateSolidBrush(TEdit::ERASE_COLOR);
+  m_delayFaceBrush.CreateSolidBrush(DARK_BACK);
 }
 
 HBRUSH CMic::BackgroundUnder(CDC* dc, CWnd* box) {
@@ -219,7 +217,10 @@ HBRUSH CMic::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
     case CTLCOLOR_EDIT:
       if (id >= IDC_DELAY_2 && id <= IDC_DELAY_SPARE) {
         darkText();
-        return id == IDC_DELAY_4 ? m_delayTwinFaceBrush.GetHandle() : m_delayFaceBrush.GetHandle();
+        // The whole box takes the text's ground: a face of another colour beside the text
+        // would stand as a block of its own, and one as light as the text would eat the
+        // first glyph's edge stroke.
+        return m_delayFaceBrush.GetHandle();
       }
       if (id == IDC_XOVER_HP_FREQ || id == IDC_XOVER_LP_FREQ) {
         darkText();

@@ -53,7 +53,7 @@ void CMic::AttachMenuBar() {
 }
 
 bool CMic::DeviceOpenOrSay() {
-  if (m_device.IsOpen()) return true;
+  if (m_link.IsOpen()) return true;
   // A command queued now would run when some amplifier appears, maybe minutes later.
   MessageBox(kNoDevice, kCaption, MB_OK);
   return false;
@@ -62,7 +62,7 @@ bool CMic::DeviceOpenOrSay() {
 void CMic::QueueSceneFrame(std::uint8_t cmd, std::uint8_t slot, UINT heartbeatMs) {
   SetTimer(TIMER_HEARTBEAT, heartbeatMs);
   g_txBusy = 1;
-  m_sendQueue.Put(m_txBuf.data(), BuildCmdFrame(m_txBuf, cmd, 0, slot, 0));
+  m_link.Queue([&](TxBuffer& b) { return BuildCmdFrame(b, cmd, 0, slot, 0); });
   g_txBusy = 0;
 }
 
@@ -106,7 +106,7 @@ void CMic::OnMenuFactoryReset() {
   FocusBand(static_cast<std::uint8_t>(m_curBand));
   SetTimer(TIMER_HEARTBEAT, HEARTBEAT_RESET_PERIOD_MS);
   g_txBusy = 1;
-  m_sendQueue.Put(m_txBuf.data(), BuildShortFrame(m_txBuf, CMD_FACTORY_RESET));
+  m_link.Queue([](TxBuffer& b) { return BuildShortFrame(b, CMD_FACTORY_RESET); });
   g_txBusy = 0;
 }
 

@@ -1,4 +1,5 @@
 // Scene files on disk, and closing the console (which offers to save one first).
+#include <chrono>
 #include <string>
 
 #include "app/console_state.h"
@@ -30,12 +31,14 @@ constexpr wchar_t kOpenFilter[] = L"*.bin|*.bin||";
 constexpr wchar_t kTempSuffix[] = L".tmp";
 // Longest path the wide file functions take.
 constexpr DWORD kMaxPath = 32768;
-// Half-second ticks to wait after the closing frame, so that it leaves before the handle closes.
+// Half-second ticks to wait after the closing frame was written, so that the amplifier has it
+// before the handle closes.
 constexpr int kClosingTicks = 2;
 constexpr DWORD kClosingPollMs = 10;
-// The closing frame goes out on the link's writer; the two ticks count from when it has. An
-// amplifier that takes no writes is not waited for longer than the ticks themselves last.
-constexpr DWORD kClosingFrameWaitMs = 1000;
+// The closing frame goes out on the link's writer once it is free, and is written there: an
+// amplifier that takes no writes holds the closing this long at most (a second), and then does
+// not get the frame.
+constexpr int kClosingFramePolls = 100;
 
 bool EndsWith(const std::wstring& s, const wchar_t* suffix) {
   const std::wstring end(suffix);
@@ -144,10 +147,24 @@ void CMic::OnClose() {
   }
   QueueShortCmd(CMD_CLOSE);
   TransmitQueue();
-  m_writer.WaitUntilWritten(kClosingFrameWaitMs);
-
-  g_tickCount = 0;
-  StartTickThread();
-  while (g_tickCount < kClosingTicks) UiDelay(kClosingPollMs);
+  // A writer still busy with earlier frames left the closing frame waiting: it is handed as soon
+  // as the writer is free (a tick takes back what a failed write left, and hands it again), and
+  // then written. Each poll waits half on the writer, half as the window's own waits do.
+  bool written = false;
+  for (int poll = 0; m_link.IsOpen() && poll <= kClosingFramePolls; ++poll) {
+    if (!m_link.Writing()) {
+      TransmitQueue();
+      if (!m_link.Writing()) {
+        written = WaitingFrames().Empty();
+        break;
+      }
+    }
+    if (!m_link.WaitUntilWritten(std::chrono::milliseconds(kClosingPollMs / 2))) UiDelay(kClosingPollMs / 2);
+  }
+  if (written) {
+    g_tickCount = 0;
+    StartTickThread();
+    while (g_tickCount < kClosingTicks) UiDelay(kClosingPollMs);
+  }
   Default();
 }

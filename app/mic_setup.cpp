@@ -21,14 +21,23 @@ constexpr COLORREF STATUS_HOVER_TEXT_AT_START = 0x3C4632;
 constexpr COLORREF STATUS_HOVER_BACK_AT_START = 0x646363;
 
 constexpr int BAND_NO_FONT_HEIGHT = 22;
-constexpr int Q_FREQ_FONT_HEIGHT = 14;
-constexpr int VALUE_FONT_HEIGHT = 15;
-// The value edits are 33 pixels wide: a slightly narrowed face and no inner margins keep
-// "16000" and "-15.0" whole.
+// The value edits are 33 pixels wide and draw their text inside a frame and an inner border:
+// 27 pixels of it. The face at its own width does not fit "-24.0" there; narrowed to fit, its
+// regular weight draws the minus one or two pixels wide, a dot beside the digits (judged on
+// the pixels: small regular text is drawn unsmoothed). Bold, a pixel taller and narrowed, the
+// minus is a dash of three pixels by two, apart from the digit after it, and "-24.0" and
+// "-60.0" still fit.
+constexpr int VALUE_FONT_HEIGHT = 16;
 constexpr int VALUE_FONT_WIDTH = 6;
+constexpr int VALUE_FONT_WEIGHT = FW_BOLD;
+// "10.0" fits at the face's own width; "20600" only narrowed.
+constexpr int Q_FONT_HEIGHT = 14;
+constexpr int FREQ_FONT_HEIGHT = 14;
 constexpr int FREQ_FONT_WIDTH = 5;
-// The delay edits are 13 pixels high and have no sunken edge: a face whose line fits that
-// height, as narrow as the frequencies', shows "159.30" and "4.604" whole.
+// The delay edits are 12 pixels high and have no frame: a face whose line fits that height,
+// as narrow as the frequencies', shows "159.30" and "4.604" whole. They keep no inner margins,
+// so that a typed digit more still fits; their face is the text's dark ground, so a glyph
+// that reaches the box's edge still stands out against it.
 constexpr int DELAY_FONT_HEIGHT = 12;
 constexpr int DELAY_FONT_WIDTH = 5;
 
@@ -47,8 +56,8 @@ constexpr int SECOND_SLOPE = 1;
 constexpr std::uint16_t SECOND_FAMILY_12DB_THREE_SLOPES = 4;
 constexpr std::uint16_t SECOND_FAMILY_PLAIN = 1;
 
-void CreateLabelFont(CFont& font, int height, int width = 0) {
-  font.CreateFont(height, width, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
+void CreateLabelFont(CFont& font, int height, int width = 0, int weight = FW_NORMAL) {
+  font.CreateFont(height, width, 0, 0, weight, FALSE, FALSE, FALSE, ANSI_CHARSET,
                   OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, L"Arial");
 }
 
@@ -205,10 +214,11 @@ void CMic::BuildUi(int full) {
     edit->SetFont(&font, TRUE);
     edit->SendMessage(EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
   };
-  CreateLabelFont(m_qFreqFont, Q_FREQ_FONT_HEIGHT, FREQ_FONT_WIDTH);
-  for (int id : g_idQ) valueFont(id, m_qFreqFont);
-  for (int id : g_idFreq) valueFont(id, m_qFreqFont);
-  CreateLabelFont(m_valueFont, VALUE_FONT_HEIGHT, VALUE_FONT_WIDTH);
+  CreateLabelFont(m_qFont, Q_FONT_HEIGHT);
+  for (int id : g_idQ) valueFont(id, m_qFont);
+  CreateLabelFont(m_freqFont, FREQ_FONT_HEIGHT, FREQ_FONT_WIDTH);
+  for (int id : g_idFreq) valueFont(id, m_freqFont);
+  CreateLabelFont(m_valueFont, VALUE_FONT_HEIGHT, VALUE_FONT_WIDTH, VALUE_FONT_WEIGHT);
   for (int id : g_idGain) valueFont(id, m_valueFont);
   for (int id : g_idLevel) valueFont(id, m_valueFont);
   CreateLabelFont(m_delayFont, DELAY_FONT_HEIGHT, DELAY_FONT_WIDTH);

@@ -25,9 +25,12 @@ void CMic::OnTimer(UINT_PTR id) {
         break;
       }
       SetTimer(TIMER_HEARTBEAT, HEARTBEAT_PERIOD_MS);
+      m_link.HeartbeatTick();
       SendHeartbeat();  // sends only while no frame waits; the count goes up either way
       if (++g_missCount > kMissesBeforeImageRequest) {
         g_missCount = 0;
+        // Nothing has answered for long: an image asked for earlier is not waited for any more.
+        m_link.ExpireRequests();
         QueueSummedCmd(CMD_READ_IMAGE);
       }
       break;

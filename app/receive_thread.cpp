@@ -12,7 +12,7 @@
 namespace {
 
 // Large enough for any payload an input report can state (its length byte is one byte).
-constexpr std::size_t kPayloadCapacity = 256;
+constexpr std::size_t kPayloadCapacity = HID_MAX_STATED_PAYLOAD;
 // After a failed read the device is usually gone; the removal notice stops the thread soon.
 constexpr DWORD kRetryAfterFailedReadMs = 10;
 
@@ -60,7 +60,7 @@ class DialogReplySink : public ReplySink {
     if (!info.prefixMatches) return;
     g_deviceOk = 1;
     if (g_imageReceived == 0) {
-      m_dialog.Parser().RequestRestart();
+      m_dialog.Link().Parser().RequestRestart();
       m_dialog.PostMessage(WM_DEVICE_WANTS_IMAGE);
     }
   }
@@ -72,6 +72,9 @@ class DialogReplySink : public ReplySink {
     // Waits until the dialog has copied the dump into the image.
     m_dialog.SendMessage(WM_DEVICE_IMAGE, reinterpret_cast<WPARAM>(image), 0);
   }
+
+  // Sent, not posted, so that the window learns of it before the next image.
+  void OnDumpLost() override { m_dialog.SendMessage(WM_DEVICE_IMAGE_LOST); }
 
  private:
   static void MarkAlive() {
@@ -98,13 +101,13 @@ void SetReceiveGapHook(std::function<void()> hook) { GapHook() = std::move(hook)
 UINT ReceiveThreadProc(LPVOID param) {
   CMic& dialog = *static_cast<CMic*>(param);
   // The dialog closes its device only after this thread has ended.
-  HidDevice& device = dialog.Device();
+  HidDevice& device = dialog.Link().Device();
   if (!device.IsOpen()) {
     g_deviceOk = 0;
     return 0;
   }
   DialogReplySink sink(dialog);
-  dialog.Parser().ClearFrame();
+  dialog.Link().Parser().ClearFrame();
   const std::function<void()> gapHook = GapHook();
 
   std::array<std::uint8_t, kPayloadCapacity> payload{};
@@ -117,7 +120,7 @@ UINT ReceiveThreadProc(LPVOID param) {
       continue;
     }
     if (length > 0) {
-      dialog.Parser().Feed(payload.data(), static_cast<std::size_t>(length), sink);
+      dialog.Link().Parser().Feed(payload.data(), static_cast<std::size_t>(length), sink);
     }
   }
   return 0;

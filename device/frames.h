@@ -1,5 +1,6 @@
-// The console's outgoing frames, built byte for byte into the one-frame send buffer, and the cut
-// of a waiting frame into HID report payloads. Plain computation: no platform calls, no allocation.
+// The console's outgoing frames, each built byte for byte into a scratch buffer from which it
+// joins the keyed send queue (device/send_queue.h), and the cut of a frame into HID report
+// payloads. Plain computation: no platform calls, no allocation.
 #pragma once
 
 #include <array>
@@ -10,7 +11,7 @@
 #include "device/param_image.h"
 #include "device/protocol.h"
 
-// The send buffer: room for the longest frame, which always starts at byte 0.
+// A builder's buffer: room for the longest frame, which always starts at byte 0.
 using TxBuffer = std::array<std::uint8_t, TX_BUF_SIZE>;
 
 // Each builder writes one frame from byte 0 of out and returns its length; bytes after the frame

@@ -16,8 +16,9 @@
 
 #include "base/unique_handle.h"
 #include "device/hid_transport.h"
+#include "device/report_port.h"
 
-class HidDevice {
+class HidDevice : public ReportPort {
  public:
   HidDevice();
   ~HidDevice();
@@ -38,20 +39,22 @@ class HidDevice {
   bool Present() const;
   // The driver's report lengths, as HidGetReportLength gives them.
   void ReportLengths(int& inputLength, int& outputLength) const;
-  // Records the time-outs (the transport's g_readTimeout and g_writeTimeout as well).
+  // Sets the transport's time-outs (g_readTimeout, g_writeTimeout); the write time-out recorded
+  // there becomes this device's own, which every write of it is given.
   void SetTimeouts(int readMs, int writeMs);
   int WriteTimeoutMs() const { return m_writeTimeoutMs; }
   // Sends the bridge's fixed configuration report. False on failure.
   bool ConfigureBridge();
 
-  // One report each, as HidWriteReport and HidReadReport, with this object's events. Both
-  // return 0 at once, or as soon as it is asked, once a stop has been requested.
-  int Write(const std::uint8_t* payload, std::size_t length);
+  // One report each, as HidWriteReport and HidReadReport, with this object's events; a write
+  // gives up after this device's write time-out. Both return 0 at once, or as soon as it is
+  // asked, once a stop has been requested.
+  int Write(const std::uint8_t* payload, std::size_t length) override;
   int Read(std::uint8_t* payload, std::size_t capacity, int& payloadLength);
 
   // Asks the reader and the writer to stop: a read or write in progress returns, and so does
   // every one started until ClearStop, however the threads interleave.
-  void RequestStop();
+  void RequestStop() override;
   void ClearStop();
   bool StopRequested() const;
   // Waits up to ms milliseconds for a stop; true when one was requested.
@@ -63,6 +66,5 @@ class HidDevice {
   UniqueHandle m_readEvent;
   UniqueHandle m_writeEvent;
   UniqueHandle m_stopEvent;
-  int m_readTimeoutMs = 0;
-  int m_writeTimeoutMs = 0;
+  int m_writeTimeoutMs = 0;  // 0 or less: no limit
 };

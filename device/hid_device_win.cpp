@@ -41,9 +41,8 @@ void HidDevice::ReportLengths(int& inputLength, int& outputLength) const {
 }
 
 void HidDevice::SetTimeouts(int readMs, int writeMs) {
-  m_readTimeoutMs = readMs;
-  m_writeTimeoutMs = writeMs;
   HidSetTimeouts(m_handle.Get(), readMs, writeMs);
+  m_writeTimeoutMs = g_writeTimeout;
 }
 
 bool HidDevice::ConfigureBridge() { return HidSetBridgeConfig(m_handle.Get()) != 0; }
@@ -53,7 +52,8 @@ int HidDevice::Write(const std::uint8_t* payload, std::size_t length) {
     SetLastError(ERROR_INVALID_HANDLE);
     return 0;
   }
-  return HidWriteReport(m_handle.Get(), payload, length, m_writeEvent.Get(), m_stopEvent.Get());
+  return HidWriteReportWithin(m_handle.Get(), payload, length, m_writeEvent.Get(), m_writeTimeoutMs,
+                              m_stopEvent.Get());
 }
 
 int HidDevice::Read(std::uint8_t* payload, std::size_t capacity, int& payloadLength) {

@@ -70,6 +70,10 @@ int HidReadReport(HANDLE device, std::uint8_t* payload, std::size_t capacity, in
 // optional) is set before or while the write waits.
 int HidWriteReport(HANDLE device, const std::uint8_t* payload, std::size_t length, HANDLE event,
                    HANDLE stop = nullptr);
+// The same with the caller's write time-out in place of g_writeTimeout (0 or less: no limit):
+// for an owner that keeps its device's time-out itself.
+int HidWriteReportWithin(HANDLE device, const std::uint8_t* payload, std::size_t length, HANDLE event,
+                         int timeoutMs, HANDLE stop = nullptr);
 
 // Registers the window for notices of HID device interfaces arriving and leaving
 // (WM_DEVICECHANGE). Never undone.

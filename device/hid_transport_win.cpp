@@ -19,12 +19,10 @@ namespace {
 std::atomic<HidBackend*> g_backend{nullptr};
 
 using IoBuffer = std::array<std::uint8_t, HID_IO_BUFFER_SIZE>;
-static_assert(HID_IO_BUFFER_SIZE >= 2 + 255, "a report's length byte must stay inside the buffer");
+static_assert(HID_IO_BUFFER_SIZE >= HID_REPORT_PAYLOAD_AT + HID_MAX_STATED_PAYLOAD,
+              "a report's length byte must stay inside the buffer");
 
-DWORD WriteTimeoutMs() {
-  const int ms = g_writeTimeout;
-  return ms > 0 ? static_cast<DWORD>(ms) : INFINITE;
-}
+DWORD WriteTimeoutMs(int ms) { return ms > 0 ? static_cast<DWORD>(ms) : INFINITE; }
 
 HidBackend& CurrentBackend() {
   HidBackend* backend = g_backend.load();
@@ -99,25 +97,30 @@ int HidReadReport(HANDLE device, std::uint8_t* payload, std::size_t capacity, in
   IoBuffer buffer{};
   if (!CurrentBackend().ReadReport(device, buffer.data(), event, stop)) return 0;
   // The device states the length; bytes past the received report come from the zeroed buffer.
-  const std::size_t length = buffer[1];
+  const std::size_t length = buffer[HID_REPORT_LENGTH_AT];
   if (length > capacity || (length > 0 && payload == nullptr)) return 0;
-  if (length > 0) std::memcpy(payload, buffer.data() + 2, length);
+  if (length > 0) std::memcpy(payload, buffer.data() + HID_REPORT_PAYLOAD_AT, length);
   payloadLength = static_cast<int>(length);
   return 1;
 }
 
 int HidWriteReport(HANDLE device, const std::uint8_t* payload, std::size_t length, HANDLE event,
                    HANDLE stop) {
+  return HidWriteReportWithin(device, payload, length, event, g_writeTimeout, stop);
+}
+
+int HidWriteReportWithin(HANDLE device, const std::uint8_t* payload, std::size_t length, HANDLE event,
+                         int timeoutMs, HANDLE stop) {
   if (length > HID_MAX_PAYLOAD || (length > 0 && payload == nullptr)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
   IoBuffer buffer{};
   buffer[0] = 0;  // report id
-  buffer[1] = static_cast<std::uint8_t>(length);
-  if (length > 0) std::memcpy(buffer.data() + 2, payload, length);
+  buffer[HID_REPORT_LENGTH_AT] = static_cast<std::uint8_t>(length);
+  if (length > 0) std::memcpy(buffer.data() + HID_REPORT_PAYLOAD_AT, payload, length);
   return static_cast<int>(
-      CurrentBackend().WriteReport(device, buffer.data(), event, WriteTimeoutMs(), stop));
+      CurrentBackend().WriteReport(device, buffer.data(), event, WriteTimeoutMs(timeoutMs), stop));
 }
 
 int HidRegisterNotification(HWND window) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 // --- The USB bridge ------------------------------------------------------------------------
 inline constexpr std::uint16_t HID_VENDOR_ID = 0x1A86;
@@ -14,7 +15,12 @@ inline constexpr char HID_PATH_MATCH[] = "1A86&PID_E010";
 inline constexpr std::size_t HID_ID_TEXT_LEN = 30;
 
 inline constexpr std::size_t HID_REPORT_SIZE = 33;    // report id, payload length, payload
-inline constexpr std::size_t HID_MAX_PAYLOAD = 31;
+inline constexpr std::size_t HID_REPORT_LENGTH_AT = 1;
+inline constexpr std::size_t HID_REPORT_PAYLOAD_AT = 2;
+inline constexpr std::size_t HID_MAX_PAYLOAD = HID_REPORT_SIZE - HID_REPORT_PAYLOAD_AT;
+// The most payload a report's length byte can state (it is one byte); a report carries only
+// HID_MAX_PAYLOAD of them, but a reader must hold whatever the byte says.
+inline constexpr std::size_t HID_MAX_STATED_PAYLOAD = std::numeric_limits<std::uint8_t>::max();
 // The bridge chip's fixed configuration report, sent once after every opening.
 inline constexpr std::array<std::uint8_t, 6> BRIDGE_CONFIG_PREFIX = {0x00, 0xFF, 0xC7, 0x83, 0xCC, 0x30};
 

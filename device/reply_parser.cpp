@@ -2,13 +2,12 @@
 
 #include <cstring>
 
+#include "device/frame_layout.h"
 #include "device/param_image.h"
 #include "device/wire.h"
 
 namespace {
 
-constexpr std::size_t kReportLengthAt = 1;
-constexpr std::size_t kReportPayloadAt = 2;
 constexpr std::size_t kDumpImageAt = 4;
 constexpr std::size_t kDumpSumAt = kDumpImageAt + PARAM_IMAGE_SIZE;
 constexpr std::size_t kModelPrefixAt = 4;
@@ -25,10 +24,10 @@ std::uint8_t MixOn(std::uint8_t level) {
 
 InputPayload InputReportPayload(const std::array<std::uint8_t, HID_REPORT_SIZE>& report) {
   InputPayload payload;
-  payload.size = report[kReportLengthAt];
-  const std::size_t received = HID_REPORT_SIZE - kReportPayloadAt;
+  payload.size = report[HID_REPORT_LENGTH_AT];
+  const std::size_t received = HID_REPORT_SIZE - HID_REPORT_PAYLOAD_AT;
   const std::size_t real = payload.size < received ? payload.size : received;
-  std::memcpy(payload.bytes.data(), report.data() + kReportPayloadAt, real);
+  std::memcpy(payload.bytes.data(), report.data() + HID_REPORT_PAYLOAD_AT, real);
   return payload;
 }
 
@@ -45,6 +44,7 @@ void ReplyParser::Feed(const std::uint8_t* bytes, std::size_t n, ReplySink& sink
   for (std::size_t i = 0; i < n; ++i) {
     if (m_restartRequested.load(std::memory_order_relaxed) &&
         m_restartRequested.exchange(false, std::memory_order_acq_rel)) {
+      if (CollectingDump()) sink.OnDumpLost();
       m_pos = 0;
     }
     bool dropReport = false;
@@ -141,11 +141,20 @@ bool ReplyParser::RecogniseVersion(ReplySink& sink) {
   return true;
 }
 
+bool ReplyParser::CollectingDump() const {
+  return m_pos > static_cast<int>(kDumpImageAt) && m_buf[0] == FRAME_HEAD0 && m_buf[1] == FRAME_HEAD1 &&
+         GetLE16(&m_buf[IMAGE_LEN_AT]) == PARAM_IMAGE_SIZE;
+}
+
 bool ReplyParser::RecogniseDump(ReplySink& sink, bool& dropReport) {
   const bool framed =
       m_buf[0] == FRAME_HEAD0 && m_buf[1] == FRAME_HEAD1 && m_buf[IMAGE_FRAME_LEN - 1] == FRAME_END;
-  if (!framed) return true;
+  if (!framed) {
+    if (CollectingDump()) sink.OnDumpLost();
+    return true;
+  }
   if (Sum16(m_buf.data(), kDumpSumAt) != GetLE16(&m_buf[kDumpSumAt])) {
+    if (CollectingDump()) sink.OnDumpLost();
     dropReport = true;
     return true;
   }

@@ -48,14 +48,16 @@ class ReplySink {
   virtual void OnNavReply(const NavSettings& settings) = 0;
   virtual void OnVersionReply(const VersionReplyInfo& info) = 0;
   virtual void OnImageDump(const std::uint8_t* image) = 0;  // PARAM_IMAGE_SIZE bytes, valid during the call
+  // A dump was on its way but will not come: a restart cut it off, or it failed its check. The
+  // request it answered gets no image.
+  virtual void OnDumpLost() {}
 };
 
 // One input report's payload: as many bytes as the report's length byte says. A length above
 // HID_MAX_PAYLOAD reaches past the 33 received bytes; those bytes read as zeros, so the payload
 // never refers to anything outside the report.
-inline constexpr std::size_t INPUT_PAYLOAD_MAX = 255;  // the largest length byte
 struct InputPayload {
-  std::array<std::uint8_t, INPUT_PAYLOAD_MAX> bytes{};
+  std::array<std::uint8_t, HID_MAX_STATED_PAYLOAD> bytes{};
   std::size_t size = 0;
 };
 InputPayload InputReportPayload(const std::array<std::uint8_t, HID_REPORT_SIZE>& report);
@@ -88,6 +90,8 @@ class ReplyParser {
   bool RecogniseNav(ReplySink& sink);
   bool RecogniseVersion(ReplySink& sink);
   bool RecogniseDump(ReplySink& sink, bool& dropReport);
+  // The frame being collected has a dump's head and length.
+  bool CollectingDump() const;
   DspChange ShiftDspStatus(std::uint8_t statusByte);
 
   RxLog& m_log;

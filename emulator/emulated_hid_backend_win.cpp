@@ -439,7 +439,7 @@ DWORD EmulatedHidBackend::WriteReport(HANDLE device, const std::uint8_t* report,
       return 0;
     }
   }
-  target.amplifier->OnOutputReport(report + 2, report[1]);
+  target.amplifier->OnOutputReport(report + HID_REPORT_PAYLOAD_AT, report[HID_REPORT_LENGTH_AT]);
   if (target.cutArmed && --target.writesBeforeCut == 0) CutLocked(target);
   m_changed.notify_all();  // the amplifier may have answered
   if (event != nullptr) SetEvent(event);

@@ -28,7 +28,8 @@ bool ReportQueue::Pop(std::array<std::uint8_t, HID_REPORT_SIZE>& report) {
   while (n < limit && !m_pending.empty()) {
     const std::vector<std::uint8_t>& front = m_pending.front();
     const std::size_t take = std::min(limit - n, front.size() - m_frontPos);
-    std::copy_n(front.begin() + static_cast<std::ptrdiff_t>(m_frontPos), take, report.begin() + 2 + n);
+    std::copy_n(front.begin() + static_cast<std::ptrdiff_t>(m_frontPos), take,
+                report.begin() + HID_REPORT_PAYLOAD_AT + n);
     n += take;
     m_frontPos += take;
     if (m_frontPos == front.size()) {
@@ -37,7 +38,7 @@ bool ReportQueue::Pop(std::array<std::uint8_t, HID_REPORT_SIZE>& report) {
       if (!m_pack) break;
     }
   }
-  report[1] = static_cast<std::uint8_t>(n);
+  report[HID_REPORT_LENGTH_AT] = static_cast<std::uint8_t>(n);
   return true;
 }
 

@@ -21,7 +21,7 @@ constexpr int kWarpEnd = 512 - kWarpStart;
 constexpr double kPeakingQScale = 0.35714285714285715;  // Q' = Q / this = 2.8 Q
 constexpr float kLowPassBypassHz = 19700.0f;
 constexpr float kHighPassBypassHz = 21.0f;
-constexpr double kAxisDecades = 3.4;
+constexpr double kAxisDecades = EQ_AXIS_DECADES;
 
 struct Trig {
   double c = std::cos(kCentreAngle);  // 6.1e-17, not exactly 0

@@ -8,6 +8,9 @@
 
 inline constexpr int EQ_PANEL_SLOTS = 33;
 inline constexpr int EQ_CURVE_POINTS = 512;
+// The panel's frequency axis, which the curves' points span: logarithmic, from
+// 10 Hz over this many decades.
+inline constexpr double EQ_AXIS_DECADES = 3.4;
 
 // Filter type codes of a slot. 0 to 5 come from the console; 6 to 12 are the
 // wider pass set (6 and 8 high-pass, 7 and 9 low-pass, 11 and 12 first order).

@@ -15,25 +15,17 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr float kAxisDecades = 3.4f;
+constexpr auto kAxisDecades = static_cast<float>(EQ_AXIS_DECADES);
 // The grid's level lines and labels, every 6 dB from the plot's top.
 constexpr int kGridStepDb = 6;
 // A pass filter's handle sits this far below its gain.
 constexpr float kPassHandleDropDb = 22.0f;
 
-constexpr LArgb kBorderColour = 0xFF505050u;
-constexpr LArgb kLevelLineColour = 0xFF464646u;
-constexpr LArgb kFreqLineColour = 0xFF323232u;
-constexpr LArgb kFreqLineMarkColour = 0xFF3C3C3Cu;
-constexpr LArgb kZeroLineColour = 0xFF404040u;
 constexpr LArgb kScaleTextColour = 0xFFA0A0A0u;
-constexpr LArgb kFillColour = 0x00FFFFFFu;
-constexpr LArgb kOutlineColour = 0x00404040u;
 constexpr LArgb kShadowColour = 0x7F000000u;
 constexpr LArgb kValueTextColour = 0x00969696u;
 constexpr LArgb kHandleIdle = 0x787878u;       // nothing selected
 constexpr LArgb kHandleSelected = 0xFF0A0Au;   // this slot selected
-constexpr LArgb kHandleOther = 0x969696u;      // another slot selected
 constexpr LArgb kLabelOther = 0xC8C8C8u;
 
 constexpr std::uint16_t DRAW_COL[22] = {20,   30,   40,   50,   70,   100,  150,  200,   300,   500,   700,
@@ -44,7 +36,6 @@ constexpr const char* kLegend =
 
 constexpr unsigned kFillMode = LRasEdgeFlag::kModeSamples8;
 constexpr unsigned kShapeMode = LRasEdgeFlag::kModeSamples16;
-constexpr float kStrokeWidth = 1.6f;
 constexpr std::uint32_t kFadeInMs = 400;
 constexpr std::uint32_t kFadeOutMs = 300;
 constexpr std::uint32_t kPulseMs = 400;
@@ -93,21 +84,21 @@ void EqPanelPainter::DrawGrid(const LRect& client, LRenderBuffer& buffer) {
   const float left = plot.left, top = plot.top, w = plot.width, h = plot.height;
   LAuxLine line(&buffer);
 
-  line.DrawLine(left, top + 1, left, top + h, kBorderColour);
-  line.DrawLine(left + 1, top + 1, left + 1, top + h, kBorderColour);
+  line.DrawLine(left, top + 1, left, top + h, EQ_BORDER_COLOUR);
+  line.DrawLine(left + 1, top + 1, left + 1, top + h, EQ_BORDER_COLOUR);
   for (int db = 0; db <= EQ_PLOT_DB; db += kGridStepDb) {
     const auto y = static_cast<float>(top + db * static_cast<double>(h) / EQ_PLOT_DB);
-    line.DrawLine(left, y, left + w, y, kLevelLineColour);
+    line.DrawLine(left, y, left + w, y, EQ_LEVEL_LINE_COLOUR);
   }
-  line.DrawLine(left, top + h, left + w, top + h, kLevelLineColour);
-  line.DrawLine(left, top + h + 1, left + w, top + h + 1, kLevelLineColour);
+  line.DrawLine(left, top + h, left + w, top + h, EQ_LEVEL_LINE_COLOUR);
+  line.DrawLine(left, top + h + 1, left + w, top + h + 1, EQ_LEVEL_LINE_COLOUR);
   for (int i = 0; i < 22; ++i) {
     const float x = FrequencyX(plot, DRAW_COL[i]);
     const bool mark = i == 0 || i == 9 || i == 18;  // 20 Hz, 500 Hz and 10 kHz
-    line.DrawLine(x, top + 1, x, top + h, mark ? kFreqLineMarkColour : kFreqLineColour);
+    line.DrawLine(x, top + 1, x, top + h, mark ? EQ_FREQ_LINE_MARK_COLOUR : EQ_FREQ_LINE_COLOUR);
   }
   const float zero = top + h * EQ_PLOT_TOP_DB / EQ_PLOT_DB;
-  line.DrawLine(left, zero, left + w, zero, kZeroLineColour);
+  line.DrawLine(left, zero, left + w, zero, EQ_ZERO_LINE_COLOUR);
 
   LAuxSmText text(&buffer);
   for (int i = 0; i * kGridStepDb <= EQ_PLOT_DB; ++i) {
@@ -147,14 +138,14 @@ void EqPanelPainter::DrawBandCurve(const LRect& client, LRenderBuffer& buffer, E
   m_ras.SetMode(kFillMode);
   m_ras.AddPolygon(m_fillPoly, EQ_CURVE_POINTS + 2, nullptr);
   std::uint32_t fillAlpha = static_cast<std::uint32_t>(a * 10.2f);
-  if (fillAlpha > 10) fillAlpha = 10;
-  m_ras.Render(WithAlpha(kFillColour, fillAlpha));
+  if (fillAlpha > EQ_FILL_ALPHA_MAX) fillAlpha = EQ_FILL_ALPHA_MAX;
+  m_ras.Render(WithAlpha(EQ_FILL_COLOUR, fillAlpha));
 
-  m_stroker.SetWidth(kStrokeWidth);
+  m_stroker.SetWidth(EQ_STROKE_WIDTH);
   m_stroker.Stroke(m_fillPoly + 1, EQ_CURVE_POINTS);
   m_ras.SetMode(kFillMode);
   m_ras.AddShape(m_stroker, nullptr);
-  m_ras.Render(WithAlpha(kOutlineColour, static_cast<std::uint32_t>(a * 255.0f * a)));
+  m_ras.Render(WithAlpha(EQ_OUTLINE_COLOUR, static_cast<std::uint32_t>(a * 255.0f * a)));
   slot.alpha = a;
 }
 
@@ -162,7 +153,7 @@ void EqPanelPainter::DrawSumCurve(const LRect& client, LRenderBuffer& buffer, co
   if (!BuildSumCurve(model.m_bands, model.m_bandCount, m_sumCurve)) return;
   const EqPlot plot(client);
   for (int j = 0; j < EQ_CURVE_POINTS; ++j) m_sumPoly[j] = LVec2f(plot.IndexX(j), plot.CurveY(m_sumCurve[j]));
-  m_stroker.SetWidth(kStrokeWidth);
+  m_stroker.SetWidth(EQ_STROKE_WIDTH);
   m_stroker.Stroke(m_sumPoly, EQ_CURVE_POINTS);
   m_ras.Attach(&buffer);
   m_ras.SetMode(kShapeMode);
@@ -174,7 +165,7 @@ void EqPanelPainter::DrawHandle(const LRect& client, LRenderBuffer& buffer, EqPa
                                 std::uint32_t now) {
   const int k = slot.index;
   const bool selected = model.m_selected == k;
-  const LArgb colour = model.m_selected == -1 ? kHandleIdle : selected ? kHandleSelected : kHandleOther;
+  const LArgb colour = model.m_selected == -1 ? kHandleIdle : selected ? kHandleSelected : EQ_HANDLE_OTHER;
 
   // The selected handle pulses with a 400 ms period; a deselected one winds
   // down to the next trough.

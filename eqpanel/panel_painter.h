@@ -14,6 +14,21 @@
 #include "graphics/vec.h"
 
 inline constexpr LArgb EQ_BACKGROUND = 0xFF141414u;
+// The grid's lines.
+inline constexpr LArgb EQ_BORDER_COLOUR = 0xFF505050u;
+inline constexpr LArgb EQ_LEVEL_LINE_COLOUR = 0xFF464646u;
+inline constexpr LArgb EQ_FREQ_LINE_COLOUR = 0xFF323232u;
+inline constexpr LArgb EQ_FREQ_LINE_MARK_COLOUR = 0xFF3C3C3Cu;  // the decades' lines
+inline constexpr LArgb EQ_ZERO_LINE_COLOUR = 0xFF404040u;
+// A slot's fill and outline, whose alphas follow its fade: the fill's up to
+// EQ_FILL_ALPHA_MAX, the outline's up to 255.
+inline constexpr LArgb EQ_FILL_COLOUR = 0x00FFFFFFu;
+inline constexpr std::uint32_t EQ_FILL_ALPHA_MAX = 10;
+inline constexpr LArgb EQ_OUTLINE_COLOUR = 0x00404040u;
+// The width of the outlines and of the sum curve.
+inline constexpr float EQ_STROKE_WIDTH = 1.6f;
+// A handle's colour while another slot is selected; its alpha is added per part.
+inline constexpr LArgb EQ_HANDLE_OTHER = 0x969696u;
 
 // The plot inside a client rectangle.
 struct EqPlot {

@@ -21,11 +21,12 @@
 // example a value-initialised object) and has no constructor or destructor;
 // LRasArrayFree gives back what it has allocated.
 struct LRasArrayContext {
-  static constexpr int kMaxSize = 4096;     // largest clip coordinate
-  static constexpr int kCellColumns = kMaxSize + 5;
-  static constexpr int kCellWords = 9;      // the widest cell: non-zero, 32 samples
-  static constexpr int kMaxBlocks = 1024;
-  static constexpr int kBlockEdges = 8192;  // 0x30000 bytes of edges per block
+  // The sizes of LRasEdgeFlag, whose cells, row lists and pool this mirrors.
+  static constexpr int kMaxSize = LRenderBuffer::kMaxSize;  // largest clip coordinate
+  static constexpr int kCellColumns = LRasEdgeFlag::kCellColumns;
+  static constexpr int kCellWords = LRasEdgeFlag::kCellWords;
+  static constexpr int kMaxBlocks = LRasEdgeFlag::kMaxBlocks;
+  static constexpr int kBlockEdges = LRasEdgeFlag::kBlockEdges;
 
   // Coverage cells of the row being rendered; all zero between renders.
   alignas(64) std::uint32_t m_cells[kCellColumns * kCellWords];
@@ -52,9 +53,9 @@ struct LRasArrayContext {
 
 // Adds one closed polygon of `count` vertices, optionally transformed, clipped
 // to x1 <= x < x2, y1 <= y < y2. A null array or fewer than three vertices
-// add nothing. The clip must satisfy 0 <= x1 < x2 <= 4096 and likewise for y,
-// and `count` must be below 2^28: otherwise the process ends through
-// FatalError, as it does when one render would need more than 1,024 edge
+// add nothing. The clip must satisfy 0 <= x1 < x2 <= kMaxSize and likewise
+// for y, and `count` must be below 2^28: otherwise the process ends through
+// FatalError, as it does when one render would need more than kMaxBlocks edge
 // blocks. A polygon whose memory cannot be had is left out whole.
 // The even-odd and non-zero add functions of one sample count are the same.
 using LRasArrayAddFn = void (*)(LRasArrayContext* ctx, int x1, int y1, int x2, int y2,

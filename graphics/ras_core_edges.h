@@ -89,34 +89,90 @@ struct ClipBox {
         bottom(r.y2 * N) {}
   // 1 left of the clip, else 2 right of it, else 0.
   unsigned Side(float x) const { return x < x1 ? 1u : (x >= x2 ? 2u : 0u); }
+  // Whether an edge between the sub-scanlines ka and kb crosses a sample line
+  // inside the clip's rows.
+  bool CrossesRows(int ka, int kb) const {
+    return ka != kb && (ka < kb ? kb > top && ka < bottom : ka > top && kb < bottom);
+  }
 };
 
 inline bool IsNaN(const LVec2f& v) { return std::isnan(v.x) || std::isnan(v.y); }
 
-// Whether some coordinate is infinite or not a number: its exponent bits are
-// all set, which carries into bit 31 when one more exponent step is added.
-// One pass over the bits, without a branch, for the common case of none.
-inline bool AnyNotFinite(const LVec2f* v, int n) {
+// Whether some coordinate lies beyond LRasEdgeFlag::kNearLimit, is infinite
+// or is not a number: the bits of a float's magnitude, read as an integer,
+// order floats as their values do, and those beyond the limit's carry into
+// bit 31 when the limit's distance to 2^31 is added. One pass over the bits,
+// without a branch, for the common case of none.
+inline bool AnyBeyondNear(const LVec2f* v, int n) {
+  const float limitValue = LRasEdgeFlag::kNearLimit;
+  std::uint32_t limit;
+  std::memcpy(&limit, &limitValue, sizeof limit);
+  const std::uint32_t bias = 0x7FFFFFFFu - limit;
   std::uint32_t carry = 0;
   for (int i = 0; i < n; ++i) {
     std::uint32_t x;
     std::uint32_t y;
     std::memcpy(&x, &v[i].x, sizeof x);
     std::memcpy(&y, &v[i].y, sizeof y);
-    carry |= ((x & 0x7F800000u) + 0x00800000u) | ((y & 0x7F800000u) + 0x00800000u);
+    carry |= ((x & 0x7FFFFFFFu) + bias) | ((y & 0x7FFFFFFFu) + bias);
   }
   return (carry & 0x80000000u) != 0;
 }
 
 inline int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
+// An edge's line in single precision from its first end, which keeps the x
+// of a sample line and the crossing of a clip side within 1/100 pixel while
+// both ends lie within LRasEdgeFlag::kNearLimit of the origin.
+class NearLine {
+ public:
+  NearLine(const LVec2f& p, const LVec2f& q) : m_p(p), m_slope((q.x - p.x) / (q.y - p.y)) {}
+  float Slope() const { return m_slope; }
+  // x where the line crosses the sample line at y.
+  double X(float y) const {
+    const float x = m_p.x + (y - m_p.y) * m_slope;
+    return x;
+  }
+  // y where the line crosses x = side; the line is not vertical.
+  double Y(int side) const { return m_p.y + (side - static_cast<double>(m_p.x)) / m_slope; }
+
+ private:
+  LVec2f m_p;
+  float m_slope;
+};
+
+// An edge's line for ends of any magnitude; an infinite coordinate counts as
+// the largest float. Worked out from either end, a far end's rounding would
+// carry into the x of every sample line near the buffer. In the product form
+// x = (px qy - py qx + y qx - y px) / (qy - py) each product of two floats is
+// exact in a double, and only the sum rounds: against quadruple precision,
+// ten million random edges between far float ends came out within 1e-10
+// pixel wherever x lay within 4096 pixels of the origin.
+class FarLine {
+ public:
+  FarLine(const LVec2f& p, const LVec2f& q)
+      : m_px(Finite(p.x)), m_py(Finite(p.y)), m_qx(Finite(q.x)), m_qy(Finite(q.y)) {}
+  double Slope() const { return (m_qx - m_px) / (m_qy - m_py); }
+  double X(float y) const { return (m_px * m_qy - m_py * m_qx + y * m_qx - y * m_px) / (m_qy - m_py); }
+  double Y(int side) const { return (m_py * m_qx - m_px * m_qy + side * m_qy - side * m_py) / (m_qx - m_px); }
+
+ private:
+  static double Finite(float v) {
+    constexpr double kLargest = 3.4028234663852886e38;  // FLT_MAX
+    return v < -kLargest ? -kLargest : (v > kLargest ? kLargest : v);
+  }
+  double m_px, m_py, m_qx, m_qy;
+};
+
 // Turns the edge p -> q into edge records over the sub-scanlines it crosses
 // inside the clip's rows; the parts beyond a side of the clip run along that
 // side. kp and kq are the ends' sub-scanlines; the edge crosses at least one
-// sample line inside the clip's rows. newEdge() hands out a record or null
-// when the pool cannot grow; false then.
-template <int N, class NewEdge>
-bool ConvertEdge(const LVec2f& p, const LVec2f& q, int kp, int kq, const ClipBox<N>& clip, NewEdge&& newEdge) {
+// sample line inside the clip's rows. `line` is the edge's line, which gives
+// the x of a sample line and the y of a crossing. newEdge() hands out a
+// record or null when the pool cannot grow; false then.
+template <int N, class Line, class NewEdge>
+[[gnu::always_inline]] inline bool ConvertEdge(const LVec2f& p, const LVec2f& q, int kp, int kq,
+                                               const ClipBox<N>& clip, Line line, NewEdge&& newEdge) {
   const LRect& rt = clip.rt;
   const int first = kp < kq ? kp : kq;
   const int end = kp < kq ? kq : kp;
@@ -125,7 +181,7 @@ bool ConvertEdge(const LVec2f& p, const LVec2f& q, int kp, int kq, const ClipBox
   const int bottom = clip.bottom;
   const std::int32_t left = clip.left;
   const std::int32_t right = clip.right;
-  const float slope = (q.x - p.x) / (q.y - p.y);
+  const auto slope = line.Slope();  // in the line's own precision
 
   // One piece over the sub-scanlines [s, e), held to the clip's rows.
   const auto piece = [&](int s, int e, bool sloped, std::int32_t x) {
@@ -138,8 +194,7 @@ bool ConvertEdge(const LVec2f& p, const LVec2f& q, int kp, int kq, const ClipBox
     if (sloped) {
       // s is inside the clip's rows, so its sample line is exact in a float.
       const float sampleY = static_cast<float>(s) / N + 0.5f / N;
-      const float at = p.x + (sampleY - p.y) * slope;
-      x = LRound(at * kFixOne);
+      x = LRound(line.X(sampleY) * kFixOne);
       dx = LRound(slope * kFixOne / N);
     }
     edge->y0 = s;
@@ -163,9 +218,7 @@ bool ConvertEdge(const LVec2f& p, const LVec2f& q, int kp, int kq, const ClipBox
   const bool crossesRight = ((sideP | sideQ) & 2u) != 0;
   // The sub-scanline where the edge reaches a side; a slope that underflowed
   // to zero makes the edge as good as vertical there.
-  const auto cut = [&](int side) {
-    return slope != 0 ? SubScanline<N>(p.y + (side - static_cast<double>(p.x)) / slope) : first;
-  };
+  const auto cut = [&](int side) { return slope != 0 ? SubScanline<N>(line.Y(side)) : first; };
   const int cutLeft = crossesLeft ? cut(rt.x1) : 0;
   const int cutRight = crossesRight ? cut(rt.x2) : 0;
   if (slope > 0) {
@@ -179,6 +232,13 @@ bool ConvertEdge(const LVec2f& p, const LVec2f& q, int kp, int kq, const ClipBox
   return piece(first, a, false, right) && piece(a, b, true, 0) && piece(b, end, false, left);
 }
 
+// Whether both ends of an edge lie where single precision converts it right.
+inline bool IsNear(const LVec2f& p, const LVec2f& q) {
+  constexpr float kLimit = LRasEdgeFlag::kNearLimit;
+  return std::fabs(p.x) <= kLimit && std::fabs(p.y) <= kLimit && std::fabs(q.x) <= kLimit &&
+         std::fabs(q.y) <= kLimit;
+}
+
 // Where the pool stands: a polygon that cannot be added whole is taken back to it.
 struct PoolMark {
   int block;
@@ -186,50 +246,15 @@ struct PoolMark {
   LEdge* end;
 };
 
-// Adds one closed polygon of n >= 3 vertices, transformed when `transform` is
-// not null, clipped to `clip`; the store's scratch holds n vertices.
-template <int N, class Edges>
-void AddPolygon(Edges& edges, const LVec2f* vertices, int n, const LAffine* transform, const LRect& clip) {
-  const LVec2f* p = vertices;
-  if (transform != nullptr) {
-    const LAffine m = *transform;
-    LVec2f* out = edges.Vertices();
-    for (int i = 0; i < n; ++i) {
-      const float x = vertices[i].x;
-      const float y = vertices[i].y;
-      out[i] = LVec2f(m.m0 * x + m.m2 * y + m.m4, m.m1 * x + m.m3 * y + m.m5);
-    }
-    p = out;
-  }
-
-  // A vertex that is not a number has no place in the picture (it would land
-  // on some clip side and smear the fill from there): the polygon closes over
-  // the vertices that remain.
-  if (AnyNotFinite(p, n)) {
-    int kept = 0;
-    while (kept < n && !IsNaN(p[kept])) ++kept;
-    if (kept < n) {
-      LVec2f* out = edges.Vertices();
-      for (int i = 0; i < kept; ++i) out[i] = p[i];
-      for (int i = kept + 1; i < n; ++i) {
-        if (!IsNaN(p[i])) out[kept++] = p[i];
-      }
-      p = out;
-      n = kept;
-      if (n < 3) return;
-    }
-  }
-
-  // Each vertex's sub-scanline is worked out once, for the two edges that
-  // meet there. Most edges of a finely flattened curve cross no sample line,
-  // or none inside the clip's rows: they are passed over on those two alone.
-  const ClipBox<N> box(clip);
-  const auto add = [&box, &edges](const LVec2f& a, const LVec2f& b, int ka, int kb) {
-    if (ka == kb || (ka < kb ? kb <= box.top || ka >= box.bottom : ka <= box.top || kb >= box.bottom)) return true;
-    return ConvertEdge<N>(a, b, ka, kb, box, [&edges] { return edges.NewEdge(); });
-  };
-  // A polygon goes in whole or not at all: a pool that runs out part way
-  // would leave its sub-scanlines unbalanced and smear fill across the rows.
+// Adds the edges of the closed polygon of n vertices through add(a, b, ka, kb),
+// ka and kb the sub-scanlines of the ends; add returns false when the pool
+// cannot grow. A polygon goes in whole or not at all: a pool that runs out
+// part way would leave its sub-scanlines unbalanced and smear fill across the
+// rows. The loop, `add` and the conversion are inlined into one another: a
+// call per vertex or per converted edge, or the clip kept in memory instead
+// of registers, costs the common case about a percent of a whole frame.
+template <int N, class Edges, class Add>
+[[gnu::always_inline]] inline void AddEdges(Edges& edges, const LVec2f* p, int n, Add add) {
   const PoolMark mark = edges.Mark();
   // The sub-scanlines are worked out a stretch of vertices at a time, in a
   // loop without branches that runs two vertices wide.
@@ -250,6 +275,70 @@ void AddPolygon(Edges& edges, const LVec2f* vertices, int n, const LAffine* tran
     }
   }
   if (!add(p[n - 1], p[0], kp, firstK)) edges.Rewind(mark);
+}
+
+// AddEdges for a polygon with a vertex beyond the near limit, each edge
+// converted as its ends require. Out of line: such polygons are rare, and the
+// common case's loop stays as small as it was.
+template <int N, class Edges>
+[[gnu::noinline, gnu::cold]] void AddFarPolygon(Edges& edges, const LVec2f* p, int n, const ClipBox<N>& box) {
+  AddEdges<N>(edges, p, n, [&box, &edges](const LVec2f& a, const LVec2f& b, int ka, int kb) {
+    if (!box.CrossesRows(ka, kb)) return true;
+    const auto newEdge = [&edges] { return edges.NewEdge(); };
+    if (IsNear(a, b)) return ConvertEdge<N>(a, b, ka, kb, box, NearLine(a, b), newEdge);
+    return ConvertEdge<N>(a, b, ka, kb, box, FarLine(a, b), newEdge);
+  });
+}
+
+// Adds one closed polygon of n >= 3 vertices, transformed when `transform` is
+// not null, clipped to `clip`; the store's scratch holds n vertices.
+template <int N, class Edges>
+void AddPolygon(Edges& edges, const LVec2f* vertices, int n, const LAffine* transform, const LRect& clip) {
+  const LVec2f* p = vertices;
+  if (transform != nullptr) {
+    const LAffine m = *transform;
+    LVec2f* out = edges.Vertices();
+    for (int i = 0; i < n; ++i) {
+      const float x = vertices[i].x;
+      const float y = vertices[i].y;
+      out[i] = LVec2f(m.m0 * x + m.m2 * y + m.m4, m.m1 * x + m.m3 * y + m.m5);
+    }
+    p = out;
+  }
+
+  // Most polygons lie near, every edge converted in single precision. In one
+  // that does not, a vertex that is not a number has no place in the picture
+  // (it would land on some clip side and smear the fill from there): the
+  // polygon closes over the vertices that remain.
+  const bool allNear = !AnyBeyondNear(p, n);
+  if (!allNear) {
+    int kept = 0;
+    while (kept < n && !IsNaN(p[kept])) ++kept;
+    if (kept < n) {
+      LVec2f* out = edges.Vertices();
+      for (int i = 0; i < kept; ++i) out[i] = p[i];
+      for (int i = kept + 1; i < n; ++i) {
+        if (!IsNaN(p[i])) out[kept++] = p[i];
+      }
+      p = out;
+      n = kept;
+      if (n < 3) return;
+    }
+  }
+
+  // Each vertex's sub-scanline is worked out once, for the two edges that
+  // meet there. Most edges of a finely flattened curve cross no sample line,
+  // or none inside the clip's rows: they are passed over on those two alone.
+  const ClipBox<N> box(clip);
+  if (!allNear) {
+    AddFarPolygon<N>(edges, p, n, box);
+    return;
+  }
+  const auto add = [&box, &edges](const LVec2f& a, const LVec2f& b, int ka, int kb) __attribute__((always_inline)) {
+    return !box.CrossesRows(ka, kb) ||
+           ConvertEdge<N>(a, b, ka, kb, box, NearLine(a, b), [&edges] { return edges.NewEdge(); });
+  };
+  AddEdges<N>(edges, p, n, add);
 }
 
 }  // namespace lras

@@ -48,11 +48,21 @@ class LRasEdgeFlag {
   static constexpr unsigned kModeSamples32 = 0x04;
   static constexpr unsigned kModeNonZero = 0x10;
 
-  // Every column of the widest buffer, one past it for samples just right of
-  // the last column, and the span walk's stop cell three past the last mark.
+  // The rasterizer's sizes, which the free functions' context (ras_array.h)
+  // takes from here. Cells: every column of the widest buffer, one past it for
+  // samples just right of the last column, and the span walk's stop cell three
+  // past the last mark; cells are 32-bit words, and the widest kind (non-zero,
+  // 32 samples) takes nine words per column: a flag word and eight words of
+  // four winding counters.
   static constexpr int kCellColumns = LRenderBuffer::kMaxSize + 5;
+  static constexpr int kCellWords = 9;
   static constexpr int kBlockEdges = 8192;   // edges per pool block
   static constexpr int kMaxBlocks = 1024;    // so at most 8,388,608 edges per render
+  // Edges whose ends all lie within this distance of the origin (on both
+  // axes) are converted in single precision, which is right to 1/100 pixel
+  // there; the others from products of their ends in double precision, so
+  // that a vertex of any magnitude is drawn where it lies.
+  static constexpr float kNearLimit = 16384.0f;
 
   LRasEdgeFlag();
   explicit LRasEdgeFlag(LRenderBuffer* buffer);
@@ -69,6 +79,8 @@ class LRasEdgeFlag {
   void SetMode(unsigned mode);
   // Adds one closed polygon of n vertices, optionally transformed. Nothing is
   // added without a buffer, for a null array or for fewer than three vertices.
+  // Vertices may lie at any distance: an infinite coordinate counts as the
+  // largest float, and a vertex that is not a number is left out.
   void AddPolygon(const LVec2f* vertices, int n, const LAffine* transform);
   // Adds the polygon that an LEllipse, LRingSector or LStroker currently holds.
   template <class Shape>
@@ -91,10 +103,6 @@ class LRasEdgeFlag {
   // The object's edge store as the rasterizer's core sees it (ras_core_edges.h);
   // defined in rasedgeflag_edges.h.
   class Edges;
-
-  // Cells are 32-bit words; the widest kind (non-zero, 32 samples) takes nine
-  // words per column: a flag word and eight words of four winding counters.
-  static constexpr int kCellWordsMax = 9;
 
   void AddPolygonEO4(const LVec2f* vertices, int n, const LAffine* transform);
   void AddPolygonEO8(const LVec2f* vertices, int n, const LAffine* transform);
@@ -145,7 +153,7 @@ class LRasEdgeFlag {
   // Column range the plot step may mark, from the clip at render time.
   int m_markMin;
   int m_markMax;
-  alignas(64) std::uint32_t m_cells[kCellColumns * kCellWordsMax];
+  alignas(64) std::uint32_t m_cells[kCellColumns * kCellWords];
   LEdge* m_rowEdges[LRenderBuffer::kMaxSize];
 
   int m_blockCount;

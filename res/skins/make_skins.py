@@ -173,15 +173,23 @@ def draw_background(w, h):
     car = (1054, 236, 1144, 482)
     c.rrect(car, 30, fill=mix(PANEL, WELL, 0.5), outline=(84, 92, 104), width=1.5)
     c.rrect((1064, 270, 1134, 306), 8, fill=WELL, outline=(70, 78, 90), width=1)   # windscreen
-    c.rrect((1066, 420, 1132, 446), 8, fill=WELL, outline=(70, 78, 90), width=1)   # rear window
+    rear = (1064, 420, 1134, 446)
+    c.rrect(rear, 8, fill=WELL, outline=(70, 78, 90), width=1)                     # rear window
     c.rrect((1068, 318, 1130, 410), 6, outline=(58, 64, 74), width=1)             # roof
-    names = ["FL", "FR", "RL", "RR", "SUB L", "SUB R"]
-    for i, name in enumerate(names):
+    names = ["FL", "FR", "RL", "RR"]
+    for i in range(6):
         x, y = TAB_X[i % 2], TAB_Y[i // 2]
         well(c, (x - 3, y - 12, x + 37, y + 1), 2)   # behind the delay edit
         c.rrect((x - 3, y - 1, x + 45, y + 45), 6, outline=PANEL_EDGE, width=1)
+    for i, name in enumerate(names):
         tx = 1076 if i % 2 == 0 else 1122
-        c.text((tx, y + 21), name, 9, LABEL)
+        c.text((tx, TAB_Y[i // 2] + 21), name, 9, LABEL)
+    # The subwoofers' labels are wider than the others: each is set against its own side of the
+    # rear window, inside its outline.
+    inset = 4
+    middle = (rear[1] + rear[3]) / 2
+    c.text((rear[0] + inset, middle), "SUB L", 9, LABEL, anchor="lm")
+    c.text((rear[2] - inset, middle), "SUB R", 9, LABEL, anchor="rm")
     c.text((1094, 226), "FRONT", 9, LABEL)
     c.text((1094, 472), "REAR", 9, LABEL)
 

@@ -17,6 +17,7 @@
 #include "graphics/rasedgeflag.h"
 #include "graphics/rect.h"
 #include "graphics/render_buffer.h"
+#include "tests/fuzz/graphics_ras_fuzz_input.h"
 
 namespace {
 
@@ -29,30 +30,7 @@ constexpr int kMargin = 2;
 
 constexpr unsigned kModes[8] = {0x01, 0x02, 0x03, 0x04, 0x11, 0x12, 0x13, 0x14};
 
-class Input {
- public:
-  Input(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
-  bool Empty() const { return m_pos >= m_size; }
-  std::uint8_t Byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
-  std::uint32_t Word() {
-    std::uint32_t w = 0;
-    for (int i = 0; i < 4; ++i) w |= static_cast<std::uint32_t>(Byte()) << (8 * i);
-    return w;
-  }
-  float Coordinate() {
-    const std::uint8_t kind = Byte();
-    if (kind < 0xC0) return (static_cast<float>(kind) - 32.0f) + static_cast<float>(Byte()) / 256.0f;
-    const std::uint32_t bits = Word();
-    float f = 0;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-  }
-
- private:
-  const std::uint8_t* m_data;
-  std::size_t m_size;
-  std::size_t m_pos = 0;
-};
+using rasfuzz::Input;
 
 // Pixels inside a frame of canaries, over storage kept from run to run; rows
 // top-down or bottom-up in memory.

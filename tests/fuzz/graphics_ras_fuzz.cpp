@@ -14,6 +14,7 @@
 #include "graphics/rasedgeflag.h"
 #include "graphics/render_buffer.h"
 #include "graphics/shapes.h"
+#include "tests/fuzz/graphics_ras_fuzz_input.h"
 
 namespace {
 
@@ -23,31 +24,7 @@ constexpr int kBackByte = 0x40;
 constexpr LArgb kBack = 0x40404040u;
 constexpr int kMargin = 2;
 
-class Input {
- public:
-  Input(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
-  bool Empty() const { return m_pos >= m_size; }
-  std::uint8_t Byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
-  std::uint32_t Word() {
-    std::uint32_t w = 0;
-    for (int i = 0; i < 4; ++i) w |= static_cast<std::uint32_t>(Byte()) << (8 * i);
-    return w;
-  }
-  // Mostly coordinates near the buffer; sometimes any bit pattern at all.
-  float Coordinate() {
-    const std::uint8_t kind = Byte();
-    if (kind < 0xC0) return (static_cast<float>(kind) - 32.0f) + static_cast<float>(Byte()) / 256.0f;
-    const std::uint32_t bits = Word();
-    float f = 0;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-  }
-
- private:
-  const std::uint8_t* m_data;
-  std::size_t m_size;
-  std::size_t m_pos = 0;
-};
+using rasfuzz::Input;
 
 // A buffer view with canary pixels all around it, over storage kept from run
 // to run. Canary and background repeat one byte, so that filling and checking

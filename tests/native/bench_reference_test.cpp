@@ -33,18 +33,26 @@ double At(const std::vector<double>& coverage, int width, int x, int y) {
 }
 
 // A rectangle covers each pixel by the product of its overlaps in x and y,
-// whatever its orientation and the rule.
+// whatever its orientation and the rule: inside the grid, reaching into its
+// last row and column, and reaching past every side of it.
 TEST(ExactCoverageTest, RectangleCoversEachPixelByItsOverlap) {
   constexpr int kW = 10;
   constexpr int kH = 6;
-  const std::vector<LVec2f> box = Box(2.25f, 1.5f, 7.75f, 4.125f);
-  for (const Polygons& polygons : {Polygons{box}, Polygons{Reversed(box)}}) {
-    for (const bool nonZero : {false, true}) {
-      const std::vector<double> c = ExactCoverage(polygons, nonZero, kW, kH);
-      for (int y = 0; y < kH; ++y) {
-        for (int x = 0; x < kW; ++x) {
-          const double expected = Overlap(x, x + 1, 2.25, 7.75) * Overlap(y, y + 1, 1.5, 4.125);
-          EXPECT_NEAR(At(c, kW, x, y), expected, kRounding) << x << "," << y << (nonZero ? " non-zero" : "");
+  struct Rect {
+    float x1, y1, x2, y2;
+  };
+  const Rect rects[] = {{2.25f, 1.5f, 7.75f, 4.125f}, {0.5f, 0.25f, 9.75f, 5.5f}, {-3.5f, -2.25f, 12.5f, 7.75f}};
+  for (const Rect& r : rects) {
+    const std::vector<LVec2f> box = Box(r.x1, r.y1, r.x2, r.y2);
+    for (const Polygons& polygons : {Polygons{box}, Polygons{Reversed(box)}}) {
+      for (const bool nonZero : {false, true}) {
+        const std::vector<double> c = ExactCoverage(polygons, nonZero, kW, kH);
+        for (int y = 0; y < kH; ++y) {
+          for (int x = 0; x < kW; ++x) {
+            const double expected = Overlap(x, x + 1, r.x1, r.x2) * Overlap(y, y + 1, r.y1, r.y2);
+            EXPECT_NEAR(At(c, kW, x, y), expected, kRounding)
+                << "box from " << r.x1 << "," << r.y1 << " at " << x << "," << y << (nonZero ? " non-zero" : "");
+          }
         }
       }
     }

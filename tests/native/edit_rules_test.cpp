@@ -119,6 +119,9 @@ TEST(EditRules, GainStepsInSinglePrecisionTruncateToTenthsWithinMinus24To12) {
       // Single precision decides: the float product of -3.1 and 10 rounds to -31 exactly, where
       // in double precision it stays a hair above -31 and would truncate to -30.
       {L"-4.1", COMMIT_PAGE_UP, -31},   {L"4.2", COMMIT_PAGE_DOWN, 31},   {L"-2.3", COMMIT_PAGE_UP, -13},
+      // The step's sum is formed in double precision: 0.08 + 0.12 lands on 0.2 and 0.02 - 0.12
+      // on -0.1, where a single-precision sum falls a hair short and truncates a tenth less.
+      {L"0.08", COMMIT_STEP_UP, 2},     {L"0.02", COMMIT_STEP_DOWN, -1},  {L"-0.08", COMMIT_STEP_DOWN, -2},
       // The ends.
       {L"12.0", COMMIT_STEP_UP, 120},   {L"11.9", COMMIT_STEP_UP, 120},   {L"30", COMMIT_FROM_TEXT, 120},
       {L"-24.0", COMMIT_PAGE_DOWN, -240}, {L"-23.9", COMMIT_STEP_DOWN, -240},

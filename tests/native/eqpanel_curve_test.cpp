@@ -326,7 +326,8 @@ TEST(EqSumCurveTest, AddsEveryCurveAndDoublesTheSteepSlopes) {
 
 // Each slope code of each type on its own above a peaking band: pass slots of codes 2, 5 and 8
 // (the 24 dB/octave slopes of every family) count twice, all others once, and a pass slot's
-// code above 8 abandons the sum.
+// code above 8 abandons the sum. The slope byte of a band is its Q word (90 for Q 9.0), which
+// is no code.
 TEST(EqSumCurveTest, EachSlopeCodeOfEachTypeCountsAsItsSlope) {
   EqBandSlot slots[2] = {Band(EQ_TYPE_PEAKING, 1000.0f, 0.0f, 1.0f), Band(EQ_TYPE_PEAKING, 1000.0f, 0.0f, 1.0f)};
   for (int j = 0; j < EQ_CURVE_POINTS; ++j) {
@@ -335,7 +336,7 @@ TEST(EqSumCurveTest, EachSlopeCodeOfEachTypeCountsAsItsSlope) {
   }
   for (int type = 0; type <= 12; ++type) {
     const bool pass = type >= EQ_TYPE_LOW_PASS && type <= EQ_TYPE_LOW_PASS_3;
-    for (int code = 0; code <= 12; ++code) {
+    for (int code : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 90}) {
       SCOPED_TRACE(testing::Message() << "type " << type << " slope code " << code);
       slots[1].type = type;
       slots[1].slope = static_cast<std::uint8_t>(code);
@@ -352,15 +353,6 @@ TEST(EqSumCurveTest, EachSlopeCodeOfEachTypeCountsAsItsSlope) {
       }
     }
   }
-}
-
-TEST(EqSumCurveTest, SlopeCodeAboveEightAbandonsTheSum) {
-  EqBandSlot slots[2] = {Band(EQ_TYPE_PEAKING, 1000.0f, 6.0f, 1.0f, 90),
-                         Band(EQ_TYPE_LOW_PASS, 5000.0f, 0.0f, 0.71f, 9)};
-  for (EqBandSlot& s : slots) ComputeBandCurve(s, s.curve);
-  float sum[EQ_CURVE_POINTS];
-  EXPECT_TRUE(BuildSumCurve(slots, 1, sum));
-  EXPECT_FALSE(BuildSumCurve(slots, 2, sum));
 }
 
 }  // namespace

@@ -92,12 +92,25 @@ TEST(DrawLineTest, FollowsTheClipRectangleOfABottomUpBuffer) {
   EXPECT_EQ(canvas.BrokenGuards(), 0);
 }
 
+// A renderer unbound from the picture it drew on, and one bound to a buffer
+// that refused its memory, leave every pixel as it was.
 TEST(DrawLineTest, UnboundRendererDrawsNothing) {
-  LAuxLine line;
-  line.DrawLine(0, 0, 10, 10, kInk);  // no buffer: nothing to do, no crash
-  LRenderBuffer empty;
-  LAuxLine(&empty).DrawLine(0, 0, 10, 10, kInk);
-  SUCCEED();
+  Canvas canvas(16, 12, 0);
+  LAuxLine line(&canvas.Buffer());
+  line.DrawLine(0, 0, 10, 10, kInk);
+  ASSERT_THAT(canvas.Changed(0), ::testing::Not(IsEmpty()));  // bound, it draws
+  Canvas after(16, 12, 0);
+  line.Attach(&after.Buffer());
+  line.Attach(nullptr);
+  line.DrawLine(0, 0, 10, 10, kInk);
+  EXPECT_THAT(after.Changed(0), IsEmpty());
+
+  std::vector<LArgb> memory(16 * 12, 0);
+  LRenderBuffer refused;
+  ASSERT_EQ(refused.Attach(memory.data(), 0, 12, 16 * 4), -1);
+  LAuxLine(&refused).DrawLine(0, 0, 10, 10, kInk);
+  EXPECT_EQ(memory, std::vector<LArgb>(16 * 12, 0));
+  EXPECT_EQ(after.BrokenGuards(), 0);
 }
 
 // Far-away, non-finite and random ends never write outside the picture.

@@ -151,10 +151,20 @@ TEST(LAuxSmTextTest, LongTextsAndNullArgumentsAreSafe) {
   text.Printf(-2147483647, 0, kInk, "%s\n%s", longText.c_str(), longText.c_str());
   EXPECT_EQ(c.BrokenGuards(), 0);
 
+  // Unbound from the picture it printed on, the printer leaves it as it was.
+  Canvas before(20, 10, kBack);
   LAuxSmText unbound;
-  unbound.PrintfInvert(0, 0, "%d", 1);  // no buffer: nothing happens
+  unbound.SetMode(1);
+  unbound.SetBuffer(&before.Buffer());
   unbound.Print1Bit(0, 0, kInk, "x");
-  SUCCEED();
+  ASSERT_THAT(before.Changed(kBack), ::testing::Not(IsEmpty()));  // bound, it prints
+  Canvas after(20, 10, kBack);
+  unbound.SetBuffer(&after.Buffer());
+  unbound.SetBuffer(nullptr);
+  unbound.PrintfInvert(0, 0, "%d", 1);
+  unbound.Print1Bit(0, 0, kInk, "x");
+  unbound.Print1BitXor(0, 0, "x");
+  EXPECT_THAT(after.Changed(kBack), IsEmpty());
 }
 
 TEST(LAuxSmTextDeathTest, PrintfWithoutABufferEndsTheProcess) {

@@ -64,6 +64,7 @@ std::vector<Shape> Shapes() {
       {"under a pixel", {{{20.1f, 20.2f}, {20.8f, 20.4f}, {20.3f, 20.9f}}}, false},
       {"on sample lines", {{{5.0f, 5.0625f}, {50.0f, 5.0625f}, {27.5f, 40.5f}}}, false},
       {"a vertex not a number", {{{3.5f, 3.5f}, {40.2f, 6.1f}, {NAN, 9.0f}, {22.7f, 41.3f}}}, false},
+      {"a vertex far away", {{{10, 10}, {1e9f, 1e9f}, {20, 40}}, {{60, 5}, {-3e30f, 2e20f}, {50, 44}}}, false},
   };
 }
 

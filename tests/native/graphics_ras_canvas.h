@@ -4,7 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "graphics/color.h"
 #include "graphics/rasedgeflag.h"
@@ -97,6 +100,15 @@ inline void Add(LRasEdgeFlag& ras, const std::vector<LVec2f>& polygon, const LAf
   ras.AddPolygon(polygon.data(), static_cast<int>(polygon.size()), transform);
 }
 
+// The polygon rendered on its own into the canvas in the mode.
+inline void Fill(Canvas& canvas, unsigned mode, const std::vector<LVec2f>& polygon, LArgb colour) {
+  LRasEdgeFlag ras;
+  ras.Attach(canvas.Buffer());
+  ras.SetMode(mode);
+  Add(ras, polygon);
+  ras.Render(colour);
+}
+
 // The four sample counts under both rules.
 struct ModeCase {
   unsigned mode;
@@ -107,6 +119,10 @@ inline const ModeCase kAllModes[] = {
     {0x01, 4, false},  {0x02, 8, false},  {0x03, 16, false}, {0x04, 32, false},
     {0x11, 4, true},   {0x12, 8, true},   {0x13, 16, true},  {0x14, 32, true},
 };
+// A mode case's name in the tests' names: EvenOdd4 to NonZero32.
+inline std::string ModeName(const ::testing::TestParamInfo<ModeCase>& info) {
+  return std::string(info.param.nonZero ? "NonZero" : "EvenOdd") + std::to_string(info.param.samples);
+}
 
 // floor((c * k + d * (n - k)) / n) in every channel, alpha included.
 inline LArgb LerpChannels(LArgb c, LArgb d, unsigned k, unsigned n) {

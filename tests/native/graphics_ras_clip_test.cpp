@@ -20,13 +20,10 @@ using rastest::Box;
 using rastest::Canvas;
 using rastest::kAllModes;
 using rastest::ModeCase;
+using rastest::ModeName;
 
 constexpr LArgb kBack = 0xFF181818u;
 constexpr LArgb kInk = 0xFFF0A030u;
-
-std::string ModeName(const ::testing::TestParamInfo<ModeCase>& info) {
-  return std::string(info.param.nonZero ? "NonZero" : "EvenOdd") + std::to_string(info.param.samples);
-}
 
 class RasClipTest : public ::testing::TestWithParam<ModeCase> {
  protected:
@@ -34,11 +31,7 @@ class RasClipTest : public ::testing::TestWithParam<ModeCase> {
 
   // Renders one polygon into the canvas.
   void Draw(Canvas& canvas, const std::vector<LVec2f>& polygon) {
-    LRasEdgeFlag ras;
-    ras.Attach(canvas.Buffer());
-    ras.SetMode(GetParam().mode);
-    Add(ras, polygon);
-    ras.Render(kInk);
+    rastest::Fill(canvas, GetParam().mode, polygon, kInk);
     EXPECT_TRUE(canvas.MarginsIntact());
   }
 };
@@ -165,6 +158,39 @@ TEST_P(RasClipTest, WidestBufferClipsAtItsRightSide) {
   EXPECT_EQ(wedge.At(4095, 2), kInk);
   EXPECT_EQ(wedge.At(4095, 0), kBack);
   EXPECT_EQ(wedge.At(3999, 1), kBack);
+}
+
+// The walk stops at the clip's right side even where it colours four pixels
+// at once: in pixel memory that ends with the buffer's last pixel (past it,
+// the sanitizer's guard), a shape whose left edge lies in each of the last
+// four columns of the last row and which reaches past the right side covers
+// those columns and reads and writes nothing beyond them.
+TEST_P(RasClipTest, NothingPastTheRightSideIsTouched) {
+  constexpr int kW = 24;
+  constexpr int kH = 6;
+  for (const float left : {kW - 4.4f, kW - 3.7f, kW - 3.1f, kW - 2.6f, kW - 1.2f}) {
+    std::vector<LArgb> memory(static_cast<std::size_t>(kW) * kH, kBack);
+    LRenderBuffer buffer;
+    ASSERT_EQ(buffer.Attach(memory.data(), kW, kH, kW * 4), 0);
+    LRasEdgeFlag ras;
+    ras.Attach(&buffer);
+    ras.SetMode(GetParam().mode);
+    Add(ras, {{left, kH - 1.0f}, {kW + 30.0f, kH - 1.0f}, {kW + 30.0f, kH}, {left + 0.3f, kH}});
+    ras.Render(kInk);
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        const LArgb p = memory[static_cast<std::size_t>(y) * kW + x];
+        const bool covered = y == kH - 1 && x >= std::ceil(left + 0.3f);
+        const bool touched = y == kH - 1 && x >= static_cast<int>(left);
+        if (covered) {
+          EXPECT_EQ(p, kInk) << left << " at " << x;
+        }
+        if (!touched) {
+          EXPECT_EQ(p, kBack) << left << " at " << x << "," << y;
+        }
+      }
+    }
+  }
 }
 
 // Coordinates that are not finite, or absurdly large or small, never write

@@ -20,6 +20,7 @@ using rastest::Canvas;
 using rastest::kAllModes;
 using rastest::LerpChannels;
 using rastest::ModeCase;
+using rastest::ModeName;
 
 constexpr LArgb kBlack = 0xFF000000u;
 constexpr LArgb kWhite = 0xFFFFFFFFu;
@@ -28,10 +29,6 @@ class RasModeTest : public ::testing::TestWithParam<ModeCase> {
  protected:
   void SetUp() override { LInit(); }
 };
-
-std::string ModeName(const ::testing::TestParamInfo<ModeCase>& info) {
-  return std::string(info.param.nonZero ? "NonZero" : "EvenOdd") + std::to_string(info.param.samples);
-}
 
 // A pixel-aligned square covers exactly its pixels, in either orientation.
 TEST_P(RasModeTest, AlignedSquareCoversExactlyItsPixels) {
@@ -124,43 +121,58 @@ const std::vector<int>& Offsets(int samples) {
   return samples == 4 ? kOffsets4 : samples == 8 ? kOffsets8 : samples == 16 ? kOffsets16 : kOffsets32;
 }
 
+// Trapezoids over rows 1 to 6 whose left and right sides lean: steeply, and
+// so shallow that a side moves half a pixel or more from one sample line to
+// the next, where exchanging the offsets of two neighbouring sub-scanlines
+// moves a sample across it in many pixels.
+struct Trapezoid {
+  const char* name;
+  float leftTop, leftBottom, rightTop, rightBottom;
+};
+const Trapezoid kTrapezoids[] = {
+    {"steep sides leaning apart", 3.37f, 9.13f, 22.59f, 15.77f},
+    {"shallow left side", 1.31f, 49.73f, 58.61f, 62.87f},
+    {"shallow right side", 2.11f, 2.93f, 61.29f, 12.87f},
+};
+
 TEST_P(RasModeTest, SlantedEdgesCoverTheSamplesOfTheirOffsets) {
   const ModeCase mode = GetParam();
   const std::vector<int>& off = Offsets(mode.samples);
-  // A trapezoid over rows 1 to 6 whose left and right sides lean opposite ways.
   constexpr double kTop = 1, kBottom = 7;
-  constexpr float kLeftTop = 3.37f, kLeftBottom = 9.13f, kRightTop = 22.59f, kRightBottom = 15.77f;
-  const auto along = [](double y, double top, double bottom) {
-    return top + (y - kTop) * (bottom - top) / (kBottom - kTop);
-  };
-  Canvas canvas(26, 9, kBlack);
-  LRasEdgeFlag ras;
-  ras.Attach(canvas.Buffer());
-  ras.SetMode(mode.mode);
-  Add(ras, {{kLeftTop, 1}, {kRightTop, 1}, {kRightBottom, 7}, {kLeftBottom, 7}});
-  ras.Render(kWhite);
+  for (const Trapezoid& t : kTrapezoids) {
+    const auto along = [](double y, double top, double bottom) {
+      return top + (y - kTop) * (bottom - top) / (kBottom - kTop);
+    };
+    Canvas canvas(64, 9, kBlack);
+    LRasEdgeFlag ras;
+    ras.Attach(canvas.Buffer());
+    ras.SetMode(mode.mode);
+    Add(ras, {{t.leftTop, 1}, {t.rightTop, 1}, {t.rightBottom, 7}, {t.leftBottom, 7}});
+    ras.Render(kWhite);
 
-  int partial = 0;
-  for (int y = 0; y < canvas.Height(); ++y) {
-    for (int x = 0; x < canvas.Width(); ++x) {
-      unsigned covered = 0;
-      for (int j = 0; j < mode.samples; ++j) {
-        const double sy = y + (j + 0.5) / mode.samples;
-        if (sy < kTop || sy >= kBottom) continue;
-        const double sx = x + off[static_cast<std::size_t>(j)] / 64.0;
-        const double left = along(sy, kLeftTop, kLeftBottom);
-        const double right = along(sy, kRightTop, kRightBottom);
-        // The corners are chosen so that no sample lies within rounding of an edge.
-        ASSERT_GT(std::fabs(sx - left), 0.001) << x << "," << y << " sample " << j;
-        ASSERT_GT(std::fabs(sx - right), 0.001) << x << "," << y << " sample " << j;
-        if (sx > left && sx < right) ++covered;
+    int partial = 0;
+    for (int y = 0; y < canvas.Height(); ++y) {
+      for (int x = 0; x < canvas.Width(); ++x) {
+        unsigned covered = 0;
+        bool onAnEdge = false;
+        for (int j = 0; j < mode.samples; ++j) {
+          const double sy = y + (j + 0.5) / mode.samples;
+          if (sy < kTop || sy >= kBottom) continue;
+          const double sx = x + off[static_cast<std::size_t>(j)] / 64.0;
+          const double left = along(sy, t.leftTop, t.leftBottom);
+          const double right = along(sy, t.rightTop, t.rightBottom);
+          // A sample within rounding of an edge may fall either way.
+          onAnEdge = onAnEdge || std::fabs(sx - left) < 0.001 || std::fabs(sx - right) < 0.001;
+          if (sx > left && sx < right) ++covered;
+        }
+        if (onAnEdge) continue;
+        if (covered > 0 && covered < static_cast<unsigned>(mode.samples)) ++partial;
+        ASSERT_EQ(canvas.At(x, y), LerpChannels(kWhite, kBlack, covered, static_cast<unsigned>(mode.samples)))
+            << t.name << " at " << x << "," << y;
       }
-      if (covered > 0 && covered < static_cast<unsigned>(mode.samples)) ++partial;
-      ASSERT_EQ(canvas.At(x, y), LerpChannels(kWhite, kBlack, covered, static_cast<unsigned>(mode.samples)))
-          << x << "," << y;
     }
+    EXPECT_GE(partial, 10) << t.name;
   }
-  EXPECT_GE(partial, 10);
 }
 
 // Sub-scanline j of a row has its sample line at (j + 0.5) / N; a line exactly

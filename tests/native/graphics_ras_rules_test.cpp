@@ -18,6 +18,7 @@ using rastest::Box;
 using rastest::Canvas;
 using rastest::kAllModes;
 using rastest::ModeCase;
+using rastest::ModeName;
 
 constexpr LArgb kBack = 0xFF101010u;
 constexpr LArgb kInk = 0xFFE0C040u;
@@ -34,10 +35,6 @@ class RasRuleTest : public ::testing::TestWithParam<ModeCase> {
   Canvas canvas{64, 64, kBack};
   LRasEdgeFlag ras;
 };
-
-std::string ModeName(const ::testing::TestParamInfo<ModeCase>& info) {
-  return std::string(info.param.nonZero ? "NonZero" : "EvenOdd") + std::to_string(info.param.samples);
-}
 
 // A pentagram traced in one stroke: its centre pentagon is wound twice.
 std::vector<LVec2f> Pentagram(float cx, float cy, float radius) {

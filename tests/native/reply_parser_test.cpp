@@ -411,6 +411,45 @@ TEST_F(ReplyParserTest, RestartRequestedMidFrameStartsTheNextByteAfresh) {
   EXPECT_THAT(sink.events, ElementsAre("probe", "probe"));
 }
 
+// The console asks for the image again when one is lost on its way: cut off by a restart (a
+// report went out meanwhile) or damaged. Nothing else counts as a lost image.
+TEST_F(ReplyParserTest, ADumpCutOffOrDamagedIsToldAsLost) {
+  class LossSink : public RecordingSink {
+   public:
+    void OnDumpLost() override { events.push_back("image lost"); }
+  };
+  const auto prefix = [](const Bytes& b, std::size_t n) { return Bytes(b.begin(), b.begin() + static_cast<long>(n)); };
+  const Bytes dump = Dump(SomeImage());
+  Bytes badSum = dump;
+  badSum[100] ^= 0x01;
+  Bytes noEnd = dump;
+  noEnd.back() = 0x17;
+  struct Case {
+    const char* name;
+    Bytes before;           // fed before the restart (none: no restart)
+    Bytes after;
+    Events events;
+  };
+  const Case cases[] = {
+      {"cut after its length", prefix(dump, 5), Probe(), {"image lost", "probe"}},
+      {"cut in its last report", prefix(dump, dump.size() - 3), Probe(), {"image lost", "probe"}},
+      {"a restart before it has its length", prefix(dump, 3), Probe(), {"probe"}},
+      {"a restart in another reply", prefix(Heartbeat(0), 5), Probe(), {"probe"}},
+      {"a wrong sum", {}, badSum, {"image lost"}},
+      {"no end byte", {}, Cat({noEnd, Probe()}), {"image lost", "probe"}},
+      {"whole", {}, dump, {"image"}},
+  };
+  for (const Case& c : cases) {
+    RxLog caseLog;
+    ReplyParser caseParser(caseLog);
+    LossSink losses;
+    caseParser.Feed(c.before.data(), c.before.size(), losses);
+    if (!c.before.empty()) caseParser.RequestRestart();
+    caseParser.Feed(c.after.data(), c.after.size(), losses);
+    EXPECT_EQ(losses.events, c.events) << c.name;
+  }
+}
+
 TEST_F(ReplyParserTest, ClearFrameForgetsThePartlyCollectedFrameButNotTheDspHistory) {
   Feed(Heartbeat(1));
   Feed(Heartbeat(1));

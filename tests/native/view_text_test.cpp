@@ -65,6 +65,7 @@ TEST(ViewTextTest, DelayTextsInBothUnits) {
   const Case cases[] = {
       {0, L"0.000", L"0.00"},
       {1, L"0.021", L"0.72"},    // 0.0208 rounds half up; 0.7208 too
+      {6, L"0.125", L"4.33"},    // 4.325 cm rounds half up, not down to 4.32
       {48, L"1.000", L"34.60"},
       {221, L"4.604", L"159.30"},
   };

@@ -1,5 +1,6 @@
 // The console's face: its size, the places of its controls, the skins, the colours it gives
 // its controls, and the channel view after start and after an amplifier's image.
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -237,6 +238,7 @@ TEST_F(ConsoleFaceTest, ViewShowsTheAmplifiersImage) {
   image.ch[0].filter[9].gain = 120;
   image.ch[0].filter[SLOT_HIGH_PASS].freq = 80;
   image.ch[1].level = -125;
+  image.ch[2].delay = 6;  // 4.325 cm: rounded half up
   image.ch[3].delay = 221;
   image.ch[4].phase = 1;
   image.ch[5].outputOn = 0;
@@ -257,6 +259,7 @@ TEST_F(ConsoleFaceTest, ViewShowsTheAmplifiersImage) {
   EXPECT_EQ(Console().m_fader[1].GetPos(), 125);
   EXPECT_EQ(TextOf(Dialog(), IDC_LEVEL_MASTER), L"-15.0");
   EXPECT_EQ(Console().m_fader[6].GetPos(), 255);
+  EXPECT_EQ(TextOf(Dialog(), IDC_DELAY_2), L"4.33");
   EXPECT_EQ(TextOf(Dialog(), IDC_DELAY_3), L"159.30");
   EXPECT_EQ(Console().m_phaseButton[4].m_checked, 1);
   EXPECT_EQ(Console().m_phaseButton[3].m_checked, 0);
@@ -268,6 +271,7 @@ TEST_F(ConsoleFaceTest, ViewShowsTheAmplifiersImage) {
   Console().RefreshButtons();
   Console().ShowAllDelays();
   EXPECT_EQ(TextOf(Dialog(), IDC_DELAY_3), L"4.604");
+  EXPECT_EQ(TextOf(Dialog(), IDC_DELAY_2), L"0.125");
   EXPECT_EQ(TextOf(Dialog(), IDC_DELAY_0), L"0.000");
 }
 
@@ -332,6 +336,42 @@ TEST_F(ConsoleFaceTest, SkinsHaveTheSizesTheLayoutNeeds) {
       LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_CONSOLE), IMAGE_ICON, 32, 32, 0));
   EXPECT_NE(icon, nullptr);
   DestroyIcon(icon);
+}
+
+// The car diagram's subwoofer labels stand inside the rear window, their box, each on its own
+// side: no label's ink crosses or touches the outline. The skin draws that box at these pixels
+// of the background.
+TEST_F(ConsoleFaceTest, SubwooferLabelsStandInsideTheirBoxOfTheCarDiagram) {
+  constexpr RECT kRearWindow{1064, 420, 1134, 446};
+  constexpr RECT kAround{1056, 410, 1142, 456};  // inside the car's own outline
+  const UniqueBitmap bitmap(static_cast<HBITMAP>(LoadImageW(
+      GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_BACKGROUND), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+  ASSERT_TRUE(bitmap.Valid());
+  const UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
+  const HGDIOBJ before = SelectObject(dc.Get(), bitmap.Get());
+  // Label ink is light; the diagram's outlines and wells are dark.
+  auto ink = [&dc](int x, int y) {
+    const COLORREF c = GetPixel(dc.Get(), x, y);
+    return std::max({GetRValue(c), GetGValue(c), GetBValue(c)}) >= 0x78;
+  };
+  const int middle = (kRearWindow.left + kRearWindow.right) / 2;
+  int left = 0, right = 0;
+  std::vector<POINT> outside;
+  for (int y = kAround.top; y < kAround.bottom; ++y) {
+    for (int x = kAround.left; x < kAround.right; ++x) {
+      if (!ink(x, y)) continue;
+      // Strictly inside: off the outline's own pixels.
+      const bool inside = x > kRearWindow.left && x < kRearWindow.right - 1 && y > kRearWindow.top &&
+                          y < kRearWindow.bottom - 1;
+      if (!inside) outside.push_back({x, y});
+      (x < middle ? left : right) += inside ? 1 : 0;
+    }
+  }
+  SelectObject(dc.Get(), before);
+  EXPECT_GT(left, 20) << "\"SUB L\" is drawn in the left half of the box";
+  EXPECT_GT(right, 20) << "\"SUB R\" is drawn in the right half of the box";
+  EXPECT_TRUE(outside.empty()) << outside.size() << " pixels of label ink outside the box, the first at ("
+                               << (outside.empty() ? 0 : outside[0].x) << ", " << (outside.empty() ? 0 : outside[0].y) << ")";
 }
 
 }  // namespace

@@ -104,7 +104,20 @@ class ConsoleFixture : public ::testing::Test {
 
   // Serves the messages of the link's threads until the writer has nothing in hand.
   void WaitForWrites() {
-    EXPECT_TRUE(PumpUntil([this] { return !dialog_->Writer().Writing(); })) << "the writer never finished";
+    EXPECT_TRUE(PumpUntil([this] { return !dialog_->Link().Writing(); })) << "the writer never finished";
+  }
+
+  // Waits, serving nothing, until the link's writer has written what it was handed: the window
+  // stays as the console left it, with whatever the receive thread sends it still waiting.
+  bool WaitForWritesWithoutPumping() {
+    for (int round = 0; round < 200000 && dialog_->Link().Writing(); ++round) Sleep(0);
+    return !dialog_->Link().Writing();
+  }
+
+  // Serves the messages the link's threads have sent the window, and nothing else.
+  static void ServeSentMessages() {
+    MSG msg;
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
   }
 
   // The console frames amplifier i has received with the given command byte.
@@ -178,7 +191,7 @@ class ConsoleFixture : public ::testing::Test {
 
   // Waits until amplifier i's answers have all been read.
   bool WaitForReplies(std::size_t i) {
-    return PumpUntil([this, i] { return !dialog_->Writer().Writing() && backend_.RepliesTaken(i); });
+    return PumpUntil([this, i] { return !dialog_->Link().Writing() && backend_.RepliesTaken(i); });
   }
 
   // Runs the link's timers as time would, one heartbeat period per round, until the console

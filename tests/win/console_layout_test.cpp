@@ -1,13 +1,17 @@
 // Where every control of the main dialog lands: its template rectangle, brought onto the design
 // grid that the background picture was drawn on (4 horizontal dialog units are 6 pixels, 8
-// vertical ones 13), then placed by the layout's rules. Computed here from the template itself,
+// vertical ones 13), then placed by the design's rules. Computed here from the template itself,
 // on the test display's own dialog units and on larger ones, where the controls must land on the
-// same pixels of the picture.
+// same pixels of the picture. The rules take the image buttons' sizes from their pictures, and a
+// few controls are also held to pixels worked out by hand from the template's dialog units and
+// the design's offsets, so that an offset written wrongly both here and in the layout still fails.
 #include <map>
 #include <set>
 #include <vector>
 
 #include "app/control_ids.h"
+#include "base/unique_gdi.h"
+#include "res/resource.h"
 #include "tests/win/console_fixture.h"
 #include "tests/win/dialog_template.h"
 
@@ -62,47 +66,84 @@ std::set<int> RescaledIds() {
   return ids;
 }
 
+// The size of one of the program's pictures: each image button is exactly as large as its own.
+CSize PictureSize(int id) {
+  const UniqueBitmap bitmap(static_cast<HBITMAP>(
+      LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+  BITMAP info{};
+  if (bitmap.Valid()) GetObjectW(bitmap.Get(), sizeof info, &info);
+  return CSize(info.bmWidth, info.bmHeight);
+}
+
+// The six channel tabs where the design puts them, beside the car picture.
+const CRect kTabs[CHANNEL_COUNT] = {{998, 260, 1040, 302}, {1155, 260, 1197, 302}, {998, 330, 1040, 372},
+                                    {1155, 330, 1197, 372}, {998, 420, 1040, 462}, {1155, 420, 1197, 462}};
+
 CRect Moved(CRect r, int dx, int dy) {
   r.OffsetRect(dx, dy);
   return r;
 }
-CRect WithSize(int left, int top, int width, int height) { return CRect(left, top, left + width, top + height); }
+CRect WithSize(int left, int top, CSize size) { return CRect(left, top, left + size.cx, top + size.cy); }
+// A rectangle with the given vertical extent and its own horizontal one moved by dx.
+CRect OnRows(const CRect& own, int dx, const CRect& rows) {
+  return CRect(own.left + dx, rows.top, own.right + dx, rows.bottom);
+}
 
-// The layout's rules, from where each control stands once rescaled.
+// The design's rules, from where each control stands once rescaled.
 void LayOut(std::map<int, CRect>& r) {
-  // EQ sliders: slider 2000's extent moved 3 down, each under its band number.
-  const CRect lane = Moved(r[IDC_EQ_SLIDER_0], 0, 3);
-  for (int i = 0; i < EQ_BAND_COUNT; ++i) {
-    r[IDC_EQ_SLIDER_0 + i] = CRect(r[g_idBandNo[i]].left, lane.top, r[g_idBandNo[i]].right, lane.bottom);
-  }
-  // Faders: fader 1249's extent moved 11 down, each moved 30 to the left.
-  const CRect faderLane = Moved(r[g_idFader[0]], 0, 11);
-  for (int id : g_idFader) r[id] = CRect(r[id].left - 30, faderLane.top, r[id].right - 30, faderLane.bottom);
-  // Level edits: the first one's extent moved 10 down; each moved 5 right, the master's 15.
-  const CRect levelRow = Moved(r[g_idLevel[0]], 0, 10);
+  // EQ sliders: on slider 2000's rows moved 3 down, each under its band number's columns.
+  const CRect sliderRows = Moved(r[IDC_EQ_SLIDER_0], 0, 3);
+  for (int i = 0; i < EQ_BAND_COUNT; ++i) r[IDC_EQ_SLIDER_0 + i] = OnRows(r[g_idBandNo[i]], 0, sliderRows);
+  // Faders: on fader 1249's rows moved 11 down, each 30 to the left of its own columns.
+  const CRect faderRows = Moved(r[g_idFader[0]], 0, 11);
+  for (int id : g_idFader) r[id] = OnRows(r[id], -30, faderRows);
+  // Level edits: on level edit 1120's rows moved 10 down, each 5 right of its own columns (the
+  // master's 15).
+  const CRect levelRows = Moved(r[g_idLevel[0]], 0, 10);
   for (int i = 0; i < FADER_COUNT; ++i) {
-    const int shift = i < CHANNEL_COUNT ? 5 : 15;
-    r[g_idLevel[i]] = CRect(r[g_idLevel[i]].left + shift, levelRow.top, r[g_idLevel[i]].right + shift, levelRow.bottom);
+    r[g_idLevel[i]] = OnRows(r[g_idLevel[i]], i < CHANNEL_COUNT ? 5 : 15, levelRows);
   }
-  // Channel buttons 106 x 32 from 25 left and 5 down; phase and output buttons end on them.
+  // Channel buttons from 25 left and 5 down of their own corner; the phase and output buttons
+  // keep their tops and end where their channel button ends.
+  const CSize channel = PictureSize(IDB_CHANNEL_REGION), phase = PictureSize(IDB_PHASE_REGION),
+              output = PictureSize(IDB_OUTPUT_REGION);
   for (int c = 0; c < CHANNEL_COUNT; ++c) {
-    const CRect own = r[g_idChannel[c]];
-    const CRect button(own.left - 25, own.top + 5, own.left + 81, own.top + 37);
+    const CRect button = WithSize(r[g_idChannel[c]].left - 25, r[g_idChannel[c]].top + 5, channel);
     r[g_idChannel[c]] = button;
-    r[g_idPhase[c]] = CRect(button.right - 57, r[g_idPhase[c]].top, button.right, r[g_idPhase[c]].top + 20);
-    r[g_idOutput[c]] = CRect(button.right - 28, r[g_idOutput[c]].top, button.right, r[g_idOutput[c]].top + 20);
+    r[g_idPhase[c]] = WithSize(button.right - phase.cx, r[g_idPhase[c]].top, phase);
+    r[g_idOutput[c]] = WithSize(button.right - output.cx, r[g_idOutput[c]].top, output);
   }
-  r[IDC_OUTPUT_MASTER] = WithSize(r[IDC_OUTPUT_MASTER].left, r[IDC_OUTPUT_MASTER].top, 28, 20);
-  for (int id : {IDC_EQ_BYPASS, IDC_EQ_RESET}) r[id] = WithSize(r[id].left, r[id].top, 65, 20);
-  r[IDC_LINK] = WithSize(r[IDC_LINK].left - 10, r[IDC_LINK].top, 86, 21);
-  r[IDC_CHECK_LINK] = WithSize(r[IDC_CHECK_LINK].left, r[IDC_CHECK_LINK].top, 65, 21);
-  // Delay edits over the car picture, as wide as a band frequency edit and 8 lower.
-  const int delayX[CHANNEL_COUNT] = {1000, 1157, 1000, 1157, 1000, 1157};
-  const int delayY[CHANNEL_COUNT] = {250, 250, 320, 320, 410, 410};
+  // The other image buttons keep their corners; the link button's moves 10 to the left.
+  r[IDC_OUTPUT_MASTER] = WithSize(r[IDC_OUTPUT_MASTER].left, r[IDC_OUTPUT_MASTER].top, output);
+  const CSize eqButton = PictureSize(IDB_EQ_BUTTON_REGION);
+  for (int id : {IDC_EQ_BYPASS, IDC_EQ_RESET}) r[id] = WithSize(r[id].left, r[id].top, eqButton);
+  r[IDC_LINK] = WithSize(r[IDC_LINK].left - 10, r[IDC_LINK].top, PictureSize(IDB_LINK_REGION));
+  r[IDC_CHECK_LINK] = WithSize(r[IDC_CHECK_LINK].left, r[IDC_CHECK_LINK].top, PictureSize(IDB_PROBE_REGION));
+  // Delay edits over the car picture, 2 right of their tab and 10 above it, as wide as a band
+  // frequency edit and 8 lower.
   const CRect freq = r[IDC_BAND_FREQ_0];
   for (int c = 0; c < CHANNEL_COUNT; ++c) {
-    r[g_idDelay[c]] = WithSize(delayX[c], delayY[c], freq.Width(), freq.Height() - 8);
+    r[g_idDelay[c]] = WithSize(kTabs[c].left + 2, kTabs[c].top - 10, CSize(freq.Width(), freq.Height() - 8));
   }
+}
+
+// Controls on the picture as worked out by hand, from the template's dialog units through the
+// grid and the design's offsets (of a slider only the left and top edges count: its size is its
+// track picture's). They hold where the rescaling finds every edge's dialog unit again; on the
+// display's own units the dialog manager's rounding of a size may leave an edge a pixel off.
+const std::map<int, CRect>& Pinned() {
+  static const std::map<int, CRect> pinned = {
+      {IDC_EQ_SLIDER_0, {93, 361, 126, 484}},  {IDC_EQ_SLIDER_0 + 8, {666, 361, 701, 484}},
+      {IDC_FADER_0, {26, 552, 48, 689}},       {IDC_FADER_MASTER, {1001, 552, 1028, 689}},
+      {IDC_LEVEL_0, {107, 657, 140, 676}},     {IDC_LEVEL_MASTER, {1061, 657, 1094, 676}},
+      {IDC_CHANNEL_0, {40, 509, 146, 541}},    {IDC_CHANNEL_5, {851, 509, 957, 541}},
+      {IDC_PHASE_0, {89, 553, 146, 573}},      {IDC_PHASE_5, {900, 553, 957, 573}},
+      {IDC_OUTPUT_0, {118, 596, 146, 616}},    {IDC_OUTPUT_MASTER, {1061, 596, 1089, 616}},
+      {IDC_EQ_BYPASS, {6, 374, 71, 394}},      {IDC_EQ_RESET, {6, 423, 71, 443}},
+      {IDC_LINK, {1097, 553, 1183, 574}},      {IDC_CHECK_LINK, {1116, 624, 1181, 645}},
+      {IDC_DELAY_0, {1000, 250, 1033, 261}},   {IDC_BAND_FREQ_0, {93, 288, 126, 307}},
+  };
+  return pinned;
 }
 
 // Every control of the template where the layout puts it, on a screen of the given units.
@@ -167,13 +208,10 @@ class ConsoleLayoutTest : public ConsoleFixture {
   // The panel, the tabs and the fixed parts that do not depend on the template.
   void ExpectPanelAndTabs() {
     const CRect panel = RectOf(Console().m_hWnd, Console().m_eqPanel.m_hWnd);
-    const CRect panelWanted(7, 11, 1204 - 225, 244);
+    const CRect panelWanted(7, 11, 979, 244);
     EXPECT_TRUE(EqualRect(&panel, &panelWanted));
     for (int c = 0; c < CHANNEL_COUNT; ++c) {
-      const int x = c % 2 == 0 ? 1000 : 1157;
-      const int y = c < 2 ? 250 : c < 4 ? 320 : 410;
-      const CRect tab(x - 2, y + 10, x + 40, y + 52);
-      EXPECT_TRUE(EqualRect(&Console().m_tabRect[c], &tab)) << "tab " << c;
+      EXPECT_TRUE(EqualRect(&Console().m_tabRect[c], &kTabs[c])) << "tab " << c;
     }
   }
 
@@ -202,6 +240,7 @@ TEST_F(ConsoleLayoutTest, WithLargerDialogUnitsTheControlsLandOnTheSamePixelsOfT
   ASSERT_GT(units.x, 8) << "the larger font gives " << units.x << " x " << units.y;
   ASSERT_GT(units.y, 16) << "the larger font gives " << units.x << " x " << units.y;
   ExpectControlsAt(ExpectedOnPicture(template_));
+  ExpectControlsAt(Pinned());
   ExpectPanelAndTabs();
   RECT client;
   GetClientRect(Console().m_hWnd, &client);

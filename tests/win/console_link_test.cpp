@@ -8,8 +8,10 @@
 
 #include "device/frames.h"
 #include "device/freq_code.h"
+#include "app/control_ids.h"
 #include "app/hid_select.h"
 #include "app/view_text.h"
+#include "base/unique_handle.h"
 #include "framework/dialog.h"
 
 namespace {
@@ -423,7 +425,7 @@ TEST_F(ConsoleLink, AStalledAmplifierNeverHoldsTheWindowAndGetsEveryEditOnceItTa
     // The write's time-out passes: the rest of that frame and the frames behind it are not
     // tried, and the link shows as lost.
     backend_.ExpireStalledWrites(0);
-    ASSERT_TRUE(PumpUntil([&] { return !Console().Writer().Writing(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !Console().Link().Writing(); }));
     EXPECT_EQ(backend_.WritesTried(0) - writesBefore, 1u);
     TickWithoutWaiting(TIMER_TRANSMIT);
     EXPECT_EQ(g_deviceOk, 0);
@@ -631,4 +633,187 @@ TEST_F(ConsoleLink, ProcessorGateAndNavigationValuesReachTheConsole) {
   Console().TransmitQueue();
   EXPECT_TRUE(PumpUntil([] { return g_navSettings[0] == 3 && g_navSettings[9] == 9; }));
   EXPECT_EQ(g_navSettings[1], 7);
+}
+
+// An image the amplifier took before an edit reached it must never be applied over the edit:
+// the user's value would be shown as gone, and the next frame of the same band would carry the
+// old value back to the amplifier. The image of a first request is held in the receive thread's
+// SendMessage while the edit and a second request go out, in one tick or each in its own.
+// The parameter: the edit and the second request each in a tick of its own, the second asked by
+// the connect timer.
+class ConsoleLinkLateImage : public ConsoleFixture, public ::testing::WithParamInterface<bool> {
+ protected:
+  void TearDown() override {
+    gateArmed_ = false;
+    SetEvent(gate_.Get());
+    ConsoleFixture::TearDown();
+  }
+
+  // Holds the receive thread before its next read while armed, so that the answer to the
+  // second request stays unread until the test lets it in.
+  const UniqueHandle gate_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  std::atomic<bool> gateArmed_{false};
+};
+
+TEST_P(ConsoleLinkLateImage, AnImageTakenBeforeAnEditIsNeverAppliedOverIt) {
+  const bool ownTicks = GetParam();
+  Attach();
+  SetReceiveGapHook([this] {
+    if (gateArmed_) WaitForSingleObject(gate_.Get(), 20000);
+  });
+  StartConsoleAndSync();
+  constexpr int kChannel = 1;
+  constexpr int kBand = 3;
+  Preset([](ParamImage& p) { p.ch[kChannel].filter[kBand].gain = 60; });
+  g_curChannel = kChannel;
+  Console().ShowChannel(kChannel);
+
+  // The first request goes out; its image (6.0 dB) waits for the window.
+  Console().QueueSummedCmd(CMD_READ_IMAGE);
+  Console().OnTimer(TIMER_TRANSMIT);
+  ASSERT_TRUE(WaitForWritesWithoutPumping());
+  ASSERT_TRUE(WaitForSentMessage());
+  gateArmed_ = true;
+
+  // The user sets 7.0 dB; the frame and a second request reach the amplifier.
+  g_params.ch[kChannel].filter[kBand].gain = 70;
+  Console().ShowChannel(kChannel);
+  const std::wstring shownEdit = Console().GetDlgItemText(g_idGain[kBand]);
+  Console().QueueBandFrame(kBand);
+  if (ownTicks) {
+    Console().OnTimer(TIMER_TRANSMIT);
+    ASSERT_TRUE(WaitForWritesWithoutPumping());
+    g_imageSynced = 0;  // the connect timer asks while no image is in
+    Console().OnTimer(TIMER_CONNECT);
+  } else {
+    Console().QueueSummedCmd(CMD_READ_IMAGE);
+  }
+  Console().OnTimer(TIMER_TRANSMIT);
+  ASSERT_TRUE(WaitForWritesWithoutPumping());
+  ASSERT_EQ(AmplifierImage(0).ch[kChannel].filter[kBand].gain, 70);
+
+  // The old image is handled now: the edit stays, in the image and on the face.
+  ServeSentMessages();
+  EXPECT_EQ(g_params.ch[kChannel].filter[kBand].gain, 70);
+  EXPECT_EQ(Console().GetDlgItemText(g_idGain[kBand]), shownEdit);
+
+  // The next frame of that band carries the edit.
+  g_params.ch[kChannel].filter[kBand].freq = 1250;
+  Console().QueueBandFrame(kBand);
+  Console().OnTimer(TIMER_TRANSMIT);
+  ASSERT_TRUE(WaitForWritesWithoutPumping());
+  EXPECT_EQ(AmplifierImage(0).ch[kChannel].filter[kBand].gain, 70);
+
+  gateArmed_ = false;
+  SetEvent(gate_.Get());
+  ASSERT_GT(RunLinkUntilSynced(3), 0);
+  EXPECT_EQ(AmplifierImage(0).ch[kChannel].filter[kBand].gain, 70);
+  EXPECT_EQ(AmplifierImage(0).ch[kChannel].filter[kBand].freq, 1250);
+  EXPECT_TRUE(SameImage(g_params, AmplifierImage(0)));
+  EXPECT_EQ(Console().GetDlgItemText(g_idGain[kBand]), shownEdit);
+
+  g_curChannel = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ticks, ConsoleLinkLateImage, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                           return std::string(p.param ? "EachInItsOwnTick" : "InOneTick");
+                         });
+
+// Edits made for one amplifier wait while it stalls; the user then opens an amplifier from the
+// device selection. Another amplifier must never get them (they would change its tuning): it
+// shows its own image instead. The same amplifier, reopened, gets them after all. The
+// parameter: the entry chosen, 1 the other amplifier, 0 the same one.
+class ConsoleLinkSwitch : public ConsoleFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ConsoleLinkSwitch, EditsForOneAmplifierNeverReachAnother) {
+  const int chosen = GetParam();
+  Attach();
+  Attach();
+  SetImage(backend_, 1, TunedImage());
+  StartConsoleAndSync();
+  ClearFrames(0);
+  ClearFrames(1);
+
+  backend_.SetWritesStall(0, true);
+  g_params.ch[3].level = -333;
+  Console().QueueLevel(3);
+  g_params.ch[4].delay = 77;
+  Console().QueueDelay(4);
+  TickWithoutWaiting(TIMER_TRANSMIT);
+  backend_.WaitForStalledWrites(0, 1);
+
+  SetModalDialogHook([&](CDialog& d) {
+    auto& select = dynamic_cast<CHidSelect&>(d);
+    select.m_deviceList.SetCurSel(chosen);
+    select.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_HID_OPEN, BN_CLICKED), 0);
+    select.EndDialog(IDOK);
+  });
+  Console().RunDeviceSelect();
+  SetModalDialogHook({});
+  backend_.SetWritesStall(0, false);
+  FetchImageThroughConnectTimer();
+
+  const std::size_t open = static_cast<std::size_t>(chosen);
+  EXPECT_TRUE(SameImage(g_params, AmplifierImage(open)));
+  if (chosen == 1) {
+    EXPECT_EQ(FramesReceived(1, CMD_SET_LEVEL), 0u);
+    EXPECT_EQ(FramesReceived(1, CMD_SET_DELAY), 0u);
+    EXPECT_TRUE(SameImage(AmplifierImage(1), TunedImage())) << "the other amplifier keeps its tuning";
+    EXPECT_EQ(Console().GetDlgItemText(g_idGain[3]), BandGainText(TunedImage().ch[0].filter[3].gain))
+        << "the console shows the other amplifier's image";
+  } else {
+    EXPECT_EQ(AmplifierImage(0).ch[3].level, -333);
+    EXPECT_EQ(AmplifierImage(0).ch[4].delay, 77);
+    EXPECT_TRUE(Frames(1).empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Chosen, ConsoleLinkSwitch, ::testing::Values(1, 0),
+                         [](const ::testing::TestParamInfo<int>& p) {
+                           return std::string(p.param == 1 ? "TheOther" : "TheSame");
+                         });
+
+// Ending the link serves what the receive thread is sending the window at that moment. An image
+// applied then must not leave the ended link marked as identified or synced: every path that
+// ends a link clears the flags only after it.
+TEST_F(ConsoleLink, EveryPathThatEndsTheLinkClearsItsFlagsAfterIt) {
+  struct Case {
+    const char* name;
+    std::function<void(CMic&)> end;
+    bool deviceOkCleared;  // a reconnection leaves g_deviceOk as it finds it
+  };
+  const Case cases[] = {
+      {"close", [](CMic& m) { m.CloseDevice(); }, true},
+      {"reconnect", [](CMic& m) { m.ReconnectDevice(0); }, false},
+      {"removal", [](CMic& m) { m.OnHidDeviceChange(HID_CHANGE_REMOVED, 0); }, true},
+  };
+  Attach();
+  StartConsoleAndSync();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // An image comes in unasked and waits in the receive thread's SendMessage; the link counts
+    // as lost, so that a reconnection goes ahead.
+    backend_.WithAmplifier(0, [](EmulatedAmplifier& a) {
+      a.SendImageDump();
+      return 0;
+    });
+    ASSERT_TRUE(WaitForSentMessage());
+    g_deviceOk = 0;
+    if (std::string(c.name) == "removal") backend_.Unplug(0);
+    c.end(Console());
+    if (c.deviceOkCleared) {
+      EXPECT_EQ(g_deviceOk, 0);
+    }
+    EXPECT_EQ(g_imageSynced, 0);
+    EXPECT_EQ(g_linkAlive, 0);
+    Pump();
+    if (std::string(c.name) == "close") {
+      g_deviceOk = 0;  // whatever the case left, the next one starts from a new link
+      Console().ReconnectDevice(0);
+    }
+    if (std::string(c.name) == "removal") break;
+    ASSERT_TRUE(Console().Device().IsOpen());
+    FetchImageThroughConnectTimer();
+  }
 }

@@ -369,3 +369,50 @@ TEST_F(ConsoleSceneFile, ClosingWaitsTwoTicksAfterTheClosingFrameWentOut) {
   EXPECT_TRUE(openDuringTheWait);
   EXPECT_FALSE(IsWindowVisible(Console().m_hWnd));
 }
+
+// Closing while the link's writer is still busy with an earlier write: once the amplifier takes
+// that write (here at the console's first wait), the closing frame goes out behind it. An
+// amplifier that never takes it again holds the closing for about a second, no more, and does
+// not get the closing frame. The waits are the test's own: each counts as the time asked for,
+// and once the stall has ended each lasts until the writer is done.
+TEST_F(ConsoleSceneFile, TheClosingFrameWaitsForABusyWriterForAboutASecondAtMost) {
+  for (const bool released : {true, false}) {
+    SCOPED_TRACE(released ? "the stall ends" : "the amplifier stays stalled");
+    const std::size_t amplifier = Attach();
+    g_secondInstance = 0;
+    StartConsoleAndSync();
+    Console().ShowWindow(SW_SHOW);
+    ClearFrames(amplifier);
+    backend_.SetWritesStall(amplifier, true);
+    g_params.ch[2].level = -222;
+    Console().QueueLevel(2);
+    TickWithoutWaiting(TIMER_TRANSMIT);
+    backend_.WaitForStalledWrites(amplifier, 1);
+
+    DWORD waitedMs = 0;
+    HoldTicks(true);
+    SetUiDelayHook([&](DWORD ms) {
+      waitedMs += ms;
+      if (released) {
+        backend_.SetWritesStall(amplifier, false);
+        WaitForWritesWithoutPumping();  // as the amplifier's own pace would let it
+      }
+      ++g_tickCount;
+    });
+    answers_ = {IDNO};
+    Console().SendMessage(WM_CLOSE);
+    HoldTicks(false);
+    Pump();
+    EXPECT_FALSE(IsWindowVisible(Console().m_hWnd));
+    EXPECT_LE(waitedMs, 1100u) << "closing held the window";
+    if (released) {
+      EXPECT_EQ(AmplifierImage(amplifier).ch[2].level, -222) << "the earlier write went through";
+      EXPECT_EQ(FramesReceived(amplifier, CMD_CLOSE), 1u);
+    } else {
+      EXPECT_EQ(FramesReceived(amplifier, CMD_CLOSE), 0u);
+    }
+    TestApp().m_pMainWnd = nullptr;
+    dialog_.reset();
+    backend_.Unplug(amplifier);
+  }
+}

@@ -7,7 +7,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -257,6 +260,172 @@ inline std::vector<std::string> Differences(CMic& console) {
     if (b + 1 != marked && blue > 0) say("band label " + std::to_string(b + 1) + " is blue, the mark is on " + std::to_string(marked));
   }
   return out;
+}
+
+// --- A text as its box shows it ----------------------------------------------------------------
+
+// The colours the dialog gives a box when the box asks for them (WM_CTLCOLORSTATIC for the
+// read-only boxes, WM_CTLCOLOREDIT for the typed ones).
+struct TextColours {
+  COLORREF text;
+  COLORREF back;
+};
+inline TextColours ColoursFor(HWND dialog, int id, UINT message) {
+  CDC dc;
+  dc.CreateCompatibleDC(nullptr);
+  ::SendMessageW(dialog, message, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
+  return TextColours{::GetTextColor(dc.GetSafeHdc()), ::GetBkColor(dc.GetSafeHdc())};
+}
+
+// A text drawn on its own, cut to the bounds of its ink: its pixels, and which of them read as
+// ink (nearer the text colour than the ground).
+struct Ink {
+  int width = 0;
+  int height = 0;
+  std::vector<COLORREF> pixels;
+  std::vector<bool> lit;
+  bool At(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height && lit[static_cast<std::size_t>(y) * width + x]; }
+  COLORREF Pixel(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+inline int ColourDistance(COLORREF a, COLORREF b) {
+  return std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) + std::abs(GetBValue(a) - GetBValue(b));
+}
+
+// The text drawn as the box draws it (its font, on an opaque ground of the box's colours): the
+// reference that the box's pixels must hold whole.
+inline Ink InkOf(HWND box, const std::wstring& text, const TextColours& colours) {
+  Ink ink;
+  CDC dc;
+  dc.CreateCompatibleDC(nullptr);
+  SelectionScope font(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(box, WM_GETFONT, 0, 0)));
+  SIZE extent{};
+  ::GetTextExtentPoint32W(dc.GetSafeHdc(), text.c_str(), static_cast<int>(text.size()), &extent);
+  constexpr int pad = 4;
+  const int width = extent.cx + 2 * pad;
+  const int height = extent.cy + 2 * pad;
+  std::uint32_t* bits = nullptr;
+  CBitmap target;
+  target.Attach(ctest::MakeDib(width, height, &bits));
+  if (target.GetHandle() == nullptr) return ink;
+  SelectionScope selected(dc, target);
+  ::SetBkMode(dc.GetSafeHdc(), OPAQUE);
+  ::SetBkColor(dc.GetSafeHdc(), colours.back);
+  ::SetTextColor(dc.GetSafeHdc(), colours.text);
+  RECT all{0, 0, width, height};
+  ::ExtTextOutW(dc.GetSafeHdc(), pad, pad, ETO_OPAQUE, &all, text.c_str(), static_cast<UINT>(text.size()), nullptr);
+  ::GdiFlush();
+  auto pixel = [&](int x, int y) {
+    const std::uint32_t v = bits[static_cast<std::size_t>(y) * width + x];
+    return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+  };
+  int left = width, right = -1, top = height, bottom = -1;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (pixel(x, y) == colours.back) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (right < 0) return ink;
+  ink.width = right - left + 1;
+  ink.height = bottom - top + 1;
+  for (int y = top; y <= bottom; ++y) {
+    for (int x = left; x <= right; ++x) {
+      const COLORREF c = pixel(x, y);
+      ink.pixels.push_back(c);
+      ink.lit.push_back(ColourDistance(c, colours.text) < ColourDistance(c, colours.back));
+    }
+  }
+  return ink;
+}
+
+// A pixel that reads as the text's ink: near the text colour. The ground beside a glyph must
+// differ from it plainly, or the glyph's edge stroke melts into it.
+inline bool LooksLikeInk(COLORREF pixel, COLORREF text) {
+  constexpr int kPlainDifference = 0x40;
+  return std::abs(GetRValue(pixel) - GetRValue(text)) < kPlainDifference &&
+         std::abs(GetGValue(pixel) - GetGValue(text)) < kPlainDifference &&
+         std::abs(GetBValue(pixel) - GetBValue(text)) < kPlainDifference;
+}
+
+// Where the box (a rectangle of the shown picture) shows the text whole: every pixel within
+// the ink's bounds as drawn on its own, and one column more on either side plainly not the
+// text colour, all inside the box. The ink's top-left corner, or nothing.
+inline std::optional<POINT> FindWhole(const Picture& shown, const RECT& box, const Ink& ink, COLORREF text) {
+  if (ink.width == 0) return std::nullopt;
+  for (int top = box.top; top + ink.height <= box.bottom; ++top) {
+    for (int left = box.left + 1; left + ink.width + 1 <= box.right; ++left) {
+      bool whole = true;
+      for (int y = 0; y < ink.height && whole; ++y) {
+        for (int x = -1; x <= ink.width && whole; ++x) {
+          const COLORREF pixel = shown.At(left + x, top + y);
+          whole = x >= 0 && x < ink.width ? pixel == ink.Pixel(x, y) : !LooksLikeInk(pixel, text);
+        }
+      }
+      if (whole) return POINT{left, top};
+    }
+  }
+  return std::nullopt;
+}
+
+// The box's pixels as text art for a failure's message: '#' the text colour, '+' near it.
+inline std::string Art(const Picture& shown, const RECT& box, COLORREF text) {
+  std::string art;
+  for (int y = box.top; y < box.bottom; ++y) {
+    art += "\n    ";
+    for (int x = box.left; x < box.right; ++x) {
+      const COLORREF pixel = shown.At(x, y);
+      art += pixel == text ? '#' : LooksLikeInk(pixel, text) ? '+' : '.';
+    }
+  }
+  return art;
+}
+
+// How a minus sign shows: the ink joined to the text's first lit pixel (its leftmost column,
+// topmost there), its rows and its longest run of lit pixels in one row.
+struct Sign {
+  int rows = 0;
+  int longestRun = 0;
+};
+inline Sign LeadingSign(const Ink& ink) {
+  Sign sign;
+  POINT start{-1, -1};
+  for (int x = 0; x < ink.width && start.x < 0; ++x) {
+    for (int y = 0; y < ink.height && start.x < 0; ++y) {
+      if (ink.At(x, y)) start = {x, y};
+    }
+  }
+  if (start.x < 0) return sign;
+  std::vector<bool> joined(ink.lit.size(), false);
+  std::vector<POINT> todo{start};
+  joined[static_cast<std::size_t>(start.y) * ink.width + start.x] = true;
+  while (!todo.empty()) {
+    const POINT p = todo.back();
+    todo.pop_back();
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int x = p.x + dx, y = p.y + dy;
+        if (!ink.At(x, y) || joined[static_cast<std::size_t>(y) * ink.width + x]) continue;
+        joined[static_cast<std::size_t>(y) * ink.width + x] = true;
+        todo.push_back({x, y});
+      }
+    }
+  }
+  for (int y = 0; y < ink.height; ++y) {
+    int run = 0;
+    bool any = false;
+    for (int x = 0; x < ink.width; ++x) {
+      const bool in = joined[static_cast<std::size_t>(y) * ink.width + x];
+      any = any || in;
+      run = in ? run + 1 : 0;
+      sign.longestRun = std::max(sign.longestRun, run);
+    }
+    sign.rows += any ? 1 : 0;
+  }
+  return sign;
 }
 
 // For gtest: the differences as one message.

@@ -212,6 +212,40 @@ TEST_F(ConsoleScreen, RecallAndFactoryResetShowTheLinkOffThenTheAmplifiersImage)
   EXPECT_EQ(g_params.ch[2].filter[1].gain, 0) << "the factory image came back";
 }
 
+// A confirmed reset shows the console's own image again at once: the current band's gain edit
+// takes the focus with its text selected and the panel marks the band, before anything has gone
+// out and so before the amplifier's image can come back.
+TEST_F(ConsoleScreen, FactoryResetFocusesAndMarksTheCurrentBandAtOnce) {
+  StartShown(true);
+  CMic& console = Console();
+  CEqPanel& panel = console.m_eqPanel;
+  const int band = 4;
+  console.SendMessage(WM_EQPANEL_BANDSELECTED, reinterpret_cast<WPARAM>(&band), 0);
+  ASSERT_EQ(console.m_curBand, band);
+  // Since then the focus and the panel's mark have gone elsewhere.
+  SetFocus(Item(IDC_LEVEL_MASTER));
+  ASSERT_EQ(GetFocus(), Item(IDC_LEVEL_MASTER));
+  panel.m_selected = ITEM_LOW_PASS;
+  EqBandSlot& slot = panel.m_bands[band];
+  slot.pulseOn = slot.pulseState = 0;
+  slot.fadeState = EQ_FADE_HIDDEN;
+  ClearFrames(0);
+
+  Command(ID_MENU_FACTORY_RESET);
+  ASSERT_TRUE(Frames(0).empty()) << "the reset waits for the transmit tick";
+  const HWND gain = Item(g_idGain[band]);
+  EXPECT_EQ(GetFocus(), gain);
+  DWORD first = 1, last = 0;
+  SendMessageW(gain, EM_GETSEL, reinterpret_cast<WPARAM>(&first), reinterpret_cast<LPARAM>(&last));
+  EXPECT_EQ(first, 0u);
+  EXPECT_EQ(last, static_cast<DWORD>(GetWindowTextLengthW(gain)));
+  EXPECT_GT(last, 0u);
+  EXPECT_EQ(panel.m_selected, band);
+  EXPECT_EQ(slot.pulseOn, 1);
+  EXPECT_NE(slot.fadeState, EQ_FADE_HIDDEN) << "the band's fill fades in";
+  ExpectShowsWhatItHolds("a factory reset");
+}
+
 TEST_F(ConsoleScreen, ASelectionInTheEqPanelMovesTheBandMark) {
   StartShown(true);
   struct Case {
@@ -347,6 +381,93 @@ TEST_F(ConsoleScreen, DelayBoxesShowTheirLongestTextsAndTypedValuesWhole) {
     fitsWhole(IDC_DELAY_0);
   }
   EXPECT_EQ(Text(IDC_DELAY_0).substr(0, 4), L"1595") << "the typed digits went in where the caret was";
+}
+
+// Each box's text read from its pixels: whole, with ground on either side of it inside the box,
+// and where the box holds a negative value, its minus sign a dash of its own.
+class ConsoleLegibility : public ConsoleScreen {
+ protected:
+  struct Box {
+    int id;
+    std::wstring text;
+  };
+  // A box that has the focus shows its text selected: the checks read the others.
+  void ExpectWhole(const std::vector<Box>& boxes, UINT colourMessage, bool signed_) {
+    Pump();
+    const HWND dialog = Console().m_hWnd;
+    const screen::Picture shown = screen::Picture::Of(dialog);
+    ASSERT_FALSE(shown.Empty());
+    int read = 0;
+    for (const Box& b : boxes) {
+      SCOPED_TRACE(::testing::Message() << "box " << b.id << " \"" << screen::Narrow(b.text) << "\"");
+      ASSERT_EQ(Text(b.id), b.text);
+      if (GetFocus() == Item(b.id)) continue;
+      ++read;
+      const screen::TextColours colours = screen::ColoursFor(dialog, b.id, colourMessage);
+      const screen::Ink ink = screen::InkOf(Item(b.id), b.text, colours);
+      const RECT box = screen::RectIn(dialog, b.id);
+      EXPECT_TRUE(screen::FindWhole(shown, box, ink, colours.text).has_value())
+          << "not shown whole, or a glyph touches ground of its own colour:" << screen::Art(shown, box, colours.text);
+      if (!signed_) continue;
+      const screen::Sign sign = screen::LeadingSign(ink);
+      EXPECT_GE(sign.longestRun, 3) << "the minus reads as a dot" << screen::Art(shown, box, colours.text);
+      EXPECT_LE(sign.rows, ink.height / 3) << "the minus runs into the digit after it" << screen::Art(shown, box, colours.text);
+    }
+    EXPECT_GT(read, 0);
+  }
+};
+
+TEST_F(ConsoleLegibility, ValueBoxesShowTheirMostNegativeSignsAndLongestTextsWhole) {
+  StartShown(false);
+  PresetShown([](ParamImage& p) {
+    for (ChannelRecord& ch : p.ch) {
+      ch.level = LEVEL_MIN;
+      for (int b = 0; b < EQ_BAND_COUNT; ++b) {
+        ch.filter[b].gain = BAND_GAIN_MIN;
+        ch.filter[b].q = BAND_Q_MAX;
+        ch.filter[b].freq = static_cast<std::uint16_t>(EDIT_FREQ_MAX);
+      }
+    }
+    p.masterLevel = LEVEL_MIN;
+  });
+  struct Kind {
+    const char* name;
+    std::vector<int> ids;
+    std::wstring text;
+    bool signed_;
+  };
+  const std::vector<int> levels(g_idLevel.begin(), g_idLevel.begin() + CHANNEL_COUNT);
+  const Kind kinds[] = {
+      {"gain", {g_idGain.begin(), g_idGain.end()}, L"-24.0", true},
+      {"channel level", levels, L"-60.0", true},
+      {"master level", {IDC_LEVEL_MASTER}, L"-50.0", true},
+      {"Q", {g_idQ.begin(), g_idQ.end()}, L"10.0", false},
+      {"frequency", {g_idFreq.begin(), g_idFreq.end()}, L"20600", false},
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    std::vector<Box> boxes;
+    for (int id : k.ids) boxes.push_back({id, k.text});
+    ExpectWhole(boxes, WM_CTLCOLORSTATIC, k.signed_);
+  }
+}
+
+// The delay boxes in both units, with texts from the shortest to the longest: the first digit
+// keeps its left stroke, and no ground of the text's colour stands beside it.
+TEST_F(ConsoleLegibility, DelayBoxesShowTheirFirstDigitWholeInBothUnits) {
+  StartShown(false);
+  const std::uint16_t delays[CHANNEL_COUNT] = {0, DELAY_MAX, 72, 1, 100, DELAY_MAX};
+  PresetShown([&delays](ParamImage& p) {
+    for (int c = 0; c < CHANNEL_COUNT; ++c) p.ch[c].delay = delays[c];
+  });
+  for (std::uint8_t unit : {DELAY_UNIT_MS, DELAY_UNIT_CM}) {
+    SCOPED_TRACE(unit == DELAY_UNIT_MS ? "milliseconds" : "centimetres");
+    SendMessageW(Item(IDC_DELAY_UNIT), CB_SETCURSEL, unit, 0);
+    Console().SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DELAY_UNIT, CBN_SELCHANGE), reinterpret_cast<LPARAM>(Item(IDC_DELAY_UNIT)));
+    std::vector<Box> boxes;
+    for (int c = 0; c < CHANNEL_COUNT; ++c) boxes.push_back({g_idDelay[c], DelayText(delays[c], unit)});
+    ExpectWhole(boxes, WM_CTLCOLOREDIT, false);
+  }
 }
 
 TEST_F(ConsoleScreen, TheAboutBoxShowsItsIcon) {

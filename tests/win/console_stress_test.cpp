@@ -246,7 +246,7 @@ class LinkStress : public ScenesFixture {
   void MeteredTick(UINT_PTR timer, bool waitForWrites = true) {
     Metered([&] { Console().OnTimer(timer); });
     MeteredPump();
-    if (waitForWrites) MeteredPumpUntil([&] { return !Console().Writer().Writing(); });
+    if (waitForWrites) MeteredPumpUntil([&] { return !Console().Link().Writing(); });
     // The transmit tick refreshes the status line.
     if (timer == TIMER_TRANSMIT && Console().GetDlgItemText(IDC_STATUS) == StatusText(false, false, g_params.scene)) {
       statusShowedLost_ = true;

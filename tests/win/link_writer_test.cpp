@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <vector>
 
 #include "device/frames.h"
@@ -69,7 +70,7 @@ class LinkWriterTest : public ::testing::Test {
 
 TEST_F(LinkWriterTest, WritesTheFramesInOrderReportByReport) {
   ASSERT_TRUE(Hand({Level(1, 5), Upload(), Level(2, 7)}));
-  ASSERT_TRUE(writer_.WaitUntilWritten(INFINITE));
+  writer_.WaitUntilWritten();
   EXPECT_EQ(Received(), (std::vector<Frame>{Level(1, 5), Upload(), Level(2, 7)}));
   EXPECT_EQ(reports_, 1 + 23 + 1) << "the callback runs before each report";
   std::vector<Frame> unsent;
@@ -86,7 +87,7 @@ TEST_F(LinkWriterTest, AStalledWriteHoldsUpOnlyTheWriterAndKeepsWhatItCut) {
   EXPECT_EQ(refused, (std::vector<Frame>{Level(3, 1)})) << "refused frames stay with the caller";
 
   backend_.ExpireStalledWrites(0);  // the console's 3 s pass
-  ASSERT_TRUE(writer_.WaitUntilWritten(INFINITE));
+  writer_.WaitUntilWritten();
   EXPECT_FALSE(Hand({Level(3, 1)})) << "not before the cut frames were taken back";
   std::vector<Frame> unsent;
   ASSERT_TRUE(writer_.TakeUnsent(unsent));
@@ -97,7 +98,7 @@ TEST_F(LinkWriterTest, AStalledWriteHoldsUpOnlyTheWriterAndKeepsWhatItCut) {
   backend_.SetWritesStall(0, false);
   backend_.CutAfterWrites(0, 1 + 5);
   ASSERT_TRUE(Hand({Level(1, 5), Upload(), Level(2, 7)}));
-  ASSERT_TRUE(writer_.WaitUntilWritten(INFINITE));
+  writer_.WaitUntilWritten();
   ASSERT_TRUE(writer_.TakeUnsent(unsent));
   EXPECT_EQ(unsent, (std::vector<Frame>{Upload(), Level(2, 7)}));
   EXPECT_EQ(Received(), (std::vector<Frame>{Level(1, 5)}));
@@ -120,8 +121,26 @@ TEST_F(LinkWriterTest, TheStopEndsAStalledWriteAtOnceAndKeepsTheFrames) {
   device_.ClearStop();
   writer_.Start();
   ASSERT_TRUE(Hand({Level(3, 1)}));
-  ASSERT_TRUE(writer_.WaitUntilWritten(INFINITE));
+  writer_.WaitUntilWritten();
   EXPECT_EQ(Received(), (std::vector<Frame>{Level(3, 1)}));
+}
+
+}  // namespace
+
+namespace {
+
+// Each write is given the device's own time-out, taken when the device was given its time-outs,
+// whatever the transport's global holds later (another device's, or none).
+TEST_F(LinkWriterTest, EachWriteHasTheDevicesOwnTimeout) {
+  EXPECT_EQ(device_.WriteTimeoutMs(), kLinkTimeoutMs);
+  g_writeTimeout = 0;
+  backend_.SetWritesStall(0, true);
+  ASSERT_TRUE(Hand({Level(1, 5)}));
+  backend_.WaitForStalledWrites(0, 1);
+  EXPECT_EQ(backend_.LastStalledWriteTimeout(0), static_cast<DWORD>(kLinkTimeoutMs));
+  backend_.ExpireStalledWrites(0);
+  ASSERT_TRUE(writer_.WaitUntilWritten(std::chrono::seconds(20))) << "the write waits without limit";
+  EXPECT_EQ(backend_.WritesTimedOut(0), 1u);
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ class ScenesFixture : public ConsoleFixture {
   // waits), until amplifier 0's answers are read. A console without a device waits for nothing.
   void WaitForReplies() {
     if (backend_.AmplifierCount() == 0 || !dialog_ || !Console().Device().IsOpen()) return;
-    const auto answered = [this] { return !Console().Writer().Writing() && backend_.RepliesTaken(0); };
+    const auto answered = [this] { return !Console().Link().Writing() && backend_.RepliesTaken(0); };
     for (int round = 0; round < 500 && !answered(); ++round) {
       MSG msg;
       PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);

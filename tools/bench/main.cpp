@@ -23,6 +23,7 @@
 // (tools/bench/baseline/) on the frames.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -222,6 +223,9 @@ LowestTable MeasureLowest(const std::vector<Variant>& variants, const std::vecto
 // Keeps the median CPU time and the coefficient of variation of every benchmark.
 class StatsReporter : public benchmark::ConsoleReporter {
  public:
+  // The library's colour flag sets up only its own reporter: colour here only on a terminal,
+  // so that output kept in a file holds no escape codes.
+  StatsReporter() : ConsoleReporter(::isatty(::fileno(stdout)) != 0 ? OO_ColorTabular : OO_Tabular) {}
   struct Stats {
     double median = 0;  // microseconds of CPU time
     double mean = 0;

@@ -3,7 +3,8 @@
 // in every mode of ours, the EQ panel's frames, and thousands of random
 // pictures through the rasterizer object and through the free functions
 // (every mode, clip, stride, colour and transform, vertices far outside the
-// buffer and not numbers among them). Every byte of the pixel memory, the
+// buffer and not numbers among them, within the range where the baseline is
+// right: see Random). Every byte of the pixel memory, the
 // margins around the drawn buffer included, must come out the same; the
 // program names the first picture that differs and exits 1.
 #include <cmath>
@@ -118,13 +119,21 @@ void PanelFrames(Tally& tally) {
 
 // Random pictures. Coordinates come from several ranges: inside the buffer,
 // just past its sides, far outside it, on the sample lines and pixel corners
-// exactly, and now and then infinite or not a number.
+// exactly, and now and then not a number. They stay, transformed too, within
+// LRasEdgeFlag::kNearLimit, where the baseline's single precision converts
+// edges right and the library converts them as it did: beyond it the baseline
+// draws far vertices wrong and the library right (graphics_ras_far_test.cpp
+// pins that), which is no matter of speed work.
 class Random {
  public:
   explicit Random(std::uint32_t seed) : m_rng(seed) {}
   int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_rng); }
   float Real(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(m_rng); }
   bool OneIn(int n) { return Int(0, n - 1) == 0; }
+
+  // The farthest coordinate: a transform below scales a point by at most 6
+  // and moves it by at most 250.
+  static constexpr float kFar = (LRasEdgeFlag::kNearLimit - 250.0f) / 6.0f;
 
   float Coordinate(int extent) {
     switch (Int(0, 9)) {
@@ -135,10 +144,9 @@ class Random {
       case 2:
         return static_cast<float>(Int(-8 * extent, 8 * extent + 8)) / 64.0f;  // sample lines and offsets
       case 3:
-        return OneIn(2) ? Real(-1e9f, 1e9f) : Real(-40000.0f, 40000.0f);
+        return OneIn(2) ? Real(-kFar, kFar) : Real(-kFar / 16, kFar / 16);
       case 4:
-        if (OneIn(4)) return std::numeric_limits<float>::quiet_NaN();
-        if (OneIn(4)) return OneIn(2) ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+        if (OneIn(3)) return std::numeric_limits<float>::quiet_NaN();
         return Real(-0.5f, 0.5f);
       default:
         return Real(-0.25f * extent, 1.25f * extent);

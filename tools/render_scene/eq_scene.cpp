@@ -5,25 +5,26 @@
 #include <complex>
 #include <utility>
 
+#include "eqpanel/panel_painter.h"
 #include "graphics/shapes.h"
 
 namespace eqscene {
 namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kSampleRate = 48000;
-constexpr double kDecades = 3.4;
-
-constexpr LArgb kBackground = 0xFF141414u;
-constexpr LArgb kBorder = 0xFF505050u;
-constexpr LArgb kLevelLine = 0xFF464646u;
-constexpr LArgb kDecadeLine = 0xFF3C3C3Cu;
-constexpr LArgb kFrequencyLine = 0xFF323232u;
-constexpr LArgb kZeroLine = 0xFF404040u;
-constexpr LArgb kBandArea = 0x0AFFFFFFu;
-constexpr LArgb kBandOutline = 0xFF404040u;
+// The panel's axis and colours; a band drawn fully faded in.
+constexpr double kDecades = EQ_AXIS_DECADES;
+constexpr LArgb kBackground = EQ_BACKGROUND;
+constexpr LArgb kBorder = EQ_BORDER_COLOUR;
+constexpr LArgb kLevelLine = EQ_LEVEL_LINE_COLOUR;
+constexpr LArgb kDecadeLine = EQ_FREQ_LINE_MARK_COLOUR;
+constexpr LArgb kFrequencyLine = EQ_FREQ_LINE_COLOUR;
+constexpr LArgb kZeroLine = EQ_ZERO_LINE_COLOUR;
+constexpr LArgb kBandArea = EQ_FILL_COLOUR | EQ_FILL_ALPHA_MAX << 24;
+constexpr LArgb kBandOutline = EQ_OUTLINE_COLOUR | 0xFF000000u;
 constexpr LArgb kSumCurve = 0xFFFFB428u;
-constexpr LArgb kHandle = 0x969696u;  // alpha added per part
-constexpr float kOutlineWidth = 1.6f;
+constexpr LArgb kHandle = EQ_HANDLE_OTHER;  // alpha added per part
+constexpr float kOutlineWidth = EQ_STROKE_WIDTH;
 
 double CurveHz(int j) { return std::pow(10.0, 1.0 + kDecades * j / kCurvePoints); }
 

@@ -1,12 +1,11 @@
 #include "device/link_writer.h"
 
-#include <chrono>
 #include <utility>
 
 #include "device/frames.h"
 
-LinkWriter::LinkWriter(HidDevice& device, BeforeReport beforeReport)
-    : m_device(device), m_beforeReport(std::move(beforeReport)) {}
+LinkWriter::LinkWriter(ReportPort& port, BeforeReport beforeReport)
+    : m_port(port), m_beforeReport(std::move(beforeReport)) {}
 
 LinkWriter::~LinkWriter() { Stop(); }
 
@@ -26,7 +25,7 @@ void LinkWriter::Stop() {
     m_stopping = true;
   }
   m_changed.notify_all();
-  m_device.RequestStop();
+  m_port.RequestStop();
   m_thread.join();
 }
 
@@ -50,14 +49,14 @@ bool LinkWriter::Writing() const {
   return m_writing;
 }
 
-bool LinkWriter::WaitUntilWritten(DWORD ms) const {
+void LinkWriter::WaitUntilWritten() const {
   std::unique_lock<std::mutex> lock(m_mutex);
-  const auto done = [this] { return !m_writing; };
-  if (ms == INFINITE) {
-    m_changed.wait(lock, done);
-    return true;
-  }
-  return m_changed.wait_for(lock, std::chrono::milliseconds(ms), done);
+  m_changed.wait(lock, [this] { return !m_writing; });
+}
+
+bool LinkWriter::WaitUntilWritten(std::chrono::milliseconds limit) const {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  return m_changed.wait_for(lock, limit, [this] { return !m_writing; });
 }
 
 bool LinkWriter::TakeUnsent(std::vector<Frame>& unsent) {
@@ -86,7 +85,7 @@ void LinkWriter::Run() {
       bool sent = true;
       ForEachReportChunk(frame.data(), frame.size(), [&](const std::uint8_t* chunk, std::size_t n) {
         if (m_beforeReport) m_beforeReport();
-        sent = m_device.Write(chunk, n) != 0;
+        sent = m_port.Write(chunk, n) != 0;
         return sent;
       });
       if (!sent) break;
