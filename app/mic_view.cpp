@@ -1,5 +1,8 @@
 // The channel view: every value the dialog shows comes from g_params through these routines,
 // called after each change; no control keeps a value of its own.
+#include <array>
+#include <string>
+
 #include "app/console_state.h"
 #include "app/control_ids.h"
 #include "app/mic.h"
@@ -23,6 +26,41 @@ constexpr COLORREF STATUS_HOVER_BACK = 0xFFFFFF;
 bool IsBand(std::uint8_t item) { return item < EQ_BAND_COUNT; }
 bool IsFader(std::uint8_t item) { return item >= FIRST_FADER_ITEM && item <= MASTER_FADER_ITEM; }
 
+// The ten bands of the shown channel: each to the EQ panel, then its texts and slider.
+void ShowBands(CMic& mic) {
+  for (std::uint8_t b = 0; b < EQ_BAND_COUNT; ++b) {
+    mic.HandBandToPanel(b);
+    mic.ShowGainText(b);
+    mic.SetSliderPos(b);
+    mic.ShowBandQ(b);
+    mic.ShowBandFreq(b);
+  }
+}
+
+// Writing a control's text makes it lay the text out again and repaint (Wine's edit control
+// shapes the whole text on each write): a text that stands already is left alone, so that an
+// image that changes a few values costs a few writes. The shown text is read in one message
+// (the views' texts are short), every message being a round trip to the window server under
+// Wine. True when the text changed.
+bool ShowText(CWnd& dialog, int id, const std::wstring& text) {
+  HWND control = ::GetDlgItem(dialog.m_hWnd, id);
+  if (control == nullptr) return false;
+  std::array<wchar_t, 64> shown{};
+  const int length = ::GetWindowTextW(control, shown.data(), static_cast<int>(shown.size()));
+  if (text.size() < shown.size() - 1 && text.compare(0, std::wstring::npos, shown.data(), length) == 0) return false;
+  ::SetWindowTextW(control, text.c_str());
+  return true;
+}
+
+// A button is painted again only when its state changes: an image that leaves it as it was
+// costs no repaint.
+void ShowChecked(CImageButton& button, bool checked) {
+  const int state = checked ? 1 : 0;
+  if (button.m_checked == state) return;
+  button.m_checked = state;
+  button.Invalidate(FALSE);
+}
+
 void Select(CComboBox* combo, int index) {
   if (combo != nullptr && index != KEEP_SELECTION) combo->SetCurSel(index);
 }
@@ -32,13 +70,7 @@ void Select(CComboBox* combo, int index) {
 void CMic::ShowChannel(int channel) {
   if (channel > 5) return;
   const bool threeSlopes = g_threeSlope != 0;
-  for (std::uint8_t b = 0; b < EQ_BAND_COUNT; ++b) {
-    HandBandToPanel(b);
-    ShowGainText(b);
-    SetSliderPos(b);
-    ShowBandQ(b);
-    ShowBandFreq(b);
-  }
+  ShowBands(*this);
 
   for (int id : {IDC_XOVER_HP_FAMILY, IDC_XOVER_LP_FAMILY}) {
     auto* combo = GetDlgItemAs<CComboBox>(id);
@@ -63,23 +95,18 @@ void CMic::ShowChannel(int channel) {
   ShowCrossoverFreqs();
   ShowAllDelays();
 
-  m_eqBypassButton.m_checked = g_params.ch[g_curChannel].eqBypass == 0;
-  m_eqBypassButton.Invalidate(FALSE);
+  ShowChecked(m_eqBypassButton, g_params.ch[g_curChannel].eqBypass == 0);
 
-  m_tabState.fill(1);
-  m_tabState[g_curChannel] = 2;
-  if (m_linkLR != 0) m_tabState[g_curChannel ^ 1] = 2;
-  for (const CRect& r : m_tabRect) InvalidateRect(&r, TRUE);
+  for (int c = 0; c < CHANNEL_COUNT; ++c) {
+    const int state = c == g_curChannel || (m_linkLR != 0 && c == (g_curChannel ^ 1)) ? 2 : 1;
+    if (m_tabState[c] == state) continue;
+    m_tabState[c] = state;
+    InvalidateRect(&m_tabRect[c], TRUE);
+  }
 }
 
 void CMic::RefreshChannelEq() {
-  for (std::uint8_t b = 0; b < EQ_BAND_COUNT; ++b) {
-    HandBandToPanel(b);
-    ShowGainText(b);
-    SetSliderPos(b);
-    ShowBandQ(b);
-    ShowBandFreq(b);
-  }
+  ShowBands(*this);
   const ChannelRecord& ch = g_params.ch[g_curChannel];
   const bool threeSlopes = g_threeSlope != 0;
   Select(GetDlgItemAs<CComboBox>(IDC_XOVER_HP_FAMILY),
@@ -93,22 +120,14 @@ void CMic::RefreshChannelEq() {
 }
 
 void CMic::RefreshButtons() {
-  for (int c = 0; c < CHANNEL_COUNT; ++c) {
-    m_outButton[c].m_checked = g_params.ch[c].outputOn != 0;
-    m_outButton[c].Invalidate(FALSE);
-  }
-  m_outButton[CHANNEL_COUNT].m_checked = g_params.masterOn != 0;
-  m_outButton[CHANNEL_COUNT].Invalidate(FALSE);
+  for (int c = 0; c < CHANNEL_COUNT; ++c) ShowChecked(m_outButton[c], g_params.ch[c].outputOn != 0);
+  ShowChecked(m_outButton[CHANNEL_COUNT], g_params.masterOn != 0);
   for (std::uint8_t item = FIRST_FADER_ITEM; item <= MASTER_FADER_ITEM; ++item) {
     SetSliderPos(item);
     ShowGainText(item);
   }
-  for (int c = 0; c < CHANNEL_COUNT; ++c) {
-    m_phaseButton[c].m_checked = g_params.ch[c].phase == 1;
-    m_phaseButton[c].Invalidate(FALSE);
-  }
-  m_eqBypassButton.m_checked = g_params.ch[g_curChannel].eqBypass == 0;
-  m_eqBypassButton.Invalidate(FALSE);
+  for (int c = 0; c < CHANNEL_COUNT; ++c) ShowChecked(m_phaseButton[c], g_params.ch[c].phase == 1);
+  ShowChecked(m_eqBypassButton, g_params.ch[g_curChannel].eqBypass == 0);
   UpdateData(TRUE);
   g_delayUnit = static_cast<std::uint8_t>(m_delayUnitCombo.GetCurSel());
   UpdateData(FALSE);
@@ -137,29 +156,29 @@ void CMic::SendCrossoversToPanel() {
 
 void CMic::ShowCrossoverFreqs() {
   const ChannelRecord& ch = g_params.ch[g_curChannel];
-  SetDlgItemText(IDC_XOVER_HP_FREQ, HighPassText(ch.filter[SLOT_HIGH_PASS].freq));
-  SetDlgItemText(IDC_XOVER_LP_FREQ, LowPassText(ch.filter[SLOT_LOW_PASS].freq));
+  ShowText(*this, IDC_XOVER_HP_FREQ, HighPassText(ch.filter[SLOT_HIGH_PASS].freq));
+  ShowText(*this, IDC_XOVER_LP_FREQ, LowPassText(ch.filter[SLOT_LOW_PASS].freq));
 }
 
 void CMic::ShowBandFreq(std::uint8_t item) {
   if (item > ITEM_LOW_PASS) return;
   const std::wstring text = BandFreqText(g_params.ch[g_curChannel].filter[item].freq);
-  SetDlgItemText(IsBand(item) ? g_idFreq[item] : g_idXoverFreq[item - ITEM_HIGH_PASS], text);
+  ShowText(*this, IsBand(item) ? g_idFreq[item] : g_idXoverFreq[item - ITEM_HIGH_PASS], text);
 }
 
 void CMic::ShowBandQ(std::uint8_t band) {
   if (!IsBand(band)) return;
-  SetDlgItemText(g_idQ[band], BandQText(g_params.ch[g_curChannel].filter[band].q));
+  ShowText(*this, g_idQ[band], BandQText(g_params.ch[g_curChannel].filter[band].q));
 }
 
 void CMic::ShowGainText(std::uint8_t item) {
   if (IsBand(item)) {
-    SetDlgItemText(g_idGain[item], BandGainText(g_params.ch[g_curChannel].filter[item].gain));
+    ShowText(*this, g_idGain[item], BandGainText(g_params.ch[g_curChannel].filter[item].gain));
   } else if (item == MASTER_FADER_ITEM) {
-    SetDlgItemText(g_idLevel[CHANNEL_COUNT], MasterLevelText(g_params.masterLevel));
+    ShowText(*this, g_idLevel[CHANNEL_COUNT], MasterLevelText(g_params.masterLevel));
   } else if (IsFader(item)) {
     const int c = item - FIRST_FADER_ITEM;
-    SetDlgItemText(g_idLevel[c], ChannelLevelText(g_params.ch[c].level));
+    ShowText(*this, g_idLevel[c], ChannelLevelText(g_params.ch[c].level));
   }
 }
 
@@ -181,7 +200,7 @@ void CMic::ShowAllDelays() {
 void CMic::ShowDelay(std::uint8_t channel) {
   if (channel >= CHANNEL_COUNT) return;
   const int id = g_idDelay[channel];
-  SetDlgItemText(id, DelayText(g_params.ch[channel].delay, g_delayUnit));
+  if (!ShowText(*this, id, DelayText(g_params.ch[channel].delay, g_delayUnit))) return;
   // The edit is transparent: the dialog repaints its background behind the new text, and
   // the edit paints again on top of it (the dialog's painting covers its children).
   if (CWnd* edit = GetDlgItem(id)) {

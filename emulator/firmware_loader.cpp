@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "device/protocol.h"
+
 namespace {
 constexpr std::size_t kLengthBytes = 4;
 // The most payload the loader can hold: a whole firmware file less its header.
@@ -11,6 +13,11 @@ std::size_t HeaderPayloadLength(const std::uint8_t* header) {
   std::size_t n = 0;
   for (std::size_t i = kLengthBytes; i-- > 0;) n = (n << 8) | header[i];
   return n;
+}
+
+// The console's frames resume once the download is over.
+bool StartsFrame(const std::uint8_t* payload, std::size_t length) {
+  return length >= 2 && payload[0] == FRAME_HEAD0 && payload[1] == FRAME_HEAD1;
 }
 
 bool StartsWithMarker(const std::uint8_t* payload, std::size_t length) {
@@ -26,6 +33,7 @@ bool FirmwareLoader::IsHello(const std::uint8_t* payload, std::size_t length) co
 bool FirmwareLoader::OnReport(const std::uint8_t* payload, std::size_t length, std::vector<std::uint8_t>& reply) {
   // A hello between blocks starts over: the console may retry a download it gave up on.
   if (IsHello(payload, length) && m_block.empty()) {
+    Settle();
     ++m_hellos;
     if (m_ignoreHello) return true;
     m_state = State::WaitHeader;
@@ -42,13 +50,42 @@ bool FirmwareLoader::OnReport(const std::uint8_t* payload, std::size_t length, s
     case State::Blocks:
       TakeBlockReport(payload, length, reply);
       return true;
+    case State::Written:
+    case State::Overrun:
+      return TakeAfterEnd(payload, length);
   }
   return true;
 }
 
+bool FirmwareLoader::TakeAfterEnd(const std::uint8_t* payload, std::size_t length) {
+  if (StartsFrame(payload, length)) {
+    Settle();
+    return false;  // the frame protocol's
+  }
+  // More payload than the header stated: the download was not whole.
+  if (m_state == State::Written) {
+    m_written.clear();
+    m_state = State::Overrun;
+  }
+  m_blockReportSizes.push_back(length);
+  return true;
+}
+
+// Ends a download whose stated length has arrived: the new firmware runs, unless bytes past
+// the stated length voided it.
+void FirmwareLoader::Settle() {
+  if (m_state == State::Written) {
+    m_downloaded = std::move(m_written);
+    m_written.clear();
+    ++m_completed;
+  }
+  if (m_state == State::Written || m_state == State::Overrun) m_state = State::Idle;
+}
+
 void FirmwareLoader::TakeHeader(const std::uint8_t* payload, std::size_t length, std::vector<std::uint8_t>& reply) {
   const std::uint8_t* header = payload + LOADER_WRITE_MARKER.size();
-  if (length != LOADER_HEADER_REPORT || HeaderPayloadLength(header) > kPayloadCapacity) {
+  if (length != LOADER_HEADER_REPORT || HeaderPayloadLength(header) == 0 ||
+      HeaderPayloadLength(header) > kPayloadCapacity) {
     // Nothing has been written yet: the firmware that runs goes on running, unanswered.
     ++m_headersRefused;
     m_state = State::Idle;
@@ -61,7 +98,6 @@ void FirmwareLoader::TakeHeader(const std::uint8_t* payload, std::size_t length,
   m_blockReportSizes.clear();
   m_state = State::Blocks;
   reply.insert(reply.end(), LOADER_MARKER_ANSWER.begin(), LOADER_MARKER_ANSWER.end());
-  if (m_payloadSize == 0) Complete();
 }
 
 void FirmwareLoader::TakeBlockReport(const std::uint8_t* bytes, std::size_t length, std::vector<std::uint8_t>& reply) {
@@ -84,12 +120,8 @@ void FirmwareLoader::TakeBlockReport(const std::uint8_t* bytes, std::size_t leng
     reply.push_back(LOADER_BLOCK_ACK);
   }
   m_block.clear();
-  if (m_payload.size() == m_payloadSize) Complete();
-}
-
-void FirmwareLoader::Complete() {
-  m_downloaded.assign(m_header.begin(), m_header.end());
-  m_downloaded.insert(m_downloaded.end(), m_payload.begin(), m_payload.end());
-  ++m_completed;
-  m_state = State::Idle;  // the new firmware runs
+  if (m_payload.size() < m_payloadSize) return;
+  m_written.assign(m_header.begin(), m_header.end());
+  m_written.insert(m_written.end(), m_payload.begin(), m_payload.end());
+  m_state = State::Written;
 }

@@ -7,11 +7,17 @@
 // it needs it to tell where the last, shorter block ends. The console treats the header as
 // opaque bytes, so test files put the length there.
 //
-// It checks what it is given as the amplifier's loader does. A header whose length the loader
-// cannot hold (more than a firmware file's payload) gets no answer, and the firmware that runs
-// goes on running. A block must come as reports of FW_BLOCK_REPORT_BYTES, the last one carrying
-// the rest: a report of another size refuses the block so far (nothing kept, no acknowledge),
-// and the next report starts the block again.
+// It checks what it is given as the amplifier's loader does. A header that states no payload, or
+// more than the loader can hold (more than a firmware file's payload), gets no answer, and the
+// firmware that runs goes on running. A block must come as reports of FW_BLOCK_REPORT_BYTES,
+// the last one carrying the rest: a report of another size refuses the block so far (nothing
+// kept, no acknowledge), and the next report starts the block again.
+//
+// A download is complete only when exactly the stated length arrived. Once it has, the loader
+// cannot know yet whether more follows: the download counts complete until the console speaks
+// frames again (a report that starts with the frame head) or says hello. Bytes that come
+// instead are past the stated length: they void the download, get no acknowledge, and the
+// loader takes them unanswered until frames or a hello come.
 #pragma once
 
 #include <array>
@@ -29,10 +35,13 @@ class FirmwareLoader {
   // any, is appended to reply); false leaves the report to the frame protocol.
   bool OnReport(const std::uint8_t* payload, std::size_t length, std::vector<std::uint8_t>& reply);
 
-  bool Running() const { return m_state != State::Idle; }
+  // Waiting for a download's header or its blocks.
+  bool Running() const { return m_state == State::WaitHeader || m_state == State::Blocks; }
   // The header and payload of the last download that completed, as one file.
-  const std::vector<std::uint8_t>& Downloaded() const { return m_downloaded; }
-  std::size_t CompletedDownloads() const { return m_completed; }
+  const std::vector<std::uint8_t>& Downloaded() const {
+    return m_state == State::Written ? m_written : m_downloaded;
+  }
+  std::size_t CompletedDownloads() const { return m_completed + (m_state == State::Written ? 1 : 0); }
   std::size_t BlocksAcknowledged() const { return m_acks; }
   std::size_t HellosSeen() const { return m_hellos; }
   std::size_t HeadersRefused() const { return m_headersRefused; }
@@ -50,20 +59,23 @@ class FirmwareLoader {
   }
 
  private:
-  enum class State : std::uint8_t { Idle, WaitHeader, Blocks };
+  // Written: the stated length arrived, and nothing after it yet. Overrun: more came.
+  enum class State : std::uint8_t { Idle, WaitHeader, Blocks, Written, Overrun };
 
   bool IsHello(const std::uint8_t* payload, std::size_t length) const;
   void TakeHeader(const std::uint8_t* payload, std::size_t length, std::vector<std::uint8_t>& reply);
-  void Complete();
   void TakeBlockReport(const std::uint8_t* bytes, std::size_t length, std::vector<std::uint8_t>& reply);
+  bool TakeAfterEnd(const std::uint8_t* payload, std::size_t length);
+  void Settle();
 
   State m_state = State::Idle;
   std::array<std::uint8_t, FW_HEADER_SIZE> m_header{};
   std::size_t m_payloadSize = 0;
   std::vector<std::uint8_t> m_payload;  // blocks kept so far
   std::vector<std::uint8_t> m_block;    // the block arriving
+  std::vector<std::uint8_t> m_written;  // header and payload while in Written
   std::vector<std::uint8_t> m_downloaded;
-  std::size_t m_completed = 0;
+  std::size_t m_completed = 0;  // settled downloads, the one in Written left out
   std::size_t m_acks = 0;
   std::size_t m_hellos = 0;
   std::size_t m_headersRefused = 0;

@@ -47,6 +47,11 @@ bool ParseInt(const std::wstring& text, int& out) {
   return true;
 }
 
+// A control repaints on every write of its text: one that shows the text already is left alone.
+void WriteText(HWND hwnd, const std::wstring& text) {
+  if (TextOf(hwnd) != text) ::SetWindowTextW(hwnd, text.c_str());
+}
+
 bool IsRadioButton(HWND hwnd) {
   return (::SendMessageW(hwnd, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) != 0;
 }
@@ -64,7 +69,7 @@ void DDX_Text(CDataExchange* dx, int id, int& value) {
     }
     value = parsed;
   } else {
-    ::SetWindowTextW(hwnd, std::to_wstring(value).c_str());
+    WriteText(hwnd, std::to_wstring(value));
   }
 }
 
@@ -74,7 +79,7 @@ void DDX_Text(CDataExchange* dx, int id, std::wstring& value) {
   if (dx->m_bSaveAndValidate) {
     value = TextOf(hwnd);
   } else {
-    ::SetWindowTextW(hwnd, value.c_str());
+    WriteText(hwnd, value);
   }
 }
 

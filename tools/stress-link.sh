@@ -2,10 +2,12 @@
 # stress-link.sh [--cycles N] [--seed N] [--ended-timeouts] [race|stall|upload|firmware ...]
 #
 # Runs the device link's stress scenarios against the emulated amplifier, N cycles each (300
-# unless told), and prints what each one reports: the link back after every cycle, console and
-# amplifier agreeing, the longest the window was held, and the process's handles, threads and
-# GDI objects at the start and the end of the run. Fails when a scenario fails or the window was
-# held longer than 100 ms.
+# unless told), and prints what each one reports: the link back after every cycle, the amplifier
+# holding every value the cycle set, console and amplifier agreeing, the longest the window held
+# a message (timed by a watcher thread that sends it WM_NULL; the waits during which an image was
+# applied apart), the machine's load average at the start and the end, and the process's
+# handles, threads and GDI objects at the start and the end of the run. Fails when a scenario
+# fails or the window held a message longer than 100 ms.
 #
 #   race      an unplug racing an incoming image
 #   stall     a stalled amplifier while the user edits, with the console's real 3000 ms write
@@ -69,11 +71,14 @@ for scenario in "${scenarios[@]}"; do
 
   grep -E '^stress ' "$log" || true
   if grep -q '^\[  PASSED  \] 1 test' "$log"; then
-    block=$(sed -n 's/.*max window block \([0-9.]*\) ms.*/\1/p' "$log")
-    if [ -n "$block" ] && awk -v b="$block" -v max="$bound_ms" 'BEGIN { exit !(b > max) }'; then
-      echo "stress-link: $scenario held the window for $block ms, more than $bound_ms ms" >&2
-      status=1
-    fi
+    load=$(cut -d' ' -f1 /proc/loadavg)
+    for what in 'max window hold' 'with an image applied'; do
+      held=$(sed -n "s/.*$what \\([0-9.]*\\) ms.*/\\1/p" "$log")
+      if [ -n "$held" ] && awk -v b="$held" -v max="$bound_ms" 'BEGIN { exit !(b > max) }'; then
+        echo "stress-link: $scenario: $what $held ms, more than $bound_ms ms (load average now $load)" >&2
+        status=1
+      fi
+    done
   else
     echo "stress-link: $scenario failed:" >&2
     grep -E 'Failure|Expected|Which is|actual|cycle' "$log" | head -40 >&2 || true

@@ -9,20 +9,11 @@
 #include "device/firmware_file.h"
 #include "device/version_text.h"
 #include "emulator/amplifier.h"
+#include "tests/firmware_test_files.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// A firmware file whose header carries its payload length, as the emulated loader reads it.
-Bytes FirmwareFileOf(std::size_t payload) {
-  Bytes f(FW_HEADER_SIZE + payload);
-  f[0] = static_cast<std::uint8_t>(payload & 0xFF);
-  f[1] = static_cast<std::uint8_t>((payload >> 8) & 0xFF);
-  f[2] = static_cast<std::uint8_t>(payload >> 16);
-  for (std::size_t i = 4; i < f.size(); ++i) f[i] = static_cast<std::uint8_t>(i * 13 + 5);
-  return f;
-}
 
 class Loader : public ::testing::Test {
  protected:
@@ -54,6 +45,13 @@ class Loader : public ::testing::Test {
     }
   }
 
+  bool Probe() {
+    const std::size_t probes = amp_.RepliesSent(ReplyKind::Probe);
+    Send(Bytes{0x55, 0xAA, 0x06, CMD_PROBE, 0x00, 0xFF});
+    Received();
+    return amp_.RepliesSent(ReplyKind::Probe) == probes + 1;
+  }
+
   EmulatedAmplifier amp_;
 };
 
@@ -77,15 +75,62 @@ TEST_F(Loader, DownloadKeepsExactlyTheFileAndAcknowledgesEachBlock) {
   }
 }
 
+// A file sent as the console sends it: hello, header, then each block of what the file carries
+// until one is not acknowledged after the console's three sends; then its frames resume.
+TEST_F(Loader, CompleteOnlyWhenExactlyTheStatedLengthArrived) {
+  struct Case {
+    const char* name;
+    std::size_t stated, carried;
+    bool headerAnswered;
+    std::size_t acknowledged;
+    bool complete;
+    bool waiting;  // for more blocks, the frames unanswered
+  };
+  const Case cases[] = {
+      {"whole", 5000, 5000, true, 5, true, false},
+      {"states the first block only", 1024, 5000, true, 1, false, false},
+      {"states whole blocks, fewer", 4096, 5000, true, 4, false, false},
+      {"states nothing", 0, 5000, false, 0, false, false},
+      {"states more", 9000, 5000, true, 4, false, true},
+      {"states a block more", 5000, 4096, true, 4, false, true},
+      {"ends inside a block", 4000, 6000, true, 3, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmulatedAmplifier fresh;
+    std::swap(amp_, fresh);
+    const Bytes file = FirmwareFileStating(c.stated, c.carried);
+    Hello();
+    Received();
+    Header(file);
+    EXPECT_EQ(!Received().empty(), c.headerAnswered);
+    for (std::size_t b = 0; c.headerAnswered && b < FirmwareBlockCount(c.carried); ++b) {
+      bool acknowledged = false;
+      for (int send = 0; send < 3 && !acknowledged; ++send) {
+        Block(file, b);
+        const Bytes answer = Received();
+        EXPECT_TRUE(answer.empty() || answer == Bytes{LOADER_BLOCK_ACK});
+        acknowledged = !answer.empty();
+      }
+      if (!acknowledged) break;
+    }
+    EXPECT_EQ(amp_.Loader().BlocksAcknowledged(), c.acknowledged);
+    EXPECT_EQ(Probe(), !c.waiting) << "the frame protocol answers";
+    EXPECT_EQ(amp_.Loader().Running(), c.waiting);
+    EXPECT_EQ(amp_.Loader().CompletedDownloads(), c.complete ? 1u : 0u);
+    EXPECT_EQ(amp_.Loader().Downloaded(), c.complete ? file : Bytes{});
+  }
+}
+
 TEST_F(Loader, AfterTheDownloadTheFrameProtocolAnswersAgain) {
   const Bytes file = FirmwareFileOf(40);
   Hello();
   Header(file);
   Block(file, 0);
   Received();
-  const Bytes probe = {0x55, 0xAA, 0x06, CMD_PROBE, 0x00, 0xFF};
-  Send(probe);
-  EXPECT_EQ(amp_.RepliesSent(ReplyKind::Probe), 1u);
+  EXPECT_TRUE(Probe());
+  EXPECT_EQ(amp_.Loader().CompletedDownloads(), 1u);
+  EXPECT_EQ(amp_.Loader().Downloaded(), file);
 }
 
 TEST_F(Loader, AnswersTheVersionCommandInEitherForm) {
@@ -181,6 +226,7 @@ TEST_F(Loader, AHeaderItCannotHoldGetsNoAnswerAndTheRunningFirmwareGoesOn) {
       {"one byte too long", headerReport(tooLong, FW_HEADER_SIZE)},
       {"far too long", headerReport(huge, FW_HEADER_SIZE)},
       {"header cut short", headerReport(fits, FW_HEADER_SIZE - 1)},
+      {"no payload stated", headerReport(FirmwareFileOf(0), FW_HEADER_SIZE)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -191,11 +237,7 @@ TEST_F(Loader, AHeaderItCannotHoldGetsNoAnswerAndTheRunningFirmwareGoesOn) {
     EXPECT_TRUE(Received().empty());
     EXPECT_EQ(amp_.Loader().HeadersRefused(), refused + 1);
     EXPECT_FALSE(amp_.Loader().Running());
-    const Bytes probe = {0x55, 0xAA, 0x06, CMD_PROBE, 0x00, 0xFF};
-    const std::size_t probes = amp_.RepliesSent(ReplyKind::Probe);
-    Send(probe);
-    EXPECT_EQ(amp_.RepliesSent(ReplyKind::Probe), probes + 1) << "the frame protocol answers again";
-    Received();
+    EXPECT_TRUE(Probe()) << "the frame protocol answers again";
   }
   // The largest payload a file can carry is taken.
   Hello();

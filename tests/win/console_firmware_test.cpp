@@ -5,21 +5,12 @@
 
 #include "app/fw_update.h"
 #include "device/firmware_file.h"
+#include "tests/firmware_test_files.h"
 #include "tests/win/scenes_fixture.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// A firmware file whose header carries its payload length, as the emulated loader reads it.
-Bytes FirmwareFileOf(std::size_t payload) {
-  Bytes f(FW_HEADER_SIZE + payload);
-  f[0] = static_cast<std::uint8_t>(payload & 0xFF);
-  f[1] = static_cast<std::uint8_t>((payload >> 8) & 0xFF);
-  f[2] = static_cast<std::uint8_t>(payload >> 16);
-  for (std::size_t i = 4; i < f.size(); ++i) f[i] = static_cast<std::uint8_t>(i * 31 + 7);
-  return f;
-}
 
 class ConsoleFirmware : public ScenesFixture {
  protected:
@@ -113,7 +104,7 @@ TEST_P(ConsoleFirmwareSizes, DownloadWritesExactlyTheFileBlockByBlock) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Payloads, ConsoleFirmwareSizes,
-                         ::testing::Values(SizeCase{2048, 2}, SizeCase{100, 0}, SizeCase{5000, 4}, SizeCase{0, 0}),
+                         ::testing::Values(SizeCase{2048, 2}, SizeCase{100, 0}, SizeCase{5000, 4}),
                          [](const ::testing::TestParamInfo<SizeCase>& param) {
                            return "Bytes" + std::to_string(param.param.payload);
                          });
@@ -171,11 +162,21 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"BlockNeverAcknowledged", [](EmulatedAmplifier& a) { a.Loader().DropBlock(1, 1000); }, L"写入失败！"}),
     [](const ::testing::TestParamInfo<FaultCase>& param) { return std::string(param.param.name); });
 
-// Files whose header the loader cannot take, or whose header disagrees with the file.
-struct RefusedFileCase {
+// Files whose header the loader cannot take, or whose header disagrees with the file: what the
+// console says, and what the loader ended in. The loader must never end complete unless the
+// whole stated payload came (a whole file's row is ConsoleFirmwareSizes).
+enum class LoaderEnd {
+  Untouched,  // it refused the header
+  Waiting,    // for blocks that never came
+  Void,       // the stated length came, and then more
+};
+
+struct HeaderCase {
   const char* name;
   Bytes (*file)();
   const wchar_t* message;
+  std::size_t acknowledged;
+  LoaderEnd end;
 };
 
 // Random bytes: the header states a length no firmware has, and the loader does not answer it.
@@ -189,43 +190,46 @@ Bytes RandomFile() {
   return random;
 }
 
-// A header the loader takes, stating another payload length than the file carries.
-Bytes FileWhoseHeaderStates(std::size_t stated, std::size_t carried) {
-  Bytes file = FirmwareFileOf(carried);
-  file[0] = static_cast<std::uint8_t>(stated & 0xFF);
-  file[1] = static_cast<std::uint8_t>((stated >> 8) & 0xFF);
-  file[2] = static_cast<std::uint8_t>(stated >> 16);
-  return file;
-}
+class ConsoleFirmwareHeaders : public ConsoleFirmware, public ::testing::WithParamInterface<HeaderCase> {};
 
-class ConsoleFirmwareRefused : public ConsoleFirmware, public ::testing::WithParamInterface<RefusedFileCase> {};
-
-TEST_P(ConsoleFirmwareRefused, EndsInAFailureNeverInSuccess) {
+TEST_P(ConsoleFirmwareHeaders, EndInAFailureAndNoDownloadCompletes) {
+  const HeaderCase& c = GetParam();
   Attach();
   StartConsoleAndSync();
-  const Bytes file = GetParam().file();
-  chosen_ = {Firmware(L"fw.bin", file)};
+  chosen_ = {Firmware(L"fw.bin", c.file())};
   RunDialog(IDC_FW_RUN);
-  EXPECT_EQ(messages_, std::vector<std::wstring>{GetParam().message});
-  EXPECT_EQ(Amp([](EmulatedAmplifier& a) { return a.Loader().CompletedDownloads(); }), 0u);
+  EXPECT_EQ(messages_, std::vector<std::wstring>{c.message});
   ExpectLinkResumed();
-  if (GetParam().message == std::wstring(L"下载失败3")) {
-    // Nothing was written: the firmware that runs goes on answering, and an edit reaches it.
-    g_params.ch[2].level = -77;
-    Console().QueueLevel(2);
-    Tick(TIMER_TRANSMIT);
-    EXPECT_EQ(AmplifierImage(0).ch[2].level, -77);
-  }
+  EXPECT_EQ(Amp([](EmulatedAmplifier& a) { return a.Loader().BlocksAcknowledged(); }), c.acknowledged);
+  EXPECT_EQ(Amp([](EmulatedAmplifier& a) { return a.Loader().Running(); }), c.end == LoaderEnd::Waiting);
+  // The console's frames flow again (a heartbeat): a loader that still waits takes them for
+  // blocks; otherwise the download it took past its stated length is void.
+  g_params.ch[2].level = -77;
+  Console().QueueLevel(2);
+  Tick(TIMER_TRANSMIT);
+  EXPECT_EQ(AmplifierImage(0).ch[2].level == -77, c.end != LoaderEnd::Waiting);
+  EXPECT_EQ(Amp([](EmulatedAmplifier& a) { return a.Loader().CompletedDownloads(); }), 0u);
+  EXPECT_EQ(Downloaded(), Bytes{}) << "the loader kept nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, ConsoleFirmwareRefused,
-    ::testing::Values(RefusedFileCase{"RandomBytes", &RandomFile, L"下载失败3"},
-                      // The last block comes short, in reports the loader refuses.
-                      RefusedFileCase{"HeaderStatesMore", [] { return FileWhoseHeaderStates(8000, 6000); }, L"写入失败！"},
-                      // The loader's last block ends inside the file's block.
-                      RefusedFileCase{"HeaderStatesLess", [] { return FileWhoseHeaderStates(4000, 6000); }, L"写入失败！"}),
-    [](const ::testing::TestParamInfo<RefusedFileCase>& param) { return std::string(param.param.name); });
+    Files, ConsoleFirmwareHeaders,
+    ::testing::Values(
+        HeaderCase{"RandomBytes", &RandomFile, L"下载失败3", 0, LoaderEnd::Untouched},
+        HeaderCase{"StatesNothing", [] { return FirmwareFileStating(0, 5000); }, L"下载失败3", 0, LoaderEnd::Untouched},
+        HeaderCase{"EmptyPayload", [] { return FirmwareFileOf(0); }, L"下载失败3", 0, LoaderEnd::Untouched},
+        // The stated length ends at a block's end, and the console sends the next block.
+        HeaderCase{"StatesTheFirstBlockOnly", [] { return FirmwareFileStating(1024, 5000); }, L"写入失败！", 1,
+                   LoaderEnd::Void},
+        HeaderCase{"StatesWholeBlocksFewer", [] { return FirmwareFileStating(4096, 5000); }, L"写入失败！", 4,
+                   LoaderEnd::Void},
+        // The last block comes short, in reports the loader refuses.
+        HeaderCase{"StatesMore", [] { return FirmwareFileStating(9000, 5000); }, L"写入失败！", 4, LoaderEnd::Waiting},
+        HeaderCase{"StatesMoreInTheMiddle", [] { return FirmwareFileStating(8000, 6000); }, L"写入失败！", 5,
+                   LoaderEnd::Waiting},
+        // The loader's last block ends inside the file's block.
+        HeaderCase{"StatesLess", [] { return FirmwareFileStating(4000, 6000); }, L"写入失败！", 3, LoaderEnd::Waiting}),
+    [](const ::testing::TestParamInfo<HeaderCase>& param) { return std::string(param.param.name); });
 
 TEST_F(ConsoleFirmware, ABlockAcknowledgedOnlyWhenSentAgainStillCompletes) {
   Attach();

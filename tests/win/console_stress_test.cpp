@@ -1,17 +1,23 @@
 // Long runs of what a car does to the link, cycle after cycle: an unplug racing an incoming
 // image, a stalled amplifier while the user edits, an unplug at every report of a scene upload,
-// random firmware files. After each cycle the link must be back and the console and the
-// amplifier must hold the same image; over the run no handle, thread or GDI object may pile up,
-// and no call into the console may hold the window.
+// random firmware files. After each cycle the link must be back, the amplifier must hold every
+// value the cycle set (compared with a record of them that no image fetched from the amplifier
+// can rewrite), and the console must show the same; over the run no handle, thread or GDI object
+// may pile up. A watcher thread sends the window WM_NULL again and again and times how long each
+// waits to be served: the longest the window held every message, whatever held it.
 //
 // The test command runs a few cycles of each. tools/stress-link.sh runs as many as asked for
 // (QUARN_STRESS_CYCLES), lets the stalled writes run into the console's real 3 s time-out
 // (QUARN_STRESS_REAL_TIMEOUT=1) and prints the figures each scenario reports.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/fw_update.h"
@@ -57,6 +63,105 @@ double NowMs() {
   return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
+// Time the window's thread spent in each kind of work, in microseconds, kept by that thread and
+// read by the watcher, so that a long wait can be put down to what held the window.
+struct WindowWork {
+  std::atomic<std::int64_t> consoleUs{0};  // calls into the console, its news left out
+  std::atomic<std::int64_t> imageUs{0};    // WM_DEVICE_IMAGE
+  std::atomic<std::int64_t> statusUs{0};   // WM_DEVICE_STATUS
+};
+
+// What held the window while one WM_NULL waited.
+struct Hold {
+  double ms = 0;
+  double consoleMs = 0;
+  double imageMs = 0;
+  double statusMs = 0;
+};
+
+// Sends the window WM_NULL from a thread of its own, one after another, and keeps the longest
+// wait: apart for those during which an image was applied.
+class HoldWatcher {
+ public:
+  HoldWatcher(HWND window, const WindowWork& work) : m_window(window), m_work(work) {
+    m_thread = std::thread([this] { Run(); });
+  }
+  ~HoldWatcher() { Stop(); }
+
+  // Window thread; the figures below are read once it has stopped.
+  void Stop() {
+    m_stop = true;
+    Pause();
+    if (m_thread.joinable()) m_thread.join();
+  }
+
+  // The test's own holds (a wait that must leave a sent message unserved, a modal run timed on
+  // its own) are no hold of the console's: no WM_NULL waits while paused. Window thread only.
+  void Pause() {
+    m_paused = true;
+    while (m_inFlight) {
+      MSG msg;
+      PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+      SwitchToThread();
+    }
+  }
+  void Resume() { m_paused = false; }
+
+  Hold Longest() const { return m_longest; }
+  Hold LongestWithImage() const { return m_longestWithImage; }
+  long Samples() const { return m_samples; }
+
+ private:
+  void Run() {
+    while (!m_stop) {
+      m_inFlight = true;
+      if (m_paused) {
+        m_inFlight = false;
+        Sleep(1);
+        continue;
+      }
+      const std::int64_t console = m_work.consoleUs, image = m_work.imageUs, status = m_work.statusUs;
+      const double start = NowMs();
+      DWORD_PTR result = 0;
+      SendMessageTimeoutW(m_window, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result);
+      Hold hold{NowMs() - start, (m_work.consoleUs - console) / 1000.0, (m_work.imageUs - image) / 1000.0,
+                (m_work.statusUs - status) / 1000.0};
+      m_inFlight = false;
+      Hold& longest = hold.imageMs > 0 ? m_longestWithImage : m_longest;
+      if (hold.ms > longest.ms) longest = hold;
+      ++m_samples;
+      Sleep(1);
+    }
+  }
+
+  HWND m_window;
+  const WindowWork& m_work;
+  std::atomic<bool> m_stop{false};
+  std::atomic<bool> m_paused{false};
+  std::atomic<bool> m_inFlight{false};
+  // Written by the watcher's thread, read once it has ended.
+  Hold m_longest;
+  Hold m_longestWithImage;
+  long m_samples = 0;
+  std::thread m_thread;
+};
+
+// Where the longest wait's time went, for the run's figures.
+std::string HoldText(const Hold& h) {
+  char text[160];
+  std::snprintf(text, sizeof text, "%.1f ms (console calls %.1f, image %.1f, status %.1f, the rest %.1f)", h.ms,
+                h.consoleMs, h.imageMs, h.statusMs, std::max(0.0, h.ms - h.consoleMs - h.imageMs - h.statusMs));
+  return text;
+}
+
+// The one-minute load average of the machine, when the system shows it (Wine passes Linux's
+// /proc through to the Z: drive).
+std::string LoadAverage() {
+  std::ifstream file("Z:\\proc\\loadavg");
+  std::string oneMinute;
+  return file >> oneMinute ? oneMinute : std::string("unknown");
+}
+
 class LinkStress : public ScenesFixture {
  protected:
   void SetUp() override {
@@ -86,7 +191,10 @@ class LinkStress : public ScenesFixture {
     const LRESULT result = CallWindowProcW(meter_->dialogProc_, window, message, wParam, lParam);
     const double took = NowMs() - start;
     meter_->newsMs_ += took;
-    meter_->newsBlockMs_ = std::max(meter_->newsBlockMs_, took);
+    const bool image = message == WM_DEVICE_IMAGE;
+    double& longest = image ? meter_->imageBlockMs_ : meter_->statusBlockMs_;
+    longest = std::max(longest, took);
+    (image ? meter_->work_.imageUs : meter_->work_.statusUs) += static_cast<std::int64_t>(took * 1000);
     return result;
   }
 
@@ -97,7 +205,17 @@ class LinkStress : public ScenesFixture {
     const double newsBefore = newsMs_;
     const double start = NowMs();
     call();
-    linkBlockMs_ = std::max(linkBlockMs_, NowMs() - start - (newsMs_ - newsBefore));
+    const double took = NowMs() - start - (newsMs_ - newsBefore);
+    linkBlockMs_ = std::max(linkBlockMs_, took);
+    work_.consoleUs += static_cast<std::int64_t>(took * 1000);
+  }
+
+  // Runs what holds the window on purpose, unwatched.
+  template <class Call>
+  void Unwatched(Call&& call) {
+    if (watcher_) watcher_->Pause();
+    call();
+    if (watcher_) watcher_->Resume();
   }
 
   // As the window's message loop: every message, each one's handling metered. Looking at the
@@ -176,22 +294,25 @@ class LinkStress : public ScenesFixture {
     return image;
   }
 
-  // One edit as a user makes it: the value into the image, then its frame.
+  // One edit as a user makes it: the value into the image, then its frame. The value is kept
+  // in the record of what was set too.
   void RandomEdit() {
     const int channel = Pick(CHANNEL_COUNT);
     switch (Pick(3)) {
       case 0:
-        g_params.ch[channel].level = static_cast<std::int16_t>(-Pick(601));
+        set_.ch[channel].level = g_params.ch[channel].level = static_cast<std::int16_t>(-Pick(601));
         Console().QueueLevel(channel);
         break;
       case 1:
-        g_params.ch[channel].delay = static_cast<std::uint16_t>(Pick(kDelayMaxSamples + 1));
+        set_.ch[channel].delay = g_params.ch[channel].delay =
+            static_cast<std::uint16_t>(Pick(kDelayMaxSamples + 1));
         Console().QueueDelay(channel);
         break;
       default: {
         const int band = Pick(EQ_BAND_COUNT);
         g_curChannel = channel;
-        g_params.ch[channel].filter[band].gain = static_cast<std::int16_t>(Pick(361) - 240);
+        set_.ch[channel].filter[band].gain = g_params.ch[channel].filter[band].gain =
+            static_cast<std::int16_t>(Pick(361) - 240);
         Console().QueueBandFrame(band);
         g_curChannel = 0;
         break;
@@ -202,8 +323,14 @@ class LinkStress : public ScenesFixture {
   // What one cycle ended in.
   struct Outcome {
     bool linkBack;
-    bool agreed;
+    bool agreed;  // console and amplifier hold the same image
+    bool held;    // the amplifier holds every value the cycle set, and the console shows them
   };
+
+  // The amplifier holds every value set so far. Compared with the record, not with the
+  // console's image, which a fetch from the amplifier rewrites.
+  bool AmplifierHoldsWhatWasSet() { return SameImage(AmplifierImage(0), set_); }
+  bool Held() { return AmplifierHoldsWhatWasSet() && SameImage(g_params, set_); }
 
   // Runs a scenario against one amplifier: warm-up cycles first, then the counted ones, each
   // with the cycle's number and whether it counts; stops at the first cycle that leaves the
@@ -212,31 +339,48 @@ class LinkStress : public ScenesFixture {
                  const std::function<std::string()>& extra = {}) {
     Attach();
     StartConsoleAndSync();
+    set_ = AmplifierImage(0);
     MeterNews();
     const int cycles = Cycles(fewCycles);
     int linkBack = 0;
     int agreed = 0;
+    int held = 0;
+    const std::string loadBefore = LoadAverage();
     counts::Snapshot before;
+    watcher_ = std::make_unique<HoldWatcher>(Console().m_hWnd, work_);
     for (int n = 0; n < kWarmUpCycles + cycles; ++n) {
       const bool counted = n >= kWarmUpCycles;
-      if (n == kWarmUpCycles) before = counts::Take();
+      if (n == kWarmUpCycles) Unwatched([&] { before = counts::Take(); });
       const Outcome outcome = cycle(n, counted);
-      if (HasFatalFailure()) return;
+      if (HasFatalFailure()) break;
       linkBack += counted && outcome.linkBack ? 1 : 0;
       agreed += counted && outcome.agreed ? 1 : 0;
+      held += counted && outcome.held ? 1 : 0;
       if (!outcome.linkBack) break;  // nothing more to learn from this run
     }
+    // Counted while the watcher's thread still runs, as at the start.
+    watcher_->Pause();
     const counts::Snapshot after = counts::Take();
+    watcher_->Stop();
+    const Hold longest = watcher_->Longest();
+    const Hold longestWithImage = watcher_->LongestWithImage();
+    const long samples = watcher_->Samples();
+    watcher_.reset();
+    if (HasFatalFailure()) return;
     std::printf(
-        "stress %s: cycles %d, link back %d/%d, agreement %d/%d, max window block %.1f ms "
-        "(an arriving image with its view refresh, apart: %.1f ms), max heartbeats to come back %d, "
+        "stress %s: cycles %d, link back %d/%d, agreement %d/%d, amplifier holds every value set %d/%d, "
+        "max window hold %s, with an image applied %s (%ld WM_NULL timed), "
+        "longest call into the console %.1f ms, image applied in at most %.1f ms, status in %.1f ms, "
+        "load average %s -> %s, max heartbeats to come back %d, "
         "handles %d -> %d, threads %d -> %d, GDI objects %d -> %d%s\n",
-        scenario, cycles, linkBack, cycles, agreed, cycles, linkBlockMs_, newsBlockMs_, maxHeartbeats_,
-        before.handles, after.handles, before.threads, after.threads, before.gdi, after.gdi,
-        extra ? extra().c_str() : "");
+        scenario, cycles, linkBack, cycles, agreed, cycles, held, cycles, HoldText(longest).c_str(),
+        HoldText(longestWithImage).c_str(), samples, linkBlockMs_, imageBlockMs_, statusBlockMs_,
+        loadBefore.c_str(), LoadAverage().c_str(), maxHeartbeats_, before.handles, after.handles,
+        before.threads, after.threads, before.gdi, after.gdi, extra ? extra().c_str() : "");
     std::fflush(stdout);
     EXPECT_EQ(linkBack, cycles);
     EXPECT_EQ(agreed, cycles);
+    EXPECT_EQ(held, cycles) << "an edit or a scene never reached the amplifier, or the console lost it";
     EXPECT_LE(after.threads, before.threads) << "threads left running";
     EXPECT_LE(after.gdi, before.gdi + kLazilyCreatedGdiObjects) << "GDI objects left behind";
     EXPECT_LE(after.handles, before.handles + kLazilyCreatedHandles) << "handles left open";
@@ -245,9 +389,13 @@ class LinkStress : public ScenesFixture {
   std::mt19937 rng_;
   bool realTimeout_ = false;
   bool statusShowedLost_ = false;  // at a transmit tick since the flag was last cleared
-  double linkBlockMs_ = 0;  // the longest call into the console, its news left out
-  double newsBlockMs_ = 0;  // the longest handling of one message of the receive thread's
-  double newsMs_ = 0;       // all time spent handling them
+  ParamImage set_{};         // every value the cycles set, as the amplifier must hold it
+  double linkBlockMs_ = 0;    // the longest call into the console, its news left out
+  double imageBlockMs_ = 0;   // the longest handling of an arriving image
+  double statusBlockMs_ = 0;  // of a status
+  double newsMs_ = 0;         // all time spent handling the receive thread's news
+  WindowWork work_;
+  std::unique_ptr<HoldWatcher> watcher_;
   WNDPROC dialogProc_ = nullptr;
   static inline LinkStress* meter_ = nullptr;
   int maxHeartbeats_ = 0;
@@ -260,18 +408,25 @@ TEST_F(LinkStress, AnUnplugRacingAnIncomingImage) {
       a.SetImage(tuning);
       return 0;
     });
+    set_ = tuning;
     bool closedClean = true;
+    bool waited = true;
     switch (Pick(4)) {
       case 0:  // the receive thread waits with the image in SendMessage when the removal comes
-        backend_.WithAmplifier(0, [](EmulatedAmplifier& a) {
-          a.SendImageDump();
-          return 0;
+        // The window leaves the image unserved on purpose meanwhile.
+        Unwatched([&] {
+          backend_.WithAmplifier(0, [](EmulatedAmplifier& a) {
+            a.SendImageDump();
+            return 0;
+          });
+          waited = WaitForSentMessage();
+          if (!waited) return;
+          Metered([&] { backend_.Unplug(0); });
+          // The notice's handling, run before the image is taken; the notice itself, handled
+          // below, then finds the link closed already.
+          Metered([&] { Console().OnHidDeviceChange(HID_CHANGE_REMOVED, 0); });
         });
-        if (!WaitForSentMessage()) return Outcome{false, false};
-        Metered([&] { backend_.Unplug(0); });
-        // The notice's handling, run before the image is taken; the notice itself, handled
-        // below, then finds the link closed already.
-        Metered([&] { Console().OnHidDeviceChange(HID_CHANGE_REMOVED, 0); });
+        if (!waited) return Outcome{false, false, false};
         closedClean = g_deviceOk == 0 && g_imageSynced == 0;
         break;
       case 1: {  // the request goes out and the device goes a moment later, wherever the image is
@@ -299,12 +454,12 @@ TEST_F(LinkStress, AnUnplugRacingAnIncomingImage) {
     MeteredPump();
     closedClean = closedClean && !Console().Device().IsOpen() && g_deviceOk == 0;
     const bool back = closedClean && PlugAndResync();
-    return Outcome{back, back && Agree()};
+    return Outcome{back, back && Agree(), back && Held()};
   });
 }
 
 TEST_F(LinkStress, AStalledAmplifierWhileTheUserEdits) {
-  int timedOut = 0;
+  int noticed = 0;
   int lostShown = 0;
   RunCycles(
       "stall while editing", 6,
@@ -316,6 +471,7 @@ TEST_F(LinkStress, AStalledAmplifierWhileTheUserEdits) {
         // Up to 4.5 s of editing at the transmit timer's pace; with the real time-out a stall of
         // more than 3 s runs into it, else the test ends some writes as their time-out would.
         const int ticks = 5 + Pick(41);
+        int timedOutAtTick = -1;
         for (int tick = 0; tick < ticks; ++tick) {
           const double slotEnd = NowMs() + TRANSMIT_PERIOD_MS;
           if (Pick(2) == 0) RandomEdit();
@@ -323,25 +479,35 @@ TEST_F(LinkStress, AStalledAmplifierWhileTheUserEdits) {
           if (tick % 20 == 19) MeteredTick(TIMER_HEARTBEAT, false);
           if (tick % 30 == 29) MeteredTick(TIMER_CONNECT, false);
           if (!realTimeout_ && Pick(8) == 0) backend_.ExpireStalledWrites(0);
-          if (realTimeout_) {
-            while (NowMs() < slotEnd) MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+          if (timedOutAtTick < 0 && backend_.WritesTimedOut(0) > timeoutsBefore) timedOutAtTick = tick;
+          // The rest of the period as the window's message loop spends it.
+          while (realTimeout_ && NowMs() < slotEnd) {
+            MeteredPump();
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
           }
         }
         backend_.SetWritesStall(0, false);
-        const bool ranIntoTimeout = backend_.WritesTimedOut(0) > timeoutsBefore;
-        const bool back = MeteredRunLinkUntilSynced(kFewHeartbeats) > 0;
+        // The next transmit tick takes the frames of the write that timed out back and marks
+        // the link lost; the one after shows it: a time-out in the last two ticks is shown after
+        // the stall, if the link is not back first.
+        const bool ranIntoTimeout = timedOutAtTick >= 0 && timedOutAtTick + 2 < ticks;
         if (counted) {
-          timedOut += ranIntoTimeout ? 1 : 0;
+          noticed += ranIntoTimeout ? 1 : 0;
           lostShown += ranIntoTimeout && statusShowedLost_ ? 1 : 0;
         }
-        return Outcome{back, back && Agree()};
+        // What waited goes out; the amplifier must hold every edit before the console fetches
+        // its image again (a transmit tick asks for none).
+        for (int tick = 0; tick < 3; ++tick) MeteredTick(TIMER_TRANSMIT);
+        const bool arrived = AmplifierHoldsWhatWasSet();
+        const bool back = MeteredRunLinkUntilSynced(kFewHeartbeats) > 0;
+        return Outcome{back, back && Agree(), arrived && back && Held()};
       },
       [&] {
-        return ", writes timed out in " + std::to_string(timedOut) + " cycles (status line showed the link lost in " +
-               std::to_string(lostShown) + ")" +
+        return ", writes timed out with two ticks to follow in " + std::to_string(noticed) +
+               " cycles (status line showed the link lost in " + std::to_string(lostShown) + ")" +
                (realTimeout_ ? ", real 3000 ms time-out" : ", time-outs ended by the test");
       });
-  EXPECT_EQ(lostShown, timedOut) << "a write that timed out must show the link as lost";
+  EXPECT_EQ(lostShown, noticed) << "a write that timed out must show the link as lost";
 }
 
 TEST_F(LinkStress, AnUnplugAtEveryReportOfASceneUpload) {
@@ -353,18 +519,21 @@ TEST_F(LinkStress, AnUnplugAtEveryReportOfASceneUpload) {
       [&](int cycle, bool) {
         const ParamImage tuning = RandomTuning();
         const SceneFileBytes file = EncodeSceneFile(tuning);
-        if (!WriteAll(path, Bytes(file.begin(), file.end()))) return Outcome{false, false};
+        if (!WriteAll(path, Bytes(file.begin(), file.end()))) return Outcome{false, false, false};
         chosen_ = {path};
+        set_ = tuning;
         // The user's own command, reading the file and showing it: timed apart.
-        const double start = NowMs();
-        Console().SendMessage(WM_COMMAND, MAKEWPARAM(ID_MENU_FILE_OPEN, BN_CLICKED), 0);
-        longestOpeningMs = std::max(longestOpeningMs, NowMs() - start);
+        Unwatched([&] {
+          const double start = NowMs();
+          Console().SendMessage(WM_COMMAND, MAKEWPARAM(ID_MENU_FILE_OPEN, BN_CLICKED), 0);
+          longestOpeningMs = std::max(longestOpeningMs, NowMs() - start);
+        });
         // Before the first report, after each one, or once the whole upload is in.
         backend_.CutAfterWrites(0, static_cast<std::size_t>(cycle % (kUploadReports + 1)));
         MeteredTick(TIMER_TRANSMIT);
         Unplug();
         const bool back = !Console().Device().IsOpen() && PlugAndResync();
-        return Outcome{back, back && Agree() && g_params.ch[0].level == tuning.ch[0].level};
+        return Outcome{back, back && Agree(), back && Held()};
       },
       [&] {
         char extra[96];
@@ -382,7 +551,7 @@ TEST_F(LinkStress, RandomFirmwareFiles) {
         Bytes file(50000);
         for (std::uint8_t& b : file) b = static_cast<std::uint8_t>(rng_());
         const std::wstring path = Path(L"fw" + std::to_wstring(cycle) + L".bin");
-        if (!WriteAll(path, file)) return Outcome{false, false};
+        if (!WriteAll(path, file)) return Outcome{false, false, false};
         chosen_ = {path};
         messages_.clear();
         SetModalDialogHook([](CDialog& dialog) {
@@ -390,9 +559,11 @@ TEST_F(LinkStress, RandomFirmwareFiles) {
           dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FW_CANCEL, BN_CLICKED), 0);
         });
         // The update itself runs on the window's thread with its waits, as designed: timed apart.
-        const double start = NowMs();
-        Console().SendMessage(WM_COMMAND, MAKEWPARAM(ID_MENU_FIRMWARE, BN_CLICKED), 0);
-        longestUpdateMs = std::max(longestUpdateMs, NowMs() - start);
+        Unwatched([&] {
+          const double start = NowMs();
+          Console().SendMessage(WM_COMMAND, MAKEWPARAM(ID_MENU_FIRMWARE, BN_CLICKED), 0);
+          longestUpdateMs = std::max(longestUpdateMs, NowMs() - start);
+        });
         SetModalDialogHook({});
         const bool failedAsItShould =
             messages_.size() == 1 && (messages_[0] == L"下载失败3" || messages_[0] == L"写入失败！") &&
@@ -402,7 +573,7 @@ TEST_F(LinkStress, RandomFirmwareFiles) {
         RandomEdit();
         g_linkAlive = 0;
         const bool back = MeteredRunLinkUntilSynced(kFewHeartbeats) > 0 && g_linkAlive == 1;
-        return Outcome{back, back && Agree()};
+        return Outcome{back, back && Agree(), back && Held()};
       },
       [&] {
         char extra[128];
