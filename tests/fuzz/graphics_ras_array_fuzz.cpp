@@ -31,6 +31,7 @@ constexpr int kMargin = 2;
 constexpr unsigned kModes[8] = {0x01, 0x02, 0x03, 0x04, 0x11, 0x12, 0x13, 0x14};
 
 using rasfuzz::Input;
+using rasfuzz::ReadPolygon;
 
 // Pixels inside a frame of canaries, over storage kept from run to run; rows
 // top-down or bottom-up in memory.
@@ -70,17 +71,6 @@ struct Picture {
   std::vector<LArgb>& memory;
   LArgb* row0 = nullptr;
 };
-
-std::vector<LVec2f> ReadPolygon(Input& in) {
-  const int n = in.Byte() % 24;
-  std::vector<LVec2f> v;
-  for (int i = 0; i < n; ++i) {
-    const float x = in.Coordinate();
-    const float y = in.Coordinate();
-    v.emplace_back(x, y);
-  }
-  return v;
-}
 
 bool CellsClean(const LRasArrayContext& ctx) {
   static const std::vector<std::uint8_t> zeros(sizeof ctx.m_cells, 0);

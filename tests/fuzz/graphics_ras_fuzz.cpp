@@ -25,6 +25,7 @@ constexpr LArgb kBack = 0x40404040u;
 constexpr int kMargin = 2;
 
 using rasfuzz::Input;
+using rasfuzz::ReadPolygon;
 
 // A buffer view with canary pixels all around it, over storage kept from run
 // to run. Canary and background repeat one byte, so that filling and checking
@@ -68,17 +69,6 @@ class Surface {
   std::vector<LArgb>& m_memory;
   LRenderBuffer m_buffer;
 };
-
-std::vector<LVec2f> ReadPolygon(Input& in) {
-  const int n = in.Byte() % 24;
-  std::vector<LVec2f> v;
-  for (int i = 0; i < n; ++i) {
-    const float x = in.Coordinate();
-    const float y = in.Coordinate();
-    v.emplace_back(x, y);
-  }
-  return v;
-}
 
 // After any input the rasterizer must draw a clean square exactly.
 void CheckClean(LRasEdgeFlag& ras) {

@@ -1,10 +1,13 @@
-// The rasterizer fuzzers' reading of their input: bytes, little-endian words
-// and coordinates, with zeros once the input runs out.
+// The rasterizer fuzzers' reading of their input: bytes, little-endian words,
+// coordinates and polygons, with zeros once the input runs out.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
+
+#include "graphics/vec.h"
 
 namespace rasfuzz {
 
@@ -34,5 +37,17 @@ class Input {
   std::size_t m_size;
   std::size_t m_pos = 0;
 };
+
+// Up to 23 vertices.
+inline std::vector<LVec2f> ReadPolygon(Input& in) {
+  const int n = in.Byte() % 24;
+  std::vector<LVec2f> v;
+  for (int i = 0; i < n; ++i) {
+    const float x = in.Coordinate();
+    const float y = in.Coordinate();
+    v.emplace_back(x, y);
+  }
+  return v;
+}
 
 }  // namespace rasfuzz
