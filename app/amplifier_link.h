@@ -38,9 +38,10 @@ class AmplifierLink {
   // --- Open and shut ---------------------------------------------------------------------------
   enum class Opening { OpenFailed, Gone, BridgeRefused, Up };
   // Opens path, checks that the device is there, gives it its time-outs (timeoutMs for reads and
-  // writes; each write is given the device's own), starts the writer and configures the bridge. Frames waiting for an amplifier at
-  // another path are dropped: they were made for that one, and must not change this one's
-  // tuning; those for the same amplifier (a reconnection) stay. Up: the receive thread may start.
+  // writes; each write is given the device's own), starts the writer and configures the bridge.
+  // Frames waiting for an amplifier at another path are dropped: they were made for that one,
+  // and must not change this one's tuning; those for the same amplifier (a reconnection) stay.
+  // Up: the receive thread may start.
   Opening Open(const std::string& path, int timeoutMs);
   // The receive thread: proc runs with param until the link is shut.
   void StartReceiving(AFX_THREADPROC proc, LPVOID param);
