@@ -1,6 +1,7 @@
 // Keyboard control and selection: the dialog's key map (steps, the focus ring, the band walk,
 // the level, delay and master keys, Space for the channels), the mouse presses that make a band
-// or fader current, and the commit of a delay edit when it loses the focus.
+// or fader current, the commit of a delay edit when it loses the focus, and no caret in a
+// read-only edit that has it.
 #include <array>
 
 #include "app/console_messages.h"
@@ -292,6 +293,14 @@ bool CMic::SelectBandByGainEdit(int id) {
 }
 
 LRESULT CMic::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND && HIWORD(wParam) == EN_SETFOCUS) {
+    // Nothing can be typed into a read-only edit, so its caret would only stand on the text:
+    // after a step rewrites the text it sits before the first glyph, over the minus. The edit
+    // makes a new caret each time it takes the focus, so it is hidden each time.
+    if (CWnd* edit = GetDlgItem(LOWORD(wParam)); edit != nullptr && (edit->GetStyle() & ES_READONLY) != 0) {
+      ::HideCaret(edit->m_hWnd);
+    }
+  }
   if (message == WM_COMMAND && HIWORD(wParam) == EN_KILLFOCUS) {
     const int id = LOWORD(wParam);
     CWnd* edit = GetDlgItem(id);

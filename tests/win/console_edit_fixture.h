@@ -31,17 +31,6 @@ class EditFixture : public ConsoleFixture {
     g_curChannel = 0;
   }
 
-  // As the dialog's modal loop runs: each message passes PreTranslateMessage first.
-  static void PumpThroughLoop() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_TIMER) continue;
-      if (AfxPreTranslateMessage(&msg)) continue;
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-  }
-
   HWND Item(int id) { return ::GetDlgItem(Console().m_hWnd, id); }
   std::wstring Text(int id) { return Console().GetDlgItemText(id); }
   int FocusId() { return ::GetDlgCtrlID(::GetFocus()); }

@@ -78,6 +78,17 @@ class ConsoleFixture : public ::testing::Test {
     }
   }
 
+  // As the dialog's modal loop runs: each message passes PreTranslateMessage first.
+  static void PumpThroughLoop() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_TIMER) continue;
+      if (AfxPreTranslateMessage(&msg)) continue;
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+
   // Pumps until done() holds; the receive thread reports by SendMessage, which the pump serves.
   // The limit only keeps a broken build from hanging the run.
   static bool PumpUntil(const std::function<bool()>& done) {

@@ -4,6 +4,7 @@
 // console holds (tests/win/console_screen.h).
 #include <functional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "controls/bitmap_slider_messages.h"
 #include "eqpanel/band_slot.h"
 #include "eqpanel/eqpanel_messages.h"
+#include "framework/key_state.h"
 #include "tests/win/console_screen.h"
 #include "tests/win/scenes_fixture.h"
 
@@ -30,6 +32,7 @@ class ConsoleScreen : public ScenesFixture {
     });
   }
   void TearDown() override {
+    SetKeyStateHook({});
     ScenesFixture::TearDown();
     g_curChannel = 0;
     g_delayUnit = DELAY_UNIT_CM;
@@ -394,8 +397,7 @@ class ConsoleLegibility : public ConsoleScreen {
   // A box that has the focus shows its text selected: the checks read the others.
   void ExpectWhole(const std::vector<Box>& boxes, UINT colourMessage, bool signed_) {
     Pump();
-    const HWND dialog = Console().m_hWnd;
-    const screen::Picture shown = screen::Picture::Of(dialog);
+    const screen::Picture shown = screen::Picture::Of(Console().m_hWnd);
     ASSERT_FALSE(shown.Empty());
     int read = 0;
     for (const Box& b : boxes) {
@@ -403,18 +405,45 @@ class ConsoleLegibility : public ConsoleScreen {
       ASSERT_EQ(Text(b.id), b.text);
       if (GetFocus() == Item(b.id)) continue;
       ++read;
-      const screen::TextColours colours = screen::ColoursFor(dialog, b.id, colourMessage);
-      const screen::Ink ink = screen::InkOf(Item(b.id), b.text, colours);
-      const RECT box = screen::RectIn(dialog, b.id);
-      EXPECT_TRUE(screen::FindWhole(shown, box, ink, colours.text).has_value())
-          << "not shown whole, or a glyph touches ground of its own colour:" << screen::Art(shown, box, colours.text);
-      if (!signed_) continue;
-      const screen::Sign sign = screen::LeadingSign(ink);
-      EXPECT_GE(sign.longestRun, 3) << "the minus reads as a dot" << screen::Art(shown, box, colours.text);
-      EXPECT_LE(sign.rows, ink.height / 3) << "the minus runs into the digit after it" << screen::Art(shown, box, colours.text);
+      ExpectBoxWhole(shown, b, colourMessage, signed_);
     }
     EXPECT_GT(read, 0);
   }
+
+  // One box of the picture: the text whole as drawn on its own, and a minus that is a dash.
+  void ExpectBoxWhole(const screen::Picture& shown, const Box& b, UINT colourMessage, bool signed_) {
+    const HWND dialog = Console().m_hWnd;
+    const screen::TextColours colours = screen::ColoursFor(dialog, b.id, colourMessage);
+    const screen::Ink ink = screen::InkOf(Item(b.id), b.text, colours);
+    const RECT box = screen::RectIn(dialog, b.id);
+    EXPECT_TRUE(screen::FindWhole(shown, box, ink, colours.text).has_value())
+        << "not shown whole, or a glyph touches ground of its own colour:" << screen::Art(shown, box, colours.text);
+    if (!signed_) return;
+    const screen::Sign sign = screen::LeadingSign(ink);
+    EXPECT_GE(sign.longestRun, 3) << "the minus reads as a dot" << screen::Art(shown, box, colours.text);
+    EXPECT_LE(sign.rows, ink.height / 3) << "the minus runs into the digit after it" << screen::Art(shown, box, colours.text);
+  }
+
+  // Whether the box that has the focus shows a caret: its pixels with the caret lit (whatever
+  // its blink phase) differ from those with the caret taken away.
+  bool ShowsACaret(int id) {
+    const HWND box = Item(id);
+    const RECT place = screen::RectIn(Console().m_hWnd, id);
+    HideCaret(box);
+    ShowCaret(box);
+    const screen::Picture lit = screen::Picture::Of(Console().m_hWnd, &place);
+    if (!HideCaret(box)) return false;
+    const screen::Picture without = screen::Picture::Of(Console().m_hWnd, &place);
+    ShowCaret(box);
+    for (int y = place.top; y < place.bottom; ++y) {
+      for (int x = place.left; x < place.right; ++x) {
+        if (lit.At(x, y) != without.At(x, y)) return true;
+      }
+    }
+    return false;
+  }
+
+  std::set<int> held_;
 };
 
 TEST_F(ConsoleLegibility, ValueBoxesShowTheirMostNegativeSignsAndLongestTextsWhole) {
@@ -449,6 +478,75 @@ TEST_F(ConsoleLegibility, ValueBoxesShowTheirMostNegativeSignsAndLongestTextsWho
     std::vector<Box> boxes;
     for (int id : k.ids) boxes.push_back({id, k.text});
     ExpectWhole(boxes, WM_CTLCOLORSTATIC, k.signed_);
+  }
+}
+
+// A read-only box that has the focus, stepped by the keys: its new text stands whole, with
+// nothing drawn over its minus, however the box took the focus.
+TEST_F(ConsoleLegibility, AFocusedReadOnlyBoxShowsItsSteppedTextWhole) {
+  StartShown(false);
+  PresetShown([](ParamImage& p) {
+    p.ch[0].filter[3].gain = -19;
+    p.ch[0].filter[4].gain = -35;
+    p.ch[0].level = -120;
+    p.masterLevel = -200;
+  });
+  // The held keys are the test's, never the real keyboard's.
+  SetKeyStateHook([this](int vk) -> SHORT { return held_.count(vk) != 0 ? static_cast<SHORT>(0x8000) : 0; });
+  auto post = [](HWND to, UINT message, WPARAM w, LPARAM l) {
+    PostMessageW(to, message, w, l);
+    PumpThroughLoop();
+  };
+  auto click = [&](int id) {
+    post(Item(id), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    post(Item(id), WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+  };
+  auto press = [&](UINT key, std::set<int> keys) {
+    held_ = std::move(keys);
+    post(GetFocus(), WM_KEYDOWN, key, 1);
+    held_.clear();
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> focus;
+    int id;
+    UINT key;
+    const wchar_t* shows;
+  };
+  const Case cases[] = {
+      {"a clicked gain box, Down", [&] { click(g_idGain[3]); }, g_idGain[3], VK_DOWN, L"-2.0"},
+      {"the next band's gain box by Left Ctrl with Right, Page Down", [&] { press(VK_RIGHT, {VK_LCONTROL}); },
+       g_idGain[4], VK_NEXT, L"-4.5"},
+      {"a level box by Right from the last delay, Up",
+       [&] {
+         click(g_idDelay[CHANNEL_COUNT - 1]);
+         press(VK_RIGHT, {});
+       },
+       IDC_LEVEL_0, VK_UP, L"-11.0"},
+      {"the clicked master box, Page Down", [&] { click(IDC_LEVEL_MASTER); }, IDC_LEVEL_MASTER, VK_NEXT, L"-20.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.focus();
+    ASSERT_EQ(GetFocus(), Item(c.id));
+    press(c.key, {});
+    Pump();
+    ASSERT_EQ(Text(c.id), c.shows);
+    EXPECT_FALSE(ShowsACaret(c.id));
+    // Read with a caret, if one were shown, lit.
+    HideCaret(Item(c.id));
+    ShowCaret(Item(c.id));
+    const screen::Picture shown = screen::Picture::Of(Console().m_hWnd);
+    ASSERT_FALSE(shown.Empty());
+    ExpectBoxWhole(shown, {c.id, c.shows}, WM_CTLCOLORSTATIC, true);
+  }
+
+  // The boxes that take typed numbers keep their caret, to show where the digits go.
+  for (int id : {g_idDelay[0], IDC_XOVER_HP_FREQ}) {
+    SCOPED_TRACE(id);
+    click(id);
+    ASSERT_EQ(GetFocus(), Item(id));
+    EXPECT_TRUE(ShowsACaret(id));
   }
 }
 
