@@ -1,6 +1,5 @@
 // The channel view: every value the dialog shows comes from g_params through these routines,
 // called after each change; no control keeps a value of its own.
-#include <array>
 #include <string>
 
 #include "app/console_state.h"
@@ -35,21 +34,6 @@ void ShowBands(CMic& mic) {
     mic.ShowBandQ(b);
     mic.ShowBandFreq(b);
   }
-}
-
-// Writing a control's text makes it lay the text out again and repaint (Wine's edit control
-// shapes the whole text on each write): a text that stands already is left alone, so that an
-// image that changes a few values costs a few writes. The shown text is read in one message
-// (the views' texts are short), every message being a round trip to the window server under
-// Wine. True when the text changed.
-bool ShowText(CWnd& dialog, int id, const std::wstring& text) {
-  HWND control = ::GetDlgItem(dialog.m_hWnd, id);
-  if (control == nullptr) return false;
-  std::array<wchar_t, 64> shown{};
-  const int length = ::GetWindowTextW(control, shown.data(), static_cast<int>(shown.size()));
-  if (text.size() < shown.size() - 1 && text.compare(0, std::wstring::npos, shown.data(), length) == 0) return false;
-  ::SetWindowTextW(control, text.c_str());
-  return true;
 }
 
 // A button is painted again only when its state changes: an image that leaves it as it was
@@ -156,29 +140,29 @@ void CMic::SendCrossoversToPanel() {
 
 void CMic::ShowCrossoverFreqs() {
   const ChannelRecord& ch = g_params.ch[g_curChannel];
-  ShowText(*this, IDC_XOVER_HP_FREQ, HighPassText(ch.filter[SLOT_HIGH_PASS].freq));
-  ShowText(*this, IDC_XOVER_LP_FREQ, LowPassText(ch.filter[SLOT_LOW_PASS].freq));
+  ShowDlgItemText(IDC_XOVER_HP_FREQ, HighPassText(ch.filter[SLOT_HIGH_PASS].freq));
+  ShowDlgItemText(IDC_XOVER_LP_FREQ, LowPassText(ch.filter[SLOT_LOW_PASS].freq));
 }
 
 void CMic::ShowBandFreq(std::uint8_t item) {
   if (item > ITEM_LOW_PASS) return;
   const std::wstring text = BandFreqText(g_params.ch[g_curChannel].filter[item].freq);
-  ShowText(*this, IsBand(item) ? g_idFreq[item] : g_idXoverFreq[item - ITEM_HIGH_PASS], text);
+  ShowDlgItemText(IsBand(item) ? g_idFreq[item] : g_idXoverFreq[item - ITEM_HIGH_PASS], text);
 }
 
 void CMic::ShowBandQ(std::uint8_t band) {
   if (!IsBand(band)) return;
-  ShowText(*this, g_idQ[band], BandQText(g_params.ch[g_curChannel].filter[band].q));
+  ShowDlgItemText(g_idQ[band], BandQText(g_params.ch[g_curChannel].filter[band].q));
 }
 
 void CMic::ShowGainText(std::uint8_t item) {
   if (IsBand(item)) {
-    ShowText(*this, g_idGain[item], BandGainText(g_params.ch[g_curChannel].filter[item].gain));
+    ShowDlgItemText(g_idGain[item], BandGainText(g_params.ch[g_curChannel].filter[item].gain));
   } else if (item == MASTER_FADER_ITEM) {
-    ShowText(*this, g_idLevel[CHANNEL_COUNT], MasterLevelText(g_params.masterLevel));
+    ShowDlgItemText(g_idLevel[CHANNEL_COUNT], MasterLevelText(g_params.masterLevel));
   } else if (IsFader(item)) {
     const int c = item - FIRST_FADER_ITEM;
-    ShowText(*this, g_idLevel[c], ChannelLevelText(g_params.ch[c].level));
+    ShowDlgItemText(g_idLevel[c], ChannelLevelText(g_params.ch[c].level));
   }
 }
 
@@ -200,7 +184,7 @@ void CMic::ShowAllDelays() {
 void CMic::ShowDelay(std::uint8_t channel) {
   if (channel >= CHANNEL_COUNT) return;
   const int id = g_idDelay[channel];
-  if (!ShowText(*this, id, DelayText(g_params.ch[channel].delay, g_delayUnit))) return;
+  if (!ShowDlgItemText(id, DelayText(g_params.ch[channel].delay, g_delayUnit))) return;
   // The edit is transparent: the dialog repaints its background behind the new text, and
   // the edit paints again on top of it (the dialog's painting covers its children).
   if (CWnd* edit = GetDlgItem(id)) {

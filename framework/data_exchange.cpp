@@ -24,14 +24,6 @@ void DDX_Control(CDataExchange* dx, int id, CWnd& control) {
 
 namespace {
 
-std::wstring TextOf(HWND hwnd) {
-  const int length = ::GetWindowTextLengthW(hwnd);
-  std::wstring text(static_cast<std::size_t>(length > 0 ? length : 0) + 1, L'\0');
-  const int copied = ::GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()));
-  text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
-  return text;
-}
-
 // Decimal with optional sign and surrounding blanks, nothing else.
 bool ParseInt(const std::wstring& text, int& out) {
   const wchar_t* begin = text.c_str();
@@ -47,11 +39,6 @@ bool ParseInt(const std::wstring& text, int& out) {
   return true;
 }
 
-// A control repaints on every write of its text: one that shows the text already is left alone.
-void WriteText(HWND hwnd, const std::wstring& text) {
-  if (TextOf(hwnd) != text) ::SetWindowTextW(hwnd, text.c_str());
-}
-
 bool IsRadioButton(HWND hwnd) {
   return (::SendMessageW(hwnd, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) != 0;
 }
@@ -63,13 +50,13 @@ void DDX_Text(CDataExchange* dx, int id, int& value) {
   if (hwnd == nullptr) return;
   if (dx->m_bSaveAndValidate) {
     int parsed = 0;
-    if (!ParseInt(TextOf(hwnd), parsed)) {
+    if (!ParseInt(WindowTextOf(hwnd), parsed)) {
       dx->Fail();
       return;
     }
     value = parsed;
   } else {
-    WriteText(hwnd, std::to_wstring(value));
+    ShowWindowText(hwnd, std::to_wstring(value));
   }
 }
 
@@ -77,9 +64,9 @@ void DDX_Text(CDataExchange* dx, int id, std::wstring& value) {
   HWND hwnd = dx->PrepareCtrl(id);
   if (hwnd == nullptr) return;
   if (dx->m_bSaveAndValidate) {
-    value = TextOf(hwnd);
+    value = WindowTextOf(hwnd);
   } else {
-    WriteText(hwnd, value);
+    ShowWindowText(hwnd, value);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <map>
 #include <typeindex>
@@ -330,8 +331,6 @@ void CWnd::SetWindowText(const std::wstring& text) {
   ::SetWindowTextW(m_hWnd, text.c_str());
 }
 
-namespace {
-
 std::wstring WindowTextOf(HWND hwnd) {
   const int length = ::GetWindowTextLengthW(hwnd);
   if (length <= 0) return std::wstring();
@@ -341,7 +340,15 @@ std::wstring WindowTextOf(HWND hwnd) {
   return text;
 }
 
-}  // namespace
+bool ShowWindowText(HWND hwnd, const std::wstring& text) {
+  std::array<wchar_t, 64> shown{};
+  const int length = ::GetWindowTextW(hwnd, shown.data(), static_cast<int>(shown.size()));
+  // A text that filled the buffer may be longer than what was read: it is written.
+  const bool fits = length >= 0 && static_cast<std::size_t>(length) < shown.size() - 1;
+  if (fits && text.compare(0, std::wstring::npos, shown.data(), static_cast<std::size_t>(length)) == 0) return false;
+  ::SetWindowTextW(hwnd, text.c_str());
+  return true;
+}
 
 std::wstring CWnd::GetWindowText() const {
   if (!Attached(m_hWnd)) return std::wstring();
@@ -356,6 +363,12 @@ int CWnd::GetWindowTextLength() const {
 void CWnd::SetDlgItemText(int id, const std::wstring& text) {
   if (!Attached(m_hWnd)) return;
   ::SetDlgItemTextW(m_hWnd, id, text.c_str());
+}
+
+bool CWnd::ShowDlgItemText(int id, const std::wstring& text) {
+  if (!Attached(m_hWnd)) return false;
+  HWND item = ::GetDlgItem(m_hWnd, id);
+  return item != nullptr && ShowWindowText(item, text);
 }
 
 std::wstring CWnd::GetDlgItemText(int id) const {

@@ -115,6 +115,8 @@ class CWnd {
   int GetWindowTextLength() const;
   void SetDlgItemText(int id, const std::wstring& text);
   std::wstring GetDlgItemText(int id) const;
+  // ShowWindowText on the item: true when the text was written.
+  bool ShowDlgItemText(int id, const std::wstring& text);
 
   // Family.
   CWnd* GetDlgItem(int id) const;
@@ -246,6 +248,14 @@ T* CWnd::FromHandleAs(HWND hwnd) {
   if (T* attached = dynamic_cast<T*>(FromHandlePermanent(hwnd))) return attached;
   return static_cast<T*>(WrapperFor(hwnd, typeid(T), [] { return std::unique_ptr<CWnd>(std::make_unique<T>()); }));
 }
+
+// A window's whole text.
+std::wstring WindowTextOf(HWND hwnd);
+// Writes a window's text unless it shows that text already: a control lays its text out again
+// and repaints on every write, so a view that writes all its texts after each change costs only
+// the writes that change something. The shown text is read in one message where it is short
+// (under Wine every message is a round trip to the window server). True when it was written.
+bool ShowWindowText(HWND hwnd, const std::wstring& text);
 
 // Registers a window class for this module; a class of that name that exists already counts as
 // registered. The record's hInstance is filled in when null.
