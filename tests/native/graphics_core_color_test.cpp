@@ -41,7 +41,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BlendCase{0x80204060u, 0x40FFFFFFu, 0xA0576F87u},
                       BlendCase{0x12345678u, 0xFF00FF00u, 0xFF00FF00u},    // opaque: the colour
                       BlendCase{0x12345678u, 0x00FFFFFFu, 0x12345678u}),   // transparent: the pixel
-    [](const auto& info) { return HexName(info.param.colour) + "_over_" + HexName(info.param.dst); });
+    [](const auto& testInfo) {
+      return HexName(testInfo.param.colour) + "_over_" + HexName(testInfo.param.dst);
+    });
 
 // Per channel: d + floor((c - d) * a / 256); alpha a + dA - floor((a * dA + 255) / 256).
 LArgb ReferenceOver(LArgb d, LArgb c, int a) {
@@ -205,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Known, HslTest,
                                            HslCase{0x00FF00u, 1.0f / 3.0f, 1.0f, 0.5f},
                                            HslCase{0xC0E0C0u, 1.0f / 3.0f, 32.0f / 94.0f,
                                                    0.8157f}),
-                         [](const auto& info) { return "Colour" + HexName(info.param.colour); });
+                         [](const auto& testInfo) { return "Colour" + HexName(testInfo.param.colour); });
 
 TEST(HslTest, RedWithEqualGreenAndBlueHasHueExactlyOne) {
   for (const LArgb c : {0xFF0000u, 0xC01010u, 0x804040u}) {

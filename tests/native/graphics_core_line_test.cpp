@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"0,1", "1,1", "2,2", "3,2", "4,2", "5,2", "6,3", "7,3"}},
         LineCase{"both ends left of the clip", -5, 0, -1, 10, {}},
         LineCase{"both ends below the clip", 0, 13, 10, 20, {}}),
-    [](const auto& info) { return ParamName(info.param.name); });
+    [](const auto& testInfo) { return ParamName(testInfo.param.name); });
 
 TEST(DrawLineTest, StoresTheColourWordUnchanged) {
   Canvas canvas(4, 4, 0xFF123456u);
@@ -209,6 +209,6 @@ TEST_P(ClippedLineTest, MatchesTheUnclippedLineInsideTheBuffer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, ClippedLineTest, ::testing::ValuesIn(kClipLines),
-                         [](const auto& info) { return ParamName(info.param.name); });
+                         [](const auto& testInfo) { return ParamName(testInfo.param.name); });
 
 }  // namespace
