@@ -7,7 +7,7 @@
 # with none. So the exit code alone does not say a test passed. A run of one test (ctest gives
 # each test --gtest_filter=NAME) passes only when Google Test printed that test's verdict and the
 # process exited 0; one that never started, or ended without a verdict, fails and says so. A
-# listing (--gtest_list_tests, which registers the tests) must list something, else a program's
+# listing (--gtest_list_tests, which registers the tests) must list a test, else a program's
 # tests would drop out of the run unseen.
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -43,8 +43,9 @@ if [ "$listing" = 1 ]; then
   wine "$@" >"$out"
   status=$?
   cat "$out"
-  if [ "$status" = 0 ] && ! grep -q '[^[:space:]]' "$out"; then
-    say "$(basename "$program") listed no tests ($(ending "$status")): its Wine process ran nothing"
+  # A test's line is indented under its suite's; gtest_main's own first line is not.
+  if [ "$status" = 0 ] && ! grep -q '^  [^[:space:]]' "$out"; then
+    say "$(basename "$program") listed no tests ($(ending "$status")): its Wine process stopped before the list"
     exit 1
   fi
   exit "$status"

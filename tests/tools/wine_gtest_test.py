@@ -109,13 +109,15 @@ class WineGtestTest(unittest.TestCase):
                 r = self.run_runner([f"--gtest_filter={name}"], out)
                 self.assertEqual(r.returncode, want_status, r.stderr)
 
-    def test_a_listing_must_list_something(self):
+    def test_a_listing_must_list_a_test(self):
         listing = "Running main()\nSuite.\n  Test\n  TestMore\n"
         cases = [
             # (stdout, exit status, runner's status, its message)
             (listing, 0, 0, None),
-            ("", 0, 1, "prog.exe listed no tests (exit code 0): its Wine process ran nothing"),
+            ("", 0, 1, "prog.exe listed no tests (exit code 0): its Wine process stopped before the list"),
             ("\r\n", 0, 1, "prog.exe listed no tests"),
+            # Cut after gtest_main's first line.
+            ("Running main() from gtest_main.cc\r\n", 0, 1, "prog.exe listed no tests"),
             ("", 3, 3, None),
         ]
         for out, status, want_status, message in cases:
