@@ -37,7 +37,9 @@ done
 
 if [ -z "${QUARN_STRESS_IN_DISPLAY:-}" ]; then
   "$root/tools/setup-machine.sh"
-  "$root/tools/build.sh" win console_stress_tests desktop_keeper >/dev/null
+  # The build tool's own progress lines show how far a first build has come.
+  echo "stress-link: building the stress tests in build/win (a first build compiles most of the console: minutes)"
+  "$root/tools/build.sh" win console_stress_tests desktop_keeper
   args=(--cycles "$cycles" --seed "$seed")
   [ "$real" = 1 ] || args+=(--ended-timeouts)
   exec env QUARN_STRESS_IN_DISPLAY=1 "$root/tools/with-display.sh" "$0" "${args[@]}" "${scenarios[@]}"

@@ -5,13 +5,34 @@
 export WINEPREFIX=${QUARN_WINEPREFIX:?QUARN_WINEPREFIX must name the prefix folder}
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export QUARN_WINE_DESKTOP=${QUARN_WINE_DESKTOP:-1400x900}
+# One session at a time on a prefix: a second one (a one-test run started while a full run goes
+# on) waits for the first to end, since ending its wineserver would cut the first one's tests
+# short. The lock (a file beside the prefix, which may not exist yet) is held by a process of
+# its own, handed the lock and nothing else, that lives as long as this shell: the wineserver
+# and the programs started later do not hold it, so a session killed outright leaves its
+# wineserver behind but not its lock, and the next session ends that server.
+session_lock=$WINEPREFIX.lock
+exec {session_lock_fd}<>"$session_lock"
+if ! flock -n "$session_lock_fd"; then
+  holder=$(cat "$session_lock" 2>/dev/null || true)
+  echo "wine-session: the Wine prefix $WINEPREFIX is in use by another run" \
+    "(${holder:-process unknown}): waiting for it to end" >&2
+  flock "$session_lock_fd"
+  echo "wine-session: the other run has ended; this one starts" >&2
+fi
+echo "process $$: $0" >"$session_lock"
+tail --pid=$$ -f /dev/null </dev/null >/dev/null 2>&1 &
+session_lock_holder=$!
+exec {session_lock_fd}>&-
+# The server goes first, then the lock, so that the next session never meets this one's server.
+trap 'wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true
+      kill "$session_lock_holder" 2>/dev/null || true' EXIT
 wineserver -k 2>/dev/null || true
 "$(dirname "${BASH_SOURCE[0]}")/wine-prefix.sh"
 wineserver -p
 # Start Wine's background services now, detached from our pipes: started by the first program
 # they would inherit its output pipe, and whoever reads that pipe would wait on them.
 wine cmd /c exit </dev/null >/dev/null 2>&1
-trap 'wineserver -k 2>/dev/null || true' EXIT
 # The same holds for the virtual desktop, which Wine closes a second after its last window and
 # starts again for the next program that needs one: desktop_keeper (tools/desktop_keeper), given
 # by QUARN_DESKTOP_KEEPER, holds a window for the whole session. It is waited for, for at most

@@ -3,13 +3,22 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <random>
+#include <string>
 
 #include "graphics/color.h"
 #include "graphics/rect.h"
 #include "graphics/vec.h"
 
 namespace {
+
+// A colour as eight hex digits, for the names of the cases.
+std::string HexName(LArgb c) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(c));
+  return text;
+}
 
 struct BlendCase {
   LArgb dst;
@@ -31,7 +40,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BlendCase{0x00000000u, 0x80FF0000u, 0x807F0000u},
                       BlendCase{0x80204060u, 0x40FFFFFFu, 0xA0576F87u},
                       BlendCase{0x12345678u, 0xFF00FF00u, 0xFF00FF00u},    // opaque: the colour
-                      BlendCase{0x12345678u, 0x00FFFFFFu, 0x12345678u}));  // transparent: the pixel
+                      BlendCase{0x12345678u, 0x00FFFFFFu, 0x12345678u}),   // transparent: the pixel
+    [](const auto& testInfo) {
+      return HexName(testInfo.param.colour) + "_over_" + HexName(testInfo.param.dst);
+    });
 
 // Per channel: d + floor((c - d) * a / 256); alpha a + dA - floor((a * dA + 255) / 256).
 LArgb ReferenceOver(LArgb d, LArgb c, int a) {
@@ -194,7 +206,8 @@ INSTANTIATE_TEST_SUITE_P(Known, HslTest,
                                            HslCase{0xFF000000u, 0.0f, 0.0f, 0.0f},  // alpha ignored
                                            HslCase{0x00FF00u, 1.0f / 3.0f, 1.0f, 0.5f},
                                            HslCase{0xC0E0C0u, 1.0f / 3.0f, 32.0f / 94.0f,
-                                                   0.8157f}));
+                                                   0.8157f}),
+                         [](const auto& testInfo) { return "Colour" + HexName(testInfo.param.colour); });
 
 TEST(HslTest, RedWithEqualGreenAndBlueHasHueExactlyOne) {
   for (const LArgb c : {0xFF0000u, 0xC01010u, 0x804040u}) {

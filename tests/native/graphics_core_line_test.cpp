@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/native/graphics_core_support.h"
+#include "tests/param_name.h"
 #include "graphics/line.h"
 
 namespace {
@@ -69,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
                  3.5f,
                  {"0,1", "1,1", "2,2", "3,2", "4,2", "5,2", "6,3", "7,3"}},
         LineCase{"both ends left of the clip", -5, 0, -1, 10, {}},
-        LineCase{"both ends below the clip", 0, 13, 10, 20, {}}));
+        LineCase{"both ends below the clip", 0, 13, 10, 20, {}}),
+    [](const auto& testInfo) { return ParamName(testInfo.param.name); });
 
 TEST(DrawLineTest, StoresTheColourWordUnchanged) {
   Canvas canvas(4, 4, 0xFF123456u);
@@ -206,6 +208,7 @@ TEST_P(ClippedLineTest, MatchesTheUnclippedLineInsideTheBuffer) {
   EXPECT_EQ(small.BrokenGuards(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, ClippedLineTest, ::testing::ValuesIn(kClipLines));
+INSTANTIATE_TEST_SUITE_P(Lines, ClippedLineTest, ::testing::ValuesIn(kClipLines),
+                         [](const auto& testInfo) { return ParamName(testInfo.param.name); });
 
 }  // namespace

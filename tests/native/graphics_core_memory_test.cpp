@@ -90,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, MemReallocTest,
                          ::testing::Values(ReallocCase{80, true, 100}, ReallocCase{100, true, 100},
                                            ReallocCase{59, true, 100}, ReallocCase{58, false, 58},
                                            ReallocCase{50, false, 50},
-                                           ReallocCase{101, false, 100}));
+                                           ReallocCase{101, false, 100}),
+                         [](const auto& testInfo) { return "To" + std::to_string(testInfo.param.newSize); });
 
 TEST(MemReallocTest, ZeroSizeLeavesTheBlockAndNullAllocates) {
   void* p = MemAlloc(40);
@@ -263,7 +264,8 @@ TEST_P(LogFlushTest, FlushesWhenTheNextEntryWouldReachTheEnd) {
 
 INSTANTIATE_TEST_SUITE_P(Boundary, LogFlushTest,
                          ::testing::Values(std::make_pair(171, false), std::make_pair(172, true),
-                                           std::make_pair(1023, true)));
+                                           std::make_pair(1023, true)),
+                         [](const auto& testInfo) { return "Entry" + std::to_string(testInfo.param.first); });
 
 TEST(LogPrintDeathTest, KeepsEveryLineAcrossFlushes) {
   const ChildResult r = RunInChild([] {

@@ -1,0 +1,144 @@
+#!/usr/bin/env python3
+"""ctest's Wine emulator (tools/wine-gtest.sh) passes a test only on its verdict and exit code 0.
+
+A stand-in `wine` on PATH prints what each case gives and ends as told, the way a Wine process
+does whose wineserver went away: exit code 0 with its output cut short or missing, a signal, or
+Wine's own error line.
+"""
+import os
+import subprocess
+import tempfile
+import textwrap
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
+RUNNER = os.path.join(ROOT, "tools", "wine-gtest.sh")
+
+FAKE_WINE = textwrap.dedent("""\
+    #!/usr/bin/env bash
+    printf '%s\\n' "$WINEPREFIX" "$@" > "$FAKE_WINE_ARGS"
+    printf '%s' "$FAKE_WINE_STDOUT"
+    printf '%s' "$FAKE_WINE_STDERR" >&2
+    if [ -n "$FAKE_WINE_SIGNAL" ]; then
+      # Not bash itself: bash ignores SIGQUIT.
+      ulimit -c 0
+      exec python3 -c 'import os, signal, sys; os.kill(os.getpid(), signal.Signals[sys.argv[1]])' \
+        "SIG$FAKE_WINE_SIGNAL"
+    fi
+    exit "$FAKE_WINE_STATUS"
+    """)
+
+NAME = "Suite.Test"
+
+
+def run_line(name=NAME):
+    return f"[ RUN      ] {name}\r\n"
+
+
+def ok_line(name=NAME):
+    return f"[       OK ] {name} (3 ms)\r\n"
+
+
+class WineGtestTest(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(self.tmp.cleanup)
+        wine = os.path.join(self.tmp.name, "wine")
+        with open(wine, "w") as f:
+            f.write(FAKE_WINE)
+        os.chmod(wine, 0o755)
+        self.args_file = os.path.join(self.tmp.name, "args")
+
+    def run_runner(self, args, stdout="", stderr="", status=0, signal=""):
+        env = dict(os.environ)
+        env.update(PATH=self.tmp.name + os.pathsep + env["PATH"],
+                   QUARN_WINEPREFIX="/prefix/of/the/run",
+                   FAKE_WINE_ARGS=self.args_file, FAKE_WINE_STDOUT=stdout,
+                   FAKE_WINE_STDERR=stderr, FAKE_WINE_STATUS=str(status),
+                   FAKE_WINE_SIGNAL=signal)
+        r = subprocess.run([RUNNER, "prog.exe"] + args, env=env, capture_output=True, timeout=30)
+        # Decoded by hand: the output's \r must come through as Wine printed it.
+        return subprocess.CompletedProcess(r.args, r.returncode, r.stdout.decode(),
+                                           r.stderr.decode())
+
+    def test_one_test_passes_only_with_its_verdict_and_exit_code_0(self):
+        recvmsg = "err:  recvmsg: Connection reset by peer\n"
+        cases = [
+            # (what it is, stdout, stderr, exit status, signal, runner's status, its message)
+            ("passed", run_line() + ok_line(), "", 0, "", 0, None),
+            ("skipped", run_line() + f"[  SKIPPED ] {NAME} (0 ms)\r\n", "", 0, "", 0, None),
+            ("verdict, then a failing exit", run_line() + ok_line(), "", 3, "", 3,
+             f"{NAME} printed its verdict, but its Wine process then failed (exit code 3)"),
+            ("no output at all, exit code 0", "", "", 0, "", 1,
+             f"{NAME} never started (exit code 0)"),
+            ("only Wine's error", "", recvmsg, 1, "", 1, f"{NAME} never started (exit code 1)"),
+            ("cut after RUN, exit code 0", "Running main()\r\n" + run_line(), "", 0, "", 1,
+             f"{NAME} ended without a verdict (exit code 0)"),
+            ("cut after RUN by a signal", run_line(), "", 0, "QUIT", 131,
+             f"{NAME} ended without a verdict (ended by signal QUIT)"),
+            ("failed", run_line() + f"[  FAILED  ] {NAME} (5 ms)\r\n", "", 1, "", 1, None),
+            ("failed, exit code 0", run_line() + f"[  FAILED  ] {NAME} (5 ms)\r\n", "", 0, "", 1,
+             f"{NAME} failed, but its Wine process exited 0"),
+            # Another test's lines are not this one's, even when its name begins with it.
+            ("a longer name's verdict", run_line(NAME + "More") + ok_line(NAME + "More"), "", 0, "",
+             1, f"{NAME} never started"),
+            ("verdict without a time", run_line() + f"[       OK ] {NAME}\r\n", "", 0, "", 0, None),
+        ]
+        for what, out, err, status, signal, want_status, message in cases:
+            with self.subTest(what):
+                test = [f"--gtest_filter={NAME}", "--gtest_also_run_disabled_tests"]
+                r = self.run_runner(test, out, err, status, signal)
+                self.assertEqual(r.returncode, want_status, r.stderr)
+                # ctest reads the test's own output as it was printed.
+                self.assertEqual(r.stdout, out)
+                self.assertIn(err, r.stderr)
+                if message is None:
+                    self.assertNotIn("wine-gtest:", r.stderr)
+                else:
+                    self.assertIn("wine-gtest: " + message, r.stderr)
+                with open(self.args_file) as f:
+                    self.assertEqual(f.read().splitlines(),
+                                     ["/prefix/of/the/run", "prog.exe"] + test)
+
+    def test_a_value_parameterised_test_is_found_by_its_whole_name(self):
+        name = "Cases/Suite.Test/Big"
+        for out, want_status in [(run_line(name) + ok_line(name), 0),
+                                 (run_line(name) + ok_line("Cases/Suite.Test/BigOne"), 1)]:
+            with self.subTest(out=out):
+                r = self.run_runner([f"--gtest_filter={name}"], out)
+                self.assertEqual(r.returncode, want_status, r.stderr)
+
+    def test_a_listing_must_list_a_test(self):
+        listing = "Running main()\nSuite.\n  Test\n  TestMore\n"
+        cases = [
+            # (stdout, exit status, runner's status, its message)
+            (listing, 0, 0, None),
+            ("", 0, 1, "prog.exe listed no tests (exit code 0): its Wine process stopped before the list"),
+            ("\r\n", 0, 1, "prog.exe listed no tests"),
+            # Cut after gtest_main's first line.
+            ("Running main() from gtest_main.cc\r\n", 0, 1, "prog.exe listed no tests"),
+            ("", 3, 3, None),
+        ]
+        for out, status, want_status, message in cases:
+            with self.subTest(out=out, status=status):
+                r = self.run_runner(["--gtest_list_tests"], out, "", status)
+                self.assertEqual(r.returncode, want_status, r.stderr)
+                self.assertEqual(r.stdout, out)
+                if message is None:
+                    self.assertNotIn("wine-gtest:", r.stderr)
+                else:
+                    self.assertIn("wine-gtest: " + message, r.stderr)
+
+    def test_a_pattern_runs_as_it_is(self):
+        # A filter by hand may select many tests or none: the exit code is all there is.
+        for args, status in [(["--gtest_filter=Suite.*"], 0), (["--gtest_filter=A.B:C.D"], 2),
+                             ([], 0)]:
+            with self.subTest(args=args):
+                r = self.run_runner(args, "", "", status)
+                self.assertEqual(r.returncode, status, r.stderr)
+                self.assertNotIn("wine-gtest:", r.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
