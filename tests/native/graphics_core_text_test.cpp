@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -250,7 +251,13 @@ TEST_F(AAFontTest, InvertMovesEachPixelTowardItsInverse) {
 }
 
 TEST(LAuxSmTextTest, AntiAliasedPathDrawsNothingWithoutItsFont) {
-  ASSERT_EQ(g_fontAAGlyphs, nullptr);
+  // The font is loaded once per process and stays: a test before this one in the same process
+  // may have loaded it, so this one takes it away for its own span and gives it back.
+  struct FontAway {
+    const std::uint8_t* const* saved = g_fontAAGlyphs;
+    FontAway() { g_fontAAGlyphs = nullptr; }
+    ~FontAway() { g_fontAAGlyphs = saved; }
+  } away;
   Canvas c(20, 20, kBack);
   LAuxSmText text(&c.Buffer());
   text.SetMode(0);
