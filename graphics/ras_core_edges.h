@@ -26,6 +26,7 @@
 #include "graphics/fixed_point.h"
 #include "graphics/rasedgeflag.h"
 #include "graphics/rect.h"
+#include "graphics/render_buffer.h"
 #include "graphics/vec.h"
 
 namespace lras {
@@ -78,6 +79,7 @@ struct ClipBox {
   float x1, x2;
   std::int32_t left, right;
   int top, bottom;
+  static_assert(LRenderBuffer::kMaxSize * N < kSubLimit, "the clip's sub-scanlines lie inside the held range");
   explicit ClipBox(const LRect& r)
       : rt(r),
         x1(static_cast<float>(r.x1)),
@@ -215,8 +217,8 @@ template <class NewEdge>
 template <int N, class Slope, class NewEdge>
 [[gnu::always_inline]] inline bool AddInside(NewEdge& newEdge, int s, int e, double xs, Slope slope,
                                              std::int32_t winding) {
-  const std::int32_t dx = e - s > 1 ? LRound(slope * LFixed::kOne / N) : 0;
-  return AddPiece(newEdge, s, e, LRound(xs * LFixed::kOne), dx, winding);
+  const std::int32_t dx = e - s > 1 ? LFixed::FromPixels(slope * (1.0 / N)) : 0;
+  return AddPiece(newEdge, s, e, LFixed::FromPixels(xs), dx, winding);
 }
 
 // x where the edge's line crosses sample line s; s is inside the clip's rows,

@@ -226,72 +226,80 @@ inline std::string Compare(const std::vector<LArgb>& picture, const rasref::Refe
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       const LArgb pixel = picture[static_cast<std::size_t>(y) * kWidth + x];
-      const std::string at = " at " + std::to_string(x) + "," + std::to_string(y);
+      const auto at = [x, y] { return " at " + std::to_string(x) + "," + std::to_string(y); };
       if (x < clip.x1 || x >= clip.x2 || y < clip.y1 || y >= clip.y2) {
-        if (pixel != kBlack) return "drawn outside the clip" + at;
+        if (pixel != kBlack) return "drawn outside the clip" + at();
         continue;
       }
       const int n = SamplesOf(pixel, samples);
       const rasref::PixelCount& want = ref.At(x, y, nonZero);
       if (pixel != rastest::LerpChannels(kWhite, kBlack, static_cast<unsigned>(n), static_cast<unsigned>(samples))) {
-        return "not a sample count" + at;
+        return "not a sample count" + at();
       }
       if (n < want.covered || n > want.covered + want.either) {
-        return std::to_string(n) + " of " + std::to_string(samples) + " samples" + at + ", the reference " +
-               std::to_string(want.covered) + (want.either > 0 ? " to " + std::to_string(want.covered + want.either) : "");
+        return std::to_string(n) + " of " + std::to_string(samples) + " samples" + at() + ", the reference " +
+               std::to_string(want.covered) +
+               (want.either > 0 ? " to " + std::to_string(want.covered + want.either) : "");
       }
     }
   }
   return "";
 }
 
-// The scene drawn by LRasEdgeFlag over the whole picture, in the mode.
-inline std::vector<LArgb> DrawWithObject(const Scene& scene, unsigned mode) {
-  rastest::Canvas canvas(kWidth, kHeight, kBlack);
-  LRasEdgeFlag ras;
-  ras.Attach(canvas.Buffer());
-  ras.SetMode(mode);
-  for (const auto& p : scene.polygons) rastest::Add(ras, p, scene.transformed ? &scene.transform : nullptr);
-  ras.Render(kWhite);
-  if (!canvas.MarginsIntact()) return {};
-  return canvas.Pixels();
-}
+// The two interfaces, each kept for a scene's renders.
+class Interfaces {
+ public:
+  Interfaces() : m_context(std::make_unique<LRasArrayContext>()) {}
+  ~Interfaces() { LRasArrayFree(m_context.get()); }
+  Interfaces(const Interfaces&) = delete;
+  Interfaces& operator=(const Interfaces&) = delete;
 
-// The scene drawn by the free functions of the mode's rule and sample count,
-// over the scene's clip.
-inline std::vector<LArgb> DrawWithFunctions(const Scene& scene, const rastest::ModeCase& mode) {
-  struct FreeContext {
-    void operator()(LRasArrayContext* c) const {
-      LRasArrayFree(c);
-      std::default_delete<LRasArrayContext>()(c);
-    }
-  };
-  const std::unique_ptr<LRasArrayContext, FreeContext> ctx(std::make_unique<LRasArrayContext>().release());
-  int index = mode.nonZero ? 4 : 0;
-  for (int n = 4; n < mode.samples; n *= 2) ++index;
-  std::vector<LArgb> picture(static_cast<std::size_t>(kWidth) * kHeight, kBlack);
-  for (const auto& p : scene.polygons) {
-    g_rasArrayFuncs.add[index](ctx.get(), scene.clip.x1, scene.clip.y1, scene.clip.x2, scene.clip.y2, p.data(),
-                               static_cast<int>(p.size()), scene.transformed ? &scene.transform : nullptr);
+  // The scene drawn by LRasEdgeFlag over the whole picture, in the mode;
+  // nothing when it drew outside the picture.
+  std::vector<LArgb> DrawWithObject(const Scene& scene, unsigned mode) {
+    rastest::Canvas canvas(kWidth, kHeight, kBlack);
+    m_object.Attach(canvas.Buffer());
+    m_object.SetMode(mode);
+    for (const auto& p : scene.polygons) rastest::Add(m_object, p, scene.transformed ? &scene.transform : nullptr);
+    m_object.Render(kWhite);
+    m_object.Attach(nullptr);
+    if (!canvas.MarginsIntact()) return {};
+    return canvas.Pixels();
   }
-  g_rasArrayFuncs.render[index](ctx.get(), picture.data(), kWidth * static_cast<int>(sizeof(LArgb)), kWhite);
-  return picture;
-}
+
+  // The scene drawn by the free functions of the mode's rule and sample
+  // count, over the scene's clip.
+  std::vector<LArgb> DrawWithFunctions(const Scene& scene, const rastest::ModeCase& mode) {
+    const int index = LRasEdgeFlag::ModeIndex(mode.mode);
+    std::vector<LArgb> picture(static_cast<std::size_t>(kWidth) * kHeight, kBlack);
+    for (const auto& p : scene.polygons) {
+      g_rasArrayFuncs.add[index](m_context.get(), scene.clip.x1, scene.clip.y1, scene.clip.x2, scene.clip.y2,
+                                 p.data(), static_cast<int>(p.size()), scene.transformed ? &scene.transform : nullptr);
+    }
+    g_rasArrayFuncs.render[index](m_context.get(), picture.data(), kWidth * static_cast<int>(sizeof(LArgb)), kWhite);
+    return picture;
+  }
+
+ private:
+  LRasEdgeFlag m_object;
+  std::unique_ptr<LRasArrayContext> m_context;
+};
 
 // The scene in every mode through both interfaces against the reference; ""
 // when every pixel agrees, else what differs first. The scene must be Checkable.
 inline std::string CheckScene(const Scene& scene) {
   const std::vector<std::vector<LVec2f>> placed = Placed(scene);
+  Interfaces draw;
   for (int samples = 4; samples <= 32; samples *= 2) {
     const rasref::Reference ref = rasref::PointSample(placed, samples, kWidth, kHeight);
     for (const rastest::ModeCase& mode : rastest::kAllModes) {
       if (mode.samples != samples) continue;
       const std::string name = std::string(mode.nonZero ? "non-zero " : "even-odd ") + std::to_string(samples);
-      const std::vector<LArgb> object = DrawWithObject(scene, mode.mode);
+      const std::vector<LArgb> object = draw.DrawWithObject(scene, mode.mode);
       if (object.empty()) return name + ", LRasEdgeFlag: drawn outside the buffer";
       std::string diff = Compare(object, ref, mode.nonZero, samples, LRect{0, 0, kWidth, kHeight});
       if (!diff.empty()) return name + ", LRasEdgeFlag: " + diff;
-      diff = Compare(DrawWithFunctions(scene, mode), ref, mode.nonZero, samples, scene.clip);
+      diff = Compare(draw.DrawWithFunctions(scene, mode), ref, mode.nonZero, samples, scene.clip);
       if (!diff.empty()) return name + ", free functions: " + diff;
     }
   }
@@ -300,7 +308,7 @@ inline std::string CheckScene(const Scene& scene) {
 
 // A scene's vertices, transform and clip, to reproduce it.
 inline std::string Describe(const Scene& scene) {
-  char text[96];
+  char text[160];
   std::string out = std::string(scene.kind) + " scene;";
   for (const auto& p : scene.polygons) {
     out += " polygon";

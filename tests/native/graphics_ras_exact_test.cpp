@@ -71,8 +71,8 @@ TEST_P(RasConstructedTest, EveryModeAgreesWithThePointSamples) {
   EXPECT_EQ(rasexact::CheckScene(scene), "") << rasexact::Describe(scene);
 }
 
-INSTANTIATE_TEST_SUITE_P(Edges, RasConstructedTest, ::testing::ValuesIn(kConstructed),
-                         [](const ::testing::TestParamInfo<ConstructedCase>& info) { return std::string(info.param.name); });
+std::string CaseName(const ::testing::TestParamInfo<ConstructedCase>& param) { return param.param.name; }
+INSTANTIATE_TEST_SUITE_P(Edges, RasConstructedTest, ::testing::ValuesIn(kConstructed), CaseName);
 
 // Seeded random scenes of each kind: a few hundred scenes here, in seconds;
 // the fuzz target graphics_ras_exact_fuzz runs the same comparison for longer.
@@ -105,15 +105,17 @@ TEST_P(RasRandomSceneTest, EveryModeAgreesWithThePointSamples) {
   EXPECT_GE(checked, kScenes * 9 / 10);
 }
 
+// The kind's name in letters only: near, far, nearlevel, onsamplelines, transformed.
+std::string KindName(const ::testing::TestParamInfo<rasexact::Kind>& param) {
+  std::string name;
+  for (const char ch : std::string(rasexact::KindName(param.param))) {
+    if (std::isalpha(static_cast<unsigned char>(ch)) != 0) name += ch;
+  }
+  return name;
+}
 INSTANTIATE_TEST_SUITE_P(Kinds, RasRandomSceneTest,
                          ::testing::Values(rasexact::Kind::kNear, rasexact::Kind::kFar, rasexact::Kind::kNearLevel,
                                            rasexact::Kind::kOnLines, rasexact::Kind::kTransformed),
-                         [](const ::testing::TestParamInfo<rasexact::Kind>& info) {
-                           std::string name;
-                           for (const char ch : std::string(rasexact::KindName(info.param))) {
-                             if (std::isalpha(static_cast<unsigned char>(ch)) != 0) name += ch;
-                           }
-                           return name;
-                         });
+                         KindName);
 
 }  // namespace

@@ -43,6 +43,8 @@ inline const std::vector<int>& SampleOffsets(int samples) {
 // A sample this close to where an edge crosses its line may fall either way
 // (the rasterizer carries x in single precision and 14.18 fixed point).
 constexpr double kTolerance = 1.0 / 128;
+// A crossing estimated farther than this from every sample needs no exact look.
+constexpr long double kSureDistance = 1.0L / 64;
 
 // Coordinates are integers in units of 2^-kFractionBits pixel, below 2^50
 // pixels (about 1.1e15) in magnitude: 91 bits with their sign, so that a
@@ -184,25 +186,34 @@ inline Reference PointSample(const std::vector<std::vector<LVec2f>>& polygons, i
       const int turn = e.dy > 0 ? 1 : -1;
       const auto side = [&](Int x) { return turn * CompareProducts(x - e.ixp, e.dy, sy - e.iyp, e.dx); };
       const auto right = [&](int column) { return side(sampleX(column)) > 0; };
-      // The first column whose sample lies right of the crossing, from an
-      // estimate in long double set right exactly.
+      // The first column whose sample lies right of the crossing. An estimate
+      // in long double, right to well below kSureDistance for coordinates the
+      // reference holds, settles it where no sample lies that close; else it
+      // is set right exactly, and the samples next to it are looked at.
       const long double y = (static_cast<long double>(s) + 0.5L) / samples;
-      const long double cross = e.xp + (y - e.yp) * ((static_cast<long double>(e.xq) - e.xp) / (e.yq - e.yp));
-      const long double guess = std::floor(cross - off[static_cast<std::size_t>(j)] / 64.0L) + 1;
-      int c = guess < -1 ? -1 : (guess > width ? width : static_cast<int>(guess));
-      while (c > -1 && right(c - 1)) --c;
-      while (c < width + 1 && !right(c)) ++c;
+      const long double xp = e.xp;
+      const long double yp = e.yp;
+      const long double cross = xp + (y - yp) * ((e.xq - xp) / (e.yq - yp));
+      const long double relative = cross - off[static_cast<std::size_t>(j)] / 64.0L;
+      const long double whole = std::floor(relative);
+      const bool clear = relative - whole >= kSureDistance && relative - whole <= 1 - kSureDistance;
+      const long double guess = whole + 1;
+      int c = guess < -1 ? -1 : (guess > width + 1 ? width + 1 : static_cast<int>(guess));
+      if (!clear) {
+        while (c > -1 && right(c - 1)) --c;
+        while (c < width + 1 && !right(c)) ++c;
+        for (int k = c - 1; k <= c; ++k) {
+          if (k < 0 || k >= width) continue;
+          const Int x = sampleX(k);
+          const int lo = side(x - tolerance);
+          const int hi = side(x + tolerance);
+          if (lo != hi || lo == 0) near[static_cast<std::size_t>(k)] = 1;
+        }
+      }
       const int from = c < 0 ? 0 : c;
       if (from < width) {
         steps[static_cast<std::size_t>(from)] += e.winding;
         parity[static_cast<std::size_t>(from)] ^= 1;
-      }
-      for (int k = c - 1; k <= c; ++k) {
-        if (k < 0 || k >= width) continue;
-        const Int x = sampleX(k);
-        const int lo = side(x - tolerance);
-        const int hi = side(x + tolerance);
-        if (lo != hi || lo == 0) near[static_cast<std::size_t>(k)] = 1;
       }
     }
     int winding = 0;
