@@ -88,7 +88,9 @@ struct ClipBox {
         right(r.x2 * LFixed::kOne),
         top(r.y1 * N),
         bottom(r.y2 * N) {}
-  // 1 left of the clip, else 2 right of it, else 0.
+  // 1 left of the clip, else 2 right of it, else 0. A vertex on a side may
+  // count on either: the ends' sides only choose how the sample lines are
+  // placed, and each goes by where the edge crosses it (ConvertEdge).
   unsigned Side(float x) const { return x < x1 ? 1u : (x >= x2 ? 2u : 0u); }
   // Whether an edge between the sub-scanlines ka and kb crosses a sample line
   // inside the clip's rows.
