@@ -44,13 +44,7 @@ rasexact::Scene GivenScene(rasfuzz::Input& in) {
   }
   if ((in.Byte() & 1) != 0) {
     scene.transformed = true;
-    LAffine& m = scene.transform;
-    m.m0 = in.Coordinate() / 16;
-    m.m1 = in.Coordinate() / 16;
-    m.m2 = in.Coordinate() / 16;
-    m.m3 = in.Coordinate() / 16;
-    m.m4 = in.Coordinate();
-    m.m5 = in.Coordinate();
+    scene.transform = rasfuzz::ReadTransform(in);
   }
   for (int i = 0; i < 2 && !in.Empty(); ++i) {
     const auto polygon = rasfuzz::ReadPolygon(in);
