@@ -215,11 +215,15 @@ template <class NewEdge>
 
 // The piece over the sample lines [s, e) inside the clip's columns, whose
 // first line the edge crosses at xs. Over two lines or more, dx is below the
-// clip's width in the format; a piece of one line has no use for it.
+// clip's width; a piece of one line has no use for it, and its slope may be
+// anything up to infinite: held to the format's range, as all that is
+// converted into it.
 template <int N, class Slope, class NewEdge>
 [[gnu::always_inline]] inline bool AddInside(NewEdge& newEdge, int s, int e, double xs, Slope slope,
                                              std::int32_t winding) {
-  const std::int32_t dx = e - s > 1 ? LFixed::FromPixels(slope * (1.0 / N)) : 0;
+  constexpr double kHeld = LFixed::kRange - 1;
+  const double step = slope * (1.0 / N);
+  const std::int32_t dx = LFixed::FromPixels(step < -kHeld ? -kHeld : (step > kHeld ? kHeld : step));
   return AddPiece(newEdge, s, e, LFixed::FromPixels(xs), dx, winding);
 }
 
@@ -239,9 +243,11 @@ template <int N, class Line>
 // from the right side to the left one (a slope that underflowed to zero
 // leaves every crossing at the first end's x). The ends' sides and the
 // crossings of the clip's sides give where the pieces meet, to a line.
+// The clip, the line and newEdge come by value: taking their addresses
+// would keep them in memory in the loop of the common case, which calls this.
 template <int N, class Line, class NewEdge>
-[[gnu::noinline]] bool ConvertAcross(const LVec2f& p, const LVec2f& q, int lo, int hi, const ClipBox<N>& clip,
-                                     const Line& line, NewEdge& newEdge, std::int32_t winding) {
+[[gnu::noinline]] bool ConvertAcross(const LVec2f& p, const LVec2f& q, int lo, int hi, const ClipBox<N> clip,
+                                     const Line line, NewEdge newEdge, std::int32_t winding) {
   const auto slope = line.Slope();
   const bool rightward = slope > 0;
   const double x1 = clip.x1;
