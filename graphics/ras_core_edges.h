@@ -265,7 +265,8 @@ template <int N, class Line, class NewEdge>
   int a = lo;
   int b = hi;
   if (slope == 0 || sideP == sideQ) {
-    // Only the first line lies off the ends' side.
+    // All lines lie on the first end's side (crossed at its x, with a slope
+    // of zero), but the first line may lie elsewhere.
     const unsigned side = sideP;
     if (side != 0) a = b = (side == 1) == rightward ? hi : lo;
   } else {
