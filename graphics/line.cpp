@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "graphics/fixed_point.h"
+
 namespace {
 constexpr float kSteepSlope = 1e6f;     // beyond this the line is drawn as vertical
 constexpr float kFlatSlope = 0.0001f;   // below this it is drawn as horizontal
-constexpr double kFixedOne = 262144.0;  // 14.18 fixed point
-constexpr int kFixedShift = 18;
 // Coordinates are held to this range before rounding, so far-away points still
 // round to something outside the clip instead of wrapping around into it.
 constexpr float kCoordLimit = 1073741824.0f;  // 2^30
@@ -95,10 +95,10 @@ void LAuxLine::DrawLine(float x1, float y1, float x2, float y2, LArgb colour) {
     if (ra < clip.y1) ra = clip.y1;
     if (rb > clip.y2) rb = clip.y2;
     const float xs = x1 + (static_cast<float>(ra) + 0.5f - y1) * ik;
-    std::int64_t position = LRound(Hold(xs) * kFixedOne);
-    const std::int64_t step = LRound(Hold(ik) * kFixedOne);
+    std::int64_t position = LFixed::FromPixels(Hold(xs));
+    const std::int64_t step = LFixed::FromPixels(Hold(ik));
     for (std::int32_t r = ra; r < rb; ++r, position += step) {
-      const std::int64_t c = position >> kFixedShift;
+      const std::int64_t c = position >> LFixed::kShift;
       if (Inside(c, r, clip)) m_buffer->Row(r)[c] = colour;
     }
     return;
@@ -125,10 +125,10 @@ void LAuxLine::DrawLine(float x1, float y1, float x2, float y2, LArgb colour) {
     ++ca;
     ys = y1 + (static_cast<float>(ca) + 0.5f - x1) * k;
   }
-  std::int64_t position = LRound(Hold(ys) * kFixedOne);
-  const std::int64_t step = LRound(Hold(k) * kFixedOne);
+  std::int64_t position = LFixed::FromPixels(Hold(ys));
+  const std::int64_t step = LFixed::FromPixels(Hold(k));
   for (std::int32_t c = ca; c < cb; ++c, position += step) {
-    const std::int64_t r = position >> kFixedShift;
+    const std::int64_t r = position >> LFixed::kShift;
     if (Inside(c, r, clip)) m_buffer->Row(static_cast<int>(r))[c] = colour;
   }
 }

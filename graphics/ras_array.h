@@ -93,10 +93,11 @@ void LRasRenderArrayNZ16(LRasArrayContext* ctx, LArgb* pixels, int stride, LArgb
 void LRasRenderArrayNZ32(LRasArrayContext* ctx, LArgb* pixels, int stride, LArgb colour);
 
 // The sixteen entry points in the order of LRasEdgeFlag's mode word: even-odd
-// before non-zero, and within a rule 4, 8, 16 and 32 samples.
+// before non-zero, and within a rule 4, 8, 16 and 32 samples. The functions of
+// a mode word are at LRasEdgeFlag::ModeIndex(mode).
 struct LRasArrayFuncs {
-  LRasArrayAddFn add[8];
-  LRasArrayRenderFn render[8];
+  LRasArrayAddFn add[LRasEdgeFlag::kModeCount];
+  LRasArrayRenderFn render[LRasEdgeFlag::kModeCount];
 };
 extern const LRasArrayFuncs g_rasArrayFuncs;
 

@@ -17,19 +17,19 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "graphics/fixed_point.h"
 #include "graphics/rasedgeflag.h"
 #include "graphics/rect.h"
+#include "graphics/render_buffer.h"
 #include "graphics/vec.h"
 
 namespace lras {
-
-constexpr int kFixShift = 18;  // x is 14.18 fixed point
-constexpr double kFixOne = 262144.0;
 
 // Sub-scanline numbers are held to this range so that coordinates far outside
 // any buffer (or not numbers at all) still convert without overflow; the
@@ -79,15 +79,18 @@ struct ClipBox {
   float x1, x2;
   std::int32_t left, right;
   int top, bottom;
+  static_assert(LRenderBuffer::kMaxSize * N < kSubLimit, "the clip's sub-scanlines lie inside the held range");
   explicit ClipBox(const LRect& r)
       : rt(r),
         x1(static_cast<float>(r.x1)),
         x2(static_cast<float>(r.x2)),
-        left(r.x1 * (1 << kFixShift)),
-        right(r.x2 * (1 << kFixShift)),
+        left(r.x1 * LFixed::kOne),
+        right(r.x2 * LFixed::kOne),
         top(r.y1 * N),
         bottom(r.y2 * N) {}
-  // 1 left of the clip, else 2 right of it, else 0.
+  // 1 left of the clip, else 2 right of it, else 0. A vertex on a side may
+  // count on either: the ends' sides only choose how the sample lines are
+  // placed, and each goes by where the edge crosses it (ConvertEdge).
   unsigned Side(float x) const { return x < x1 ? 1u : (x >= x2 ? 2u : 0u); }
   // Whether an edge between the sub-scanlines ka and kb crosses a sample line
   // inside the clip's rows.
@@ -141,20 +144,51 @@ class NearLine {
   float m_slope;
 };
 
+// a + b as the double nearest it, s, and what rounding left out, e: s + e is
+// exact (Knuth's two-sum, with round-to-nearest and no overflow).
+inline void TwoSum(double a, double b, double& s, double& e) {
+  s = a + b;
+  const double bPart = s - a;
+  e = (a - (s - bPart)) + (b - bPart);
+}
+
+// a + b + c + d to within a rounding of the sum itself, however the terms
+// cancel: they are added into an expansion of non-overlapping parts whose sum
+// is exact, and the parts then added from the smallest.
+inline double SumOfFour(double a, double b, double c, double d) {
+  double parts[4];
+  int count = 0;
+  for (const double term : {a, b, c, d}) {
+    double carry = term;
+    for (int i = 0; i < count; ++i) {
+      double sum;
+      TwoSum(carry, parts[i], sum, parts[i]);
+      carry = sum;
+    }
+    parts[count++] = carry;
+  }
+  double sum = 0;
+  for (int i = 0; i < count; ++i) sum += parts[i];
+  return sum;
+}
+
 // An edge's line for ends of any magnitude; an infinite coordinate counts as
 // the largest float. Worked out from either end, a far end's rounding would
 // carry into the x of every sample line near the buffer. In the product form
 // x = (px qy - py qx + y qx - y px) / (qy - py) each product of two floats is
-// exact in a double, and only the sum rounds: against quadruple precision,
-// ten million random edges between far float ends came out within 1e-10
-// pixel wherever x lay within 4096 pixels of the origin.
+// exact in a double, and so is their sum up to its own rounding (SumOfFour),
+// so x is right to a few units of its last place wherever it lies, also when
+// the ends lie far apart and a hair apart in y, where the products are many
+// orders of magnitude larger than what is left of their sum.
 class FarLine {
  public:
   FarLine(const LVec2f& p, const LVec2f& q)
       : m_px(Finite(p.x)), m_py(Finite(p.y)), m_qx(Finite(q.x)), m_qy(Finite(q.y)) {}
   double Slope() const { return (m_qx - m_px) / (m_qy - m_py); }
-  double X(float y) const { return (m_px * m_qy - m_py * m_qx + y * m_qx - y * m_px) / (m_qy - m_py); }
-  double Y(int side) const { return (m_py * m_qx - m_px * m_qy + side * m_qy - side * m_py) / (m_qx - m_px); }
+  double X(float y) const { return SumOfFour(m_px * m_qy, -(m_py * m_qx), y * m_qx, -(y * m_px)) / (m_qy - m_py); }
+  double Y(int side) const {
+    return SumOfFour(m_py * m_qx, -(m_px * m_qy), side * m_qy, -(side * m_py)) / (m_qx - m_px);
+  }
 
  private:
   static double Finite(float v) {
@@ -164,72 +198,129 @@ class FarLine {
   double m_px, m_py, m_qx, m_qy;
 };
 
-// Turns the edge p -> q into edge records over the sub-scanlines it crosses
-// inside the clip's rows; the parts beyond a side of the clip run along that
-// side. kp and kq are the ends' sub-scanlines; the edge crosses at least one
-// sample line inside the clip's rows. `line` is the edge's line, which gives
-// the x of a sample line and the y of a crossing. newEdge() hands out a
-// record or null when the pool cannot grow; false then.
+// Writes the record of one piece of an edge: the sample lines [s, e), x on
+// the first of them and dx per further line.
+template <class NewEdge>
+[[gnu::always_inline]] inline bool AddPiece(NewEdge& newEdge, int s, int e, std::int32_t x, std::int32_t dx,
+                                            std::int32_t winding) {
+  LEdge* edge = newEdge();
+  if (edge == nullptr) return false;
+  edge->y0 = s;
+  edge->y1 = e;
+  edge->x = x;
+  edge->dx = dx;
+  edge->winding = winding;
+  return true;
+}
+
+// The piece over the sample lines [s, e) inside the clip's columns, whose
+// first line the edge crosses at xs. Over two lines or more, dx is below the
+// clip's width; a piece of one line has no use for it, and its slope may be
+// anything up to infinite: held to the format's range, as all that is
+// converted into it.
+template <int N, class Slope, class NewEdge>
+[[gnu::always_inline]] inline bool AddInside(NewEdge& newEdge, int s, int e, double xs, Slope slope,
+                                             std::int32_t winding) {
+  constexpr double kHeld = LFixed::kRange - 1;
+  const double step = slope * (1.0 / N);
+  const std::int32_t dx = LFixed::FromPixels(step < -kHeld ? -kHeld : (step > kHeld ? kHeld : step));
+  return AddPiece(newEdge, s, e, LFixed::FromPixels(xs), dx, winding);
+}
+
+// x where the edge's line crosses sample line s; s is inside the clip's rows,
+// so its sample line is exact in a float.
+template <int N, class Line>
+[[gnu::always_inline]] inline double CrossingAt(const Line& line, int s) {
+  return line.X(static_cast<float>(s) / N + 0.5f / N);
+}
+
+// ConvertEdge for an edge whose sample lines [lo, hi) do not all lie on one
+// side of the clip or all inside it as its ends do: it crosses a side, or its
+// first line is off its ends' side. Each line goes to the piece on whose side
+// its own crossing lies: [lo, a) beyond the side the edge comes from, [a, b)
+// inside, [b, hi) beyond the side it goes to. Going down the picture, x grows
+// when the slope is positive: from the left side to the right one; otherwise
+// from the right side to the left one (a slope that underflowed to zero
+// leaves every crossing at the first end's x). The ends' sides and the
+// crossings of the clip's sides give where the pieces meet, to a line.
+// The clip, the line and newEdge come by value: taking their addresses
+// would keep them in memory in the loop of the common case, which calls this.
+template <int N, class Line, class NewEdge>
+[[gnu::noinline]] bool ConvertAcross(const LVec2f& p, const LVec2f& q, int lo, int hi, const ClipBox<N> clip,
+                                     const Line line, NewEdge newEdge, std::int32_t winding) {
+  const auto slope = line.Slope();
+  const bool rightward = slope > 0;
+  const double x1 = clip.x1;
+  const double x2 = clip.x2;
+  const auto before = [&](int s) {
+    const double x = CrossingAt<N>(line, s);
+    return rightward ? x < x1 : x >= x2;
+  };
+  const auto after = [&](int s) {
+    const double x = CrossingAt<N>(line, s);
+    return rightward ? x >= x2 : x < x1;
+  };
+  const unsigned sideP = clip.Side(p.x);
+  const unsigned sideQ = clip.Side(q.x);
+  int a = lo;
+  int b = hi;
+  if (slope == 0 || sideP == sideQ) {
+    // All lines lie on the first end's side (crossed at its x, with a slope
+    // of zero), but the first line may lie elsewhere.
+    const unsigned side = sideP;
+    if (side != 0) a = b = (side == 1) == rightward ? hi : lo;
+  } else {
+    // The sub-scanline where the edge reaches a side, held to the lines.
+    const auto cut = [&](int side) { return Clamp(SubScanline<N>(line.Y(side)), lo, hi); };
+    if (((sideP | sideQ) & (rightward ? 1u : 2u)) != 0) a = cut(rightward ? clip.rt.x1 : clip.rt.x2);
+    if (((sideP | sideQ) & (rightward ? 2u : 1u)) != 0) b = cut(rightward ? clip.rt.x2 : clip.rt.x1);
+  }
+  while (a < hi && before(a)) ++a;
+  while (a > lo && !before(a - 1)) --a;
+  if (b < a) b = a;
+  while (b < hi && !after(b)) ++b;
+  while (b > a && after(b - 1)) --b;
+  const std::int32_t fromSide = rightward ? clip.left : clip.right;
+  const std::int32_t toSide = rightward ? clip.right : clip.left;
+  return (a == lo || AddPiece(newEdge, lo, a, fromSide, 0, winding)) &&
+         (a == b || AddInside<N>(newEdge, a, b, CrossingAt<N>(line, a), slope, winding)) &&
+         (b == hi || AddPiece(newEdge, b, hi, toSide, 0, winding));
+}
+
+// Turns the edge p -> q into edge records over the sample lines it covers
+// inside the clip's rows; where it lies beyond a side of the clip, it runs
+// along that side. kp and kq are the ends' sub-scanlines; the edge crosses at
+// least one sample line inside the clip's rows. `line` is the edge's line,
+// which gives the x of a sample line and the y of a crossing. newEdge() hands
+// out a record or null when the pool cannot grow; false then.
+//
+// Each sample line goes to the piece on whose side the edge crosses it, so
+// that every x converted into fixed point lies within the clip's columns,
+// where the format holds it. Between its ends an edge lies on their sides;
+// but the sub-scanline of a y counts a sample line up to 1e-7 above it as
+// below it, so an edge's first line may lie just above its upper end, and a
+// line next to the cut at a side just beyond the crossing, by as much as 1e-7
+// times the edge's dx/dy: such a line may be crossed anywhere.
 template <int N, class Line, class NewEdge>
 [[gnu::always_inline]] inline bool ConvertEdge(const LVec2f& p, const LVec2f& q, int kp, int kq,
                                                const ClipBox<N>& clip, Line line, NewEdge&& newEdge) {
-  const LRect& rt = clip.rt;
   const int first = kp < kq ? kp : kq;
   const int end = kp < kq ? kq : kp;
   const std::int32_t winding = kp < kq ? -1 : 1;
-  const int top = clip.top;
-  const int bottom = clip.bottom;
-  const std::int32_t left = clip.left;
-  const std::int32_t right = clip.right;
-  const auto slope = line.Slope();  // in the line's own precision
-
-  // One piece over the sub-scanlines [s, e), held to the clip's rows.
-  const auto piece = [&](int s, int e, bool sloped, std::int32_t x) {
-    if (s < top) s = top;
-    if (e > bottom) e = bottom;
-    if (s >= e) return true;
-    LEdge* edge = newEdge();
-    if (edge == nullptr) return false;
-    std::int32_t dx = 0;
-    if (sloped) {
-      // s is inside the clip's rows, so its sample line is exact in a float.
-      const float sampleY = static_cast<float>(s) / N + 0.5f / N;
-      x = LRound(line.X(sampleY) * kFixOne);
-      dx = LRound(slope * kFixOne / N);
-    }
-    edge->y0 = s;
-    edge->y1 = e;
-    edge->x = x;
-    edge->dx = dx;
-    edge->winding = winding;
-    return true;
-  };
-
+  const int lo = first > clip.top ? first : clip.top;
+  const int hi = end < clip.bottom ? end : clip.bottom;
   const unsigned sideP = clip.Side(p.x);
   const unsigned sideQ = clip.Side(q.x);
-  if (sideP == 0 && sideQ == 0) return piece(first, end, true, 0);
-  if (sideP == sideQ) return piece(first, end, false, sideP == 1 ? left : right);
-
-  // The edge crosses a side of the clip: the parts beyond it run along that
-  // side as vertical edges. The cuts are held inside the edge's span and in
-  // order, so the pieces cover each sub-scanline of the edge exactly once
-  // even where rounding puts a crossing slightly off.
-  const bool crossesLeft = ((sideP | sideQ) & 1u) != 0;
-  const bool crossesRight = ((sideP | sideQ) & 2u) != 0;
-  // The sub-scanline where the edge reaches a side; a slope that underflowed
-  // to zero makes the edge as good as vertical there.
-  const auto cut = [&](int side) { return slope != 0 ? SubScanline<N>(line.Y(side)) : first; };
-  const int cutLeft = crossesLeft ? cut(rt.x1) : 0;
-  const int cutRight = crossesRight ? cut(rt.x2) : 0;
-  if (slope > 0) {
-    // Going down, x grows: left part, inside part, right part.
-    const int a = crossesLeft ? Clamp(cutLeft, first, end) : first;
-    const int b = crossesRight ? Clamp(cutRight, a, end) : end;
-    return piece(first, a, false, left) && piece(a, b, true, 0) && piece(b, end, false, right);
+  if (sideP == 0 && sideQ == 0) {
+    const double xs = CrossingAt<N>(line, lo);
+    if (xs >= clip.x1 && xs < clip.x2) return AddInside<N>(newEdge, lo, hi, xs, line.Slope(), winding);
+  } else if (sideP == sideQ) {
+    const float upper = p.y < q.y ? p.y : q.y;
+    if (lo > first || static_cast<float>(first) / N + 0.5f / N >= upper) {
+      return AddPiece(newEdge, lo, hi, sideP == 1 ? clip.left : clip.right, 0, winding);
+    }
   }
-  const int a = crossesRight ? Clamp(cutRight, first, end) : first;
-  const int b = crossesLeft ? Clamp(cutLeft, a, end) : end;
-  return piece(first, a, false, right) && piece(a, b, true, 0) && piece(b, end, false, left);
+  return ConvertAcross<N>(p, q, lo, hi, clip, line, newEdge, winding);
 }
 
 // Whether both ends of an edge lie where single precision converts it right.

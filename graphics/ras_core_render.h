@@ -19,30 +19,41 @@
 #endif
 
 #include "graphics/color.h"
+#include "graphics/fixed_point.h"
 #include "graphics/init.h"
 #include "graphics/ras_sample_offsets.h"
 #include "graphics/rasedgeflag.h"
+#include "graphics/render_buffer.h"
 
 namespace lras {
 
 constexpr int Log2(int n) { return n <= 1 ? 0 : 1 + Log2(n / 2); }
 
 // The column whose sample j is the first lying strictly right of x (14.18):
-// x is carried as an unsigned word so that far-off edges wrap instead of
-// overflowing, and the shift is arithmetic.
+// one pixel less the sample's offset added, and the whole pixels taken. x is
+// carried as an unsigned word, so that the steps of an edge that runs far
+// outside the clip wrap instead of overflowing; every x the plot step marks
+// at lies within the clip's columns or a pixel of them, where the sum stays
+// within the format's range and the arithmetic shift takes its pixels.
 template <int N>
 struct ColumnBias {
+  static_assert(LFixed::kOne % kOffsetUnits == 0, "a sample offset is a whole number of fixed-point steps");
   static constexpr std::array<std::uint32_t, N> Make() {
+    constexpr std::uint32_t kOne = LFixed::kOne;
+    constexpr std::uint32_t kOffsetStep = kOne / kOffsetUnits;
     std::array<std::uint32_t, N> bias{};
-    for (int j = 0; j < N; ++j) bias[j] = 262144u - static_cast<std::uint32_t>(SampleOffsets<N>::kOff[j]) * 4096u;
+    for (int j = 0; j < N; ++j) bias[j] = kOne - static_cast<std::uint32_t>(SampleOffsets<N>::kOff[j]) * kOffsetStep;
     return bias;
   }
   static constexpr std::array<std::uint32_t, N> kBias = Make();
 };
 
+// The clip's columns, a pixel beyond its right side and the bias fit the format.
+static_assert(LRenderBuffer::kMaxSize + 2 <= LFixed::kRange, "the widest clip does not fit 14.18 fixed point");
+
 template <int N>
 inline int Column(std::uint32_t x, int j) {
-  return static_cast<std::int32_t>(x + ColumnBias<N>::kBias[j]) >> 18;
+  return static_cast<std::int32_t>(x + ColumnBias<N>::kBias[j]) >> LFixed::kShift;
 }
 
 inline int ClampColumn(int q, int lo, int hi) { return q < lo ? lo : (q > hi ? hi : q); }
@@ -66,11 +77,12 @@ class SampleColumns {
     const __m128i d = _mm_set1_epi32(static_cast<std::int32_t>(dx));
     const __m128i ramp = _mm_add_epi32(_mm_add_epi32(_mm_slli_si128(d, 4), _mm_slli_si128(d, 8)), _mm_slli_si128(d, 12));
     const __m128i step = _mm_slli_epi32(d, 2);
-    __m128i pos = _mm_add_epi32(_mm_set1_epi32(static_cast<std::int32_t>(x - (static_cast<std::uint32_t>(base) << 18))), ramp);
+    __m128i pos = _mm_add_epi32(
+        _mm_set1_epi32(static_cast<std::int32_t>(x - (static_cast<std::uint32_t>(base) << LFixed::kShift))), ramp);
     __m128i col[N / 4];
     for (int g = 0; g < N / 4; ++g) {
       const __m128i bias = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ColumnBias<N>::kBias.data() + 4 * g));
-      col[g] = _mm_srai_epi32(_mm_add_epi32(pos, bias), 18);
+      col[g] = _mm_srai_epi32(_mm_add_epi32(pos, bias), LFixed::kShift);
       pos = _mm_add_epi32(pos, step);
     }
     // Down to bytes; a sample beyond the window saturates and stays beyond it.
@@ -420,6 +432,17 @@ class BlendCoverPainter : public CountPainter<16> {
 
 // The span walks' stop cell lies this many columns right of the rightmost mark.
 constexpr int kStopDistance = 3;
+
+// The cells LRasEdgeFlag and the free functions' context keep: as many words
+// per column as the widest cell takes; and every column that a row's marks
+// (at most at the clip's right side), a window of marks and the walk's stop
+// cell reach, with the sixteen bytes the search for a marked cell reads from
+// the stop cell on, in the widest even-odd cells.
+static_assert(LRasEdgeFlag::kCellWords == NonZeroLayout<32>::kWords, "the cells' words follow the widest cell");
+static_assert(LRasEdgeFlag::kCellColumns > LRenderBuffer::kMaxSize + kStopDistance, "no room for the stop cell");
+static_assert(LRasEdgeFlag::kCellColumns > LRenderBuffer::kMaxSize + kWindowColumns - 3, "no room for a window");
+static_assert(LRasEdgeFlag::kCellColumns * LRasEdgeFlag::kCellWords >= LRenderBuffer::kMaxSize + kStopDistance + 4,
+              "no room for the search's last read");
 
 template <int N>
 struct EvenOddCell {

@@ -4,6 +4,9 @@
 
 namespace lras {
 
+// The offsets below are in 1/kOffsetUnits pixel.
+constexpr int kOffsetUnits = 64;
+
 // Horizontal offset of the sample of sub-scanline j within its pixel, in 1/64
 // pixel. The same tables serve both fill rules.
 template <int N>

@@ -8,8 +8,7 @@
 #include "graphics/render_buffer.h"
 
 namespace {
-constexpr unsigned kRuleMask = 0xF0;
-constexpr unsigned kSamplesMask = 0x0F;
+// The sample-count codes a mode word may have; 0 and 5 draw nothing.
 constexpr unsigned kLastSamplesCode = 5;
 }  // namespace
 
@@ -43,47 +42,30 @@ void LRasEdgeFlag::SetMode(unsigned mode) {
   ResetEdges();
 }
 
+const LRasEdgeFlag::ModeRoutines LRasEdgeFlag::kModeRoutines[kModeCount] = {
+    {&LRasEdgeFlag::AddPolygonEO4, &LRasEdgeFlag::RenderEO4},   {&LRasEdgeFlag::AddPolygonEO8, &LRasEdgeFlag::RenderEO8},
+    {&LRasEdgeFlag::AddPolygonEO16, &LRasEdgeFlag::RenderEO16}, {&LRasEdgeFlag::AddPolygonEO32, &LRasEdgeFlag::RenderEO32},
+    {&LRasEdgeFlag::AddPolygonNZ4, &LRasEdgeFlag::RenderNZ4},   {&LRasEdgeFlag::AddPolygonNZ8, &LRasEdgeFlag::RenderNZ8},
+    {&LRasEdgeFlag::AddPolygonNZ16, &LRasEdgeFlag::RenderNZ16}, {&LRasEdgeFlag::AddPolygonNZ32, &LRasEdgeFlag::RenderNZ32},
+};
+
 void LRasEdgeFlag::AddPolygon(const LVec2f* vertices, int n, const LAffine* transform) {
   if (m_buffer == nullptr) return;
-  const bool nonZero = (m_mode & kRuleMask) != 0;
-  switch (m_mode & kSamplesMask) {
-    case kModeSamples4:
-      nonZero ? AddPolygonNZ4(vertices, n, transform) : AddPolygonEO4(vertices, n, transform);
-      break;
-    case kModeSamples8:
-      nonZero ? AddPolygonNZ8(vertices, n, transform) : AddPolygonEO8(vertices, n, transform);
-      break;
-    case kModeSamples16:
-      nonZero ? AddPolygonNZ16(vertices, n, transform) : AddPolygonEO16(vertices, n, transform);
-      break;
-    case kModeSamples32:
-      nonZero ? AddPolygonNZ32(vertices, n, transform) : AddPolygonEO32(vertices, n, transform);
-      break;
-    default:
-      AddPolygonNone(vertices, n, transform);
-      break;
+  const int mode = ModeIndex(m_mode);
+  if (mode < 0) {
+    AddPolygonNone(vertices, n, transform);
+  } else {
+    (this->*kModeRoutines[mode].add)(vertices, n, transform);
   }
 }
 
 void LRasEdgeFlag::Render(LArgb colour) {
   if (m_buffer != nullptr) {
-    const bool nonZero = (m_mode & kRuleMask) != 0;
-    switch (m_mode & kSamplesMask) {
-      case kModeSamples4:
-        nonZero ? RenderNZ4(colour) : RenderEO4(colour);
-        break;
-      case kModeSamples8:
-        nonZero ? RenderNZ8(colour) : RenderEO8(colour);
-        break;
-      case kModeSamples16:
-        nonZero ? RenderNZ16(colour) : RenderEO16(colour);
-        break;
-      case kModeSamples32:
-        nonZero ? RenderNZ32(colour) : RenderEO32(colour);
-        break;
-      default:
-        RenderNone(colour);
-        break;
+    const int mode = ModeIndex(m_mode);
+    if (mode < 0) {
+      RenderNone(colour);
+    } else {
+      (this->*kModeRoutines[mode].render)(colour);
     }
   }
   ResetEdges();

@@ -47,13 +47,26 @@ class LRasEdgeFlag {
   static constexpr unsigned kModeSamples16 = 0x03;
   static constexpr unsigned kModeSamples32 = 0x04;
   static constexpr unsigned kModeNonZero = 0x10;
+  static constexpr unsigned kSamplesMask = 0x0F;
+  static constexpr unsigned kRuleMask = 0xF0;
+  // A mode's place among the eight that draw, in the order of the mode word:
+  // even-odd before non-zero, and within a rule the sample-count codes 1 to 4
+  // (4, 8, 16, 32 samples); -1 for a mode with no sample count. The object's
+  // routines and the free functions' table (ras_array.h) follow it.
+  static constexpr int kModeCount = 8;
+  static constexpr int ModeIndex(unsigned mode) {
+    const unsigned code = mode & kSamplesMask;
+    if (code < kModeSamples4 || code > kModeSamples32) return -1;
+    return ((mode & kRuleMask) != 0 ? kModeCount / 2 : 0) + static_cast<int>(code - kModeSamples4);
+  }
 
   // The rasterizer's sizes, which the free functions' context (ras_array.h)
   // takes from here. Cells: every column of the widest buffer, one past it for
-  // samples just right of the last column, and the span walk's stop cell three
-  // past the last mark; cells are 32-bit words, and the widest kind (non-zero,
-  // 32 samples) takes nine words per column: a flag word and eight words of
-  // four winding counters.
+  // samples just right of the last column, and the columns the span walk's
+  // stop mark takes past the last mark; cells are 32-bit words, as many per
+  // column as the widest kind of cell has (non-zero, 32 samples: a flag word
+  // and eight words of four winding counters). The rasterizer's core ties both
+  // to what its marks and walks reach (ras_core_render.h).
   static constexpr int kCellColumns = LRenderBuffer::kMaxSize + 5;
   static constexpr int kCellWords = 9;
   static constexpr int kBlockEdges = 8192;   // edges per pool block
@@ -113,6 +126,12 @@ class LRasEdgeFlag {
   void AddPolygonNZ16(const LVec2f* vertices, int n, const LAffine* transform);
   void AddPolygonNZ32(const LVec2f* vertices, int n, const LAffine* transform);
   void AddPolygonNone(const LVec2f* vertices, int n, const LAffine* transform);
+  // The add and render routines of the modes, in the order of ModeIndex.
+  struct ModeRoutines {
+    void (LRasEdgeFlag::*add)(const LVec2f*, int, const LAffine*);
+    void (LRasEdgeFlag::*render)(LArgb);
+  };
+  static const ModeRoutines kModeRoutines[kModeCount];
   template <int N>
   void AddPolygonN(const LVec2f* vertices, int n, const LAffine* transform);
 

@@ -146,14 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     LAffine m{};
     const bool transformed = (in.Byte() & 1) != 0;
-    if (transformed) {
-      m.m0 = in.Coordinate() / 16;
-      m.m1 = in.Coordinate() / 16;
-      m.m2 = in.Coordinate() / 16;
-      m.m3 = in.Coordinate() / 16;
-      m.m4 = in.Coordinate();
-      m.m5 = in.Coordinate();
-    }
+    if (transformed) m = rasfuzz::ReadTransform(in);
     const std::vector<LVec2f> v = ReadPolygon(in);
     const LVec2f* vertices = v.empty() ? nullptr : v.data();
     const int count = static_cast<int>(v.size());

@@ -121,13 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
       case 2: {
-        LAffine m{};
-        m.m0 = in.Coordinate() / 16;
-        m.m1 = in.Coordinate() / 16;
-        m.m2 = in.Coordinate() / 16;
-        m.m3 = in.Coordinate() / 16;
-        m.m4 = in.Coordinate();
-        m.m5 = in.Coordinate();
+        const LAffine m = rasfuzz::ReadTransform(in);
         const std::vector<LVec2f> v = ReadPolygon(in);
         ras.AddPolygon(v.empty() ? nullptr : v.data(), static_cast<int>(v.size()), &m);
         break;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "graphics/rasedgeflag.h"
 #include "graphics/vec.h"
 
 namespace rasfuzz {
@@ -48,6 +49,18 @@ inline std::vector<LVec2f> ReadPolygon(Input& in) {
     v.emplace_back(x, y);
   }
   return v;
+}
+
+// A transform: six coordinates, the first four (the linear part) scaled by 1/16.
+inline LAffine ReadTransform(Input& in) {
+  LAffine m{};
+  m.m0 = in.Coordinate() / 16;
+  m.m1 = in.Coordinate() / 16;
+  m.m2 = in.Coordinate() / 16;
+  m.m3 = in.Coordinate() / 16;
+  m.m4 = in.Coordinate();
+  m.m5 = in.Coordinate();
+  return m;
 }
 
 }  // namespace rasfuzz

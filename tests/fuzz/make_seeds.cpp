@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -291,6 +292,46 @@ void RasArraySeeds() {
   Write("graphics_ras_array_fuzz", "nested-non-zero", nonZero);
 }
 
+// A coordinate given by its float's bits, five bytes.
+void RawCoordinate(Bytes& out, float v) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &v, sizeof bits);
+  Append(out, {0xC0, static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
+               static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24)});
+}
+
+void RasExactSeeds() {
+  // A scene of each of the test's kinds (the first byte), from a run of random bits.
+  std::uint32_t state = 12345;
+  for (int kind = 0; kind < 5; ++kind) {
+    Bytes bytes{static_cast<std::uint8_t>(kind)};
+    for (int i = 0; i < 96; ++i) {
+      state = state * 1664525u + 1013904223u;
+      bytes.push_back(static_cast<std::uint8_t>(state >> 24));
+    }
+    Write("graphics_ras_exact_fuzz", "kind-" + std::to_string(kind), bytes);
+  }
+  // Triangles given vertex by vertex (the first byte 5; the whole picture as the
+  // clip, no transform): edges cut at a side of the picture next to a sample line.
+  struct Given {
+    const char* name;
+    float v[6];
+  };
+  const Given given[] = {
+      {"far-left-near-level", {-983000023040.0f, -0.34374988f, 18899, 0.65625012f, 18899, 30.65625f}},
+      {"far-left-half-sample", {-157333241987072.0f, 1.1250001f, 6044531.5f, 1.6250001f, 6044531.5f, 13.992951f}},
+      {"near-left-four-steps", {-11726.375f, 0.65625f, 16384, 0.65625024f, 0, 30}},
+      {"far-right-on-sample-line", {10, 5.0625f, 1e12f, 6.0625f, 10, 20}},
+      {"far-both-ways-on-sample-line", {-1e12f, 4.5625f, 1e12f, 5.5625f, 32, 40}},
+      {"near-right-one-step", {10, 5.0625f, 300, 5.0625005f, 10, 20}},
+  };
+  for (const Given& g : given) {
+    Bytes bytes{5, 1, 0, 3};
+    for (const float v : g.v) RawCoordinate(bytes, v);
+    Write("graphics_ras_exact_fuzz", g.name, bytes);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -309,5 +350,6 @@ int main(int argc, char** argv) {
   CodecSeeds();
   RasSeeds();
   RasArraySeeds();
+  RasExactSeeds();
   return g_failures == 0 ? 0 : 1;
 }

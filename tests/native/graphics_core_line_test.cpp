@@ -49,6 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"vertical at the clip's right edge", 16, 0, 16, 5, {}},
         LineCase{"horizontal at the clip's bottom edge", 0, 12, 5, 12, {}},
         LineCase{"vertical clipped to the rows", 0, -100, 0, 2, {"0,0", "0,1"}},
+        LineCase{"vertical clipped at the bottom row", 3, 9, 3, 40, {"3,9", "3,10", "3,11"}},
         LineCase{"horizontal clipped to the columns",
                  -50,
                  11,

@@ -8,8 +8,9 @@
 
 namespace {
 // Ours, both ways: far above the rounding of the recorded figures and of the
-// reference (below 1e-6 of a level), far below what one changed sample
-// position does to a workload (1% and more of its mean error).
+// reference (below 1e-6 of a level), below what two neighbouring sample
+// positions swapped do to some workloads' mean error, and nothing else (0.3%
+// to 1.9% of it: the gate's own check, --gate-fault=neighbours).
 constexpr double kOursMeanShare = 0.002;
 constexpr double kOursMeanLevels = 0.005;
 constexpr double kOursMaxLevels = 0.5;

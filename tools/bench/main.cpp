@@ -14,7 +14,8 @@
 // there as a PNG; --gate-record=FILE writes the figures of this run as the new
 // record. The gate's own checks draw our fills wrong on purpose, pictures it
 // must refuse: --gate-shift=PIXELS moves them right by that much,
-// --gate-fault=offsets draws them with two 16-sample offsets swapped and
+// --gate-fault=offsets draws them with two 16-sample offsets swapped,
+// --gate-fault=neighbours with two neighbouring 32-sample offsets swapped and
 // --gate-fault=rule under the other fill rule. Then Google Benchmark times
 // every workload and library in CPU time, and a table prints per workload each
 // library's median time, its spread, its edge error, and our time against
@@ -65,9 +66,13 @@
 #endif
 
 // FaultyOffsetsMakeOurs: MakeOurs over the library's rasterizer built with two
-// of its 16-sample offsets swapped (the gate's own check, --gate-fault=offsets).
+// of its 16-sample offsets swapped (the gate's own check, --gate-fault=offsets);
+// FaultyNeighboursMakeOurs: with two neighbouring 32-sample offsets swapped
+// (--gate-fault=neighbours), which moves only some workloads' mean error.
 std::unique_ptr<Backend> FaultyOffsetsMakeOurs(const Pixels& pixels, const std::string& name, unsigned areaMode,
                                                unsigned fineMode, float shiftX);
+std::unique_ptr<Backend> FaultyNeighboursMakeOurs(const Pixels& pixels, const std::string& name, unsigned areaMode,
+                                                  unsigned fineMode, float shiftX);
 
 namespace {
 constexpr int kWidth = 972;
@@ -401,8 +406,8 @@ int main(int argc, char** argv) {
       shift = std::strtof(argv[i] + 13, nullptr);
     } else if (std::strncmp(argv[i], "--gate-fault=", 13) == 0) {
       fault = argv[i] + 13;
-      if (fault != "rule" && fault != "offsets") {
-        std::fprintf(stderr, "graphics_bench: --gate-fault takes rule or offsets\n");
+      if (fault != "rule" && fault != "offsets" && fault != "neighbours") {
+        std::fprintf(stderr, "graphics_bench: --gate-fault takes rule, offsets or neighbours\n");
         return 2;
       }
     } else if (std::strncmp(argv[i], "--gate-errors=", 14) == 0) {
@@ -448,6 +453,8 @@ int main(int argc, char** argv) {
         backend = MakeOurs(target, name, m.first ^ LRasEdgeFlag::kModeNonZero, m.second ^ LRasEdgeFlag::kModeNonZero, shift);
       } else if (fault == "offsets") {
         backend = FaultyOffsetsMakeOurs(target, name, m.first, m.second, shift);
+      } else if (fault == "neighbours") {
+        backend = FaultyNeighboursMakeOurs(target, name, m.first, m.second, shift);
       } else {
         backend = MakeOurs(target, name, m.first, m.second, shift);
       }

@@ -123,7 +123,10 @@ void PanelFrames(Tally& tally) {
 // LRasEdgeFlag::kNearLimit, where the baseline's single precision converts
 // edges right and the library converts them as it did: beyond it the baseline
 // draws far vertices wrong and the library right (graphics_ras_far_test.cpp
-// pins that), which is no matter of speed work.
+// pins that), which is no matter of speed work. The library also draws right,
+// unlike the baseline, an edge cut at a clip side that rises by less than 1e-7
+// times its run between a sample line and the side (graphics_ras_exact_test.cpp);
+// these pictures make none.
 class Random {
  public:
   explicit Random(std::uint32_t seed) : m_rng(seed) {}

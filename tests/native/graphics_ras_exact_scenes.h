@@ -1,0 +1,330 @@
+// Random polygons of the kinds that strain the rasterizer's edge conversion,
+// and their check against the exact point-sampling reference
+// (graphics_ras_point_reference.h) in every mode through both interfaces. The
+// native test draws scenes from a seeded engine; the fuzz target beside the
+// other fuzzers draws them from its input bytes, for longer runs.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/ras_array.h"
+#include "graphics/rasedgeflag.h"
+#include "graphics/rect.h"
+#include "graphics/render_buffer.h"
+#include "graphics/vec.h"
+#include "tests/native/graphics_ras_canvas.h"
+#include "tests/native/graphics_ras_point_reference.h"
+
+namespace rasexact {
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 48;
+constexpr LArgb kBlack = 0xFF000000u;
+constexpr LArgb kWhite = 0xFFFFFFFFu;
+
+// What is drawn: polygons as given to the rasterizer, the transform it is
+// given with them, and the clip of the free functions (the object draws into
+// the whole picture).
+struct Scene {
+  const char* kind = "";
+  std::vector<std::vector<LVec2f>> polygons;
+  bool transformed = false;
+  LAffine transform{};
+  LRect clip{0, 0, kWidth, kHeight};
+};
+
+// The kinds of polygon a scene is made of.
+enum class Kind {
+  kNear,         // every vertex near the picture
+  kFar,          // some vertices 1e4 to 1e15 away, either sign on either axis
+  kNearLevel,    // edges whose ends lie a few float steps apart in y, often far apart in x
+  kOnLines,      // vertices on sample lines, or a few float steps off them
+  kTransformed,  // vertices far away, carried near the picture by a transform (or the reverse)
+  kCount
+};
+inline const char* KindName(Kind kind) {
+  switch (kind) {
+    case Kind::kNear: return "near";
+    case Kind::kFar: return "far";
+    case Kind::kNearLevel: return "near-level";
+    case Kind::kOnLines: return "on sample lines";
+    case Kind::kTransformed: return "transformed";
+    default: return "?";
+  }
+}
+
+// Numbers drawn from a source of random bits: anything with a
+// std::uint32_t Bits() member.
+template <class Source>
+class Draw {
+ public:
+  explicit Draw(Source& source) : m_source(source) {}
+
+  int Below(int n) { return static_cast<int>(m_source.Bits() % static_cast<std::uint32_t>(n)); }
+  bool Chance(int inN) { return Below(inN) == 0; }
+  double Unit() { return m_source.Bits() / 4294967296.0; }
+  double Between(double lo, double hi) { return lo + (hi - lo) * Unit(); }
+
+  // A coordinate between lo and hi on a grid of 2^-bits, for a random bits
+  // (sometimes whole pixels, sometimes as fine as a float near the picture).
+  float Near(double lo, double hi) {
+    static const int kGrids[] = {0, 2, 6, 10, 16, 20};
+    const double grid = std::ldexp(1.0, kGrids[Below(6)]);
+    return static_cast<float>(std::round(Between(lo, hi) * grid) / grid);
+  }
+  float NearX() { return Near(-8, kWidth + 8); }
+  float NearY() { return Near(-8, kHeight + 8); }
+  // 10^4 to 10^15, either sign.
+  float Far() {
+    const float v = static_cast<float>(std::pow(10.0, Between(4, 15)));
+    return Chance(2) ? -v : v;
+  }
+  // Up to `steps` float steps from v, either way.
+  float Steps(float v, int steps) {
+    const int k = Below(2 * steps + 1) - steps;
+    for (int i = 0; i < k; ++i) v = std::nextafter(v, INFINITY);
+    for (int i = 0; i > k; --i) v = std::nextafter(v, -INFINITY);
+    return v;
+  }
+  // A sample line of some sample count, in or just around the picture's rows.
+  float SampleLine() {
+    const int samples = 4 << Below(4);
+    const int line = Below((kHeight + 2) * samples) - samples;
+    return static_cast<float>((line + 0.5) / samples);
+  }
+
+ private:
+  Source& m_source;
+};
+
+template <class Source>
+std::vector<LVec2f> MakePolygon(Draw<Source>& d, Kind kind) {
+  std::vector<LVec2f> p;
+  switch (kind) {
+    case Kind::kNear: {
+      const int n = 3 + d.Below(7);
+      for (int i = 0; i < n; ++i) p.emplace_back(d.NearX(), d.NearY());
+      break;
+    }
+    case Kind::kFar: {
+      const int n = 3 + d.Below(5);
+      for (int i = 0; i < n; ++i) {
+        const int what = i == 0 ? 0 : (i == 1 ? 1 + d.Below(3) : d.Below(4));
+        const float x = what == 1 || what == 3 ? d.Far() : d.NearX();
+        const float y = what == 2 || what == 3 ? d.Far() : d.NearY();
+        p.emplace_back(x, y);
+      }
+      break;
+    }
+    case Kind::kNearLevel: {
+      // An edge that rises or falls by a hair, with its ends left and right of
+      // the picture, inside it or far away, and one or two vertices to close it.
+      const float y = d.Chance(2) ? d.SampleLine() : d.NearY();
+      const float a = d.Steps(y, 4);
+      const float b = d.Chance(3) ? d.Steps(y, 8) : static_cast<float>(y + d.Between(-3e-7, 3e-7));
+      const auto x = [&d]() { return d.Chance(3) ? d.Far() : (d.Chance(2) ? d.Near(-40, kWidth + 40) : d.NearX()); };
+      p.emplace_back(x(), a);
+      p.emplace_back(x(), b);
+      p.emplace_back(d.NearX(), d.NearY());
+      if (d.Chance(2)) p.emplace_back(d.NearX(), d.Chance(2) ? d.Steps(y, 8) : d.NearY());
+      break;
+    }
+    case Kind::kOnLines: {
+      const int n = 3 + d.Below(4);
+      for (int i = 0; i < n; ++i) {
+        const float y = d.Steps(d.SampleLine(), d.Chance(2) ? 0 : 3);
+        p.emplace_back(d.Chance(4) ? d.Far() : d.NearX(), y);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return p;
+}
+
+// A scene of one or two polygons of the kind; the second one, when there is
+// one, of any kind. Half of the scenes give the free functions a part of the
+// picture as their clip.
+template <class Source>
+Scene MakeScene(Source& source, Kind kind) {
+  Draw<Source> d(source);
+  Scene scene;
+  scene.kind = KindName(kind);
+  if (kind == Kind::kTransformed) {
+    // A rotation and scale, and a translation that carries vertices around
+    // (-t, -t) near the picture; the vertices are found from the picture's
+    // side in double precision, so the transform's single precision rounds
+    // them as it will.
+    const double angle = d.Between(0, 6.283185307179586);
+    const double scale = d.Chance(3) ? 1.0 : std::pow(10.0, d.Between(-1, 3));
+    const double t = std::pow(10.0, d.Between(3, 12)) * (d.Chance(2) ? -1 : 1);
+    const double a = scale * std::cos(angle);
+    const double b = scale * std::sin(angle);
+    scene.transformed = true;
+    scene.transform = {static_cast<float>(a), static_cast<float>(b), static_cast<float>(-b),
+                       static_cast<float>(a), static_cast<float>(t), static_cast<float>(-t)};
+    const LAffine& m = scene.transform;
+    const double det = static_cast<double>(m.m0) * m.m3 - static_cast<double>(m.m1) * m.m2;
+    std::vector<LVec2f> p;
+    const int n = 3 + d.Below(5);
+    for (int i = 0; i < n; ++i) {
+      // The picture's point (u, v), or now and then one far outside it.
+      const double u = d.Chance(5) ? d.Far() / 1e3 : d.NearX();
+      const double v = d.Chance(5) ? d.Far() / 1e3 : d.NearY();
+      const double du = u - m.m4;
+      const double dv = v - m.m5;
+      p.emplace_back(static_cast<float>((m.m3 * du - m.m2 * dv) / det), static_cast<float>((m.m0 * dv - m.m1 * du) / det));
+    }
+    scene.polygons.push_back(p);
+  } else {
+    scene.polygons.push_back(MakePolygon(d, kind));
+    if (d.Chance(3)) scene.polygons.push_back(MakePolygon(d, static_cast<Kind>(d.Below(4))));
+  }
+  if (d.Chance(2)) {
+    const int x1 = d.Below(kWidth - 1);
+    const int y1 = d.Below(kHeight - 1);
+    scene.clip = {x1, y1, x1 + 1 + d.Below(kWidth - x1), y1 + 1 + d.Below(kHeight - y1)};
+  }
+  return scene;
+}
+
+// The polygons as the rasterizer works on them: transformed, in single
+// precision, as the rasterizer transforms them.
+inline std::vector<std::vector<LVec2f>> Placed(const Scene& scene) {
+  if (!scene.transformed) return scene.polygons;
+  const LAffine& m = scene.transform;
+  std::vector<std::vector<LVec2f>> out;
+  for (const auto& polygon : scene.polygons) {
+    std::vector<LVec2f> p;
+    for (const LVec2f& v : polygon) p.emplace_back(m.m0 * v.x + m.m2 * v.y + m.m4, m.m1 * v.x + m.m3 * v.y + m.m5);
+    out.push_back(p);
+  }
+  return out;
+}
+
+// Whether the reference can hold the scene exactly (the kinds above almost
+// always give such scenes).
+inline bool Checkable(const Scene& scene) { return rasref::Representable(Placed(scene)); }
+
+// The sample count of a pixel of white drawn on black: its blue channel is
+// floor(255 n / N).
+inline int SamplesOf(LArgb pixel, int samples) {
+  return static_cast<int>(std::ceil((pixel & 0xFFu) * samples / 255.0));
+}
+
+// Compares a picture with the reference within the clip, and checks that
+// nothing outside it was touched; "" when they agree, else the first difference.
+inline std::string Compare(const std::vector<LArgb>& picture, const rasref::Reference& ref, bool nonZero, int samples,
+                           const LRect& clip) {
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const LArgb pixel = picture[static_cast<std::size_t>(y) * kWidth + x];
+      const auto at = [x, y] { return " at " + std::to_string(x) + "," + std::to_string(y); };
+      if (x < clip.x1 || x >= clip.x2 || y < clip.y1 || y >= clip.y2) {
+        if (pixel != kBlack) return "drawn outside the clip" + at();
+        continue;
+      }
+      const int n = SamplesOf(pixel, samples);
+      const rasref::PixelCount& want = ref.At(x, y, nonZero);
+      if (pixel != rastest::LerpChannels(kWhite, kBlack, static_cast<unsigned>(n), static_cast<unsigned>(samples))) {
+        return "not a sample count" + at();
+      }
+      if (n < want.covered || n > want.covered + want.either) {
+        return std::to_string(n) + " of " + std::to_string(samples) + " samples" + at() + ", the reference " +
+               std::to_string(want.covered) +
+               (want.either > 0 ? " to " + std::to_string(want.covered + want.either) : "");
+      }
+    }
+  }
+  return "";
+}
+
+// The two interfaces, each kept for a scene's renders.
+class Interfaces {
+ public:
+  Interfaces() : m_context(std::make_unique<LRasArrayContext>()) {}
+  ~Interfaces() { LRasArrayFree(m_context.get()); }
+  Interfaces(const Interfaces&) = delete;
+  Interfaces& operator=(const Interfaces&) = delete;
+
+  // The scene drawn by LRasEdgeFlag over the whole picture, in the mode;
+  // nothing when it drew outside the picture.
+  std::vector<LArgb> DrawWithObject(const Scene& scene, unsigned mode) {
+    rastest::Canvas canvas(kWidth, kHeight, kBlack);
+    m_object.Attach(canvas.Buffer());
+    m_object.SetMode(mode);
+    for (const auto& p : scene.polygons) rastest::Add(m_object, p, scene.transformed ? &scene.transform : nullptr);
+    m_object.Render(kWhite);
+    m_object.Attach(nullptr);
+    if (!canvas.MarginsIntact()) return {};
+    return canvas.Pixels();
+  }
+
+  // The scene drawn by the free functions of the mode's rule and sample
+  // count, over the scene's clip.
+  std::vector<LArgb> DrawWithFunctions(const Scene& scene, const rastest::ModeCase& mode) {
+    const int index = LRasEdgeFlag::ModeIndex(mode.mode);
+    std::vector<LArgb> picture(static_cast<std::size_t>(kWidth) * kHeight, kBlack);
+    for (const auto& p : scene.polygons) {
+      g_rasArrayFuncs.add[index](m_context.get(), scene.clip.x1, scene.clip.y1, scene.clip.x2, scene.clip.y2,
+                                 p.data(), static_cast<int>(p.size()), scene.transformed ? &scene.transform : nullptr);
+    }
+    g_rasArrayFuncs.render[index](m_context.get(), picture.data(), kWidth * static_cast<int>(sizeof(LArgb)), kWhite);
+    return picture;
+  }
+
+ private:
+  LRasEdgeFlag m_object;
+  std::unique_ptr<LRasArrayContext> m_context;
+};
+
+// The scene in every mode through both interfaces against the reference; ""
+// when every pixel agrees, else what differs first. The scene must be Checkable.
+inline std::string CheckScene(const Scene& scene) {
+  const std::vector<std::vector<LVec2f>> placed = Placed(scene);
+  Interfaces draw;
+  for (int samples = 4; samples <= 32; samples *= 2) {
+    const rasref::Reference ref = rasref::PointSample(placed, samples, kWidth, kHeight);
+    for (const rastest::ModeCase& mode : rastest::kAllModes) {
+      if (mode.samples != samples) continue;
+      const std::string name = std::string(mode.nonZero ? "non-zero " : "even-odd ") + std::to_string(samples);
+      const std::vector<LArgb> object = draw.DrawWithObject(scene, mode.mode);
+      if (object.empty()) return name + ", LRasEdgeFlag: drawn outside the buffer";
+      std::string diff = Compare(object, ref, mode.nonZero, samples, LRect{0, 0, kWidth, kHeight});
+      if (!diff.empty()) return name + ", LRasEdgeFlag: " + diff;
+      diff = Compare(draw.DrawWithFunctions(scene, mode), ref, mode.nonZero, samples, scene.clip);
+      if (!diff.empty()) return name + ", free functions: " + diff;
+    }
+  }
+  return "";
+}
+
+// A scene's vertices, transform and clip, to reproduce it.
+inline std::string Describe(const Scene& scene) {
+  char text[160];
+  std::string out = std::string(scene.kind) + " scene;";
+  for (const auto& p : scene.polygons) {
+    out += " polygon";
+    for (const LVec2f& v : p) {
+      std::snprintf(text, sizeof text, " (%.9g, %.9g)", v.x, v.y);
+      out += text;
+    }
+    out += ";";
+  }
+  if (scene.transformed) {
+    const LAffine& m = scene.transform;
+    std::snprintf(text, sizeof text, " transform %.9g %.9g %.9g %.9g %.9g %.9g;", m.m0, m.m1, m.m2, m.m3, m.m4, m.m5);
+    out += text;
+  }
+  std::snprintf(text, sizeof text, " clip %d %d %d %d", scene.clip.x1, scene.clip.y1, scene.clip.x2, scene.clip.y2);
+  return out + text;
+}
+
+}  // namespace rasexact

@@ -1,0 +1,121 @@
+// The rasterizer against an exact point-sampling reference of its own
+// (graphics_ras_point_reference.h), in every mode through both interfaces:
+// constructed polygons whose edges once came out a sample off across a row, and
+// seeded random polygons of the kinds that strain the edge conversion. Every
+// pixel must hold the samples the reference counts, but for samples within
+// rasref::kTolerance of an edge.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "graphics/init.h"
+#include "tests/native/graphics_ras_exact_scenes.h"
+#include "tests/native/graphics_ras_point_reference.h"
+
+namespace {
+
+using rasexact::kHeight;
+using rasexact::kWidth;
+using rasexact::Scene;
+
+// A polygon of a few vertices, in 64 x 48 pixels, and the pixels it covers
+// partly: in row `row`, columns `from` to `to`, `covered` of `samples` samples.
+struct ConstructedCase {
+  const char* name;
+  std::vector<LVec2f> polygon;
+  int samples;
+  int row, from, to;
+  int covered;
+};
+
+// Edges cut at a side of the picture where that side's crossing lies within
+// the 1e-7 allowance of a sample line. Near-level edges from far left (1-3):
+// the line before the cut crossed the picture's left side far outside the
+// range 14.18 fixed point holds (98,284 pixels left in the first) and wrapped
+// to a column inside it. Edges that leave through the right side just below a
+// vertex on a sample line (4-6): that line went to the right side's vertical
+// piece, although the edge crosses it inside the picture.
+const ConstructedCase kConstructed[] = {
+    {"FarLeftNearLevel", {{-983000023040.0f, -0.34374988f}, {18899, 0.65625012f}, {18899, 30.65625f}}, 16, 0, 0, 19, 5},
+    {"FarLeftHalfSample", {{-157333241987072.0f, 1.1250001f}, {6044531.5f, 1.6250001f}, {6044531.5f, 13.992951f}}, 4, 1, 0, 63, 1},
+    {"NearLeftFourSteps", {{-11726.375f, 0.65625f}, {16384, 0.65625024f}, {0, 30}}, 16, 0, 0, 63, 5},
+    {"FarRightOnSampleLine", {{10, 5.0625f}, {1e12f, 6.0625f}, {10, 20}}, 8, 5, 10, 63, 7},
+    {"FarBothWaysOnSampleLine", {{-1e12f, 4.5625f}, {1e12f, 5.5625f}, {32, 40}}, 8, 5, 0, 63, 7},
+    {"NearRightOneStep", {{10, 5.0625f}, {300, 5.0625005f}, {10, 20}}, 8, 5, 10, 63, 7},
+};
+
+class RasConstructedTest : public ::testing::TestWithParam<ConstructedCase> {
+ protected:
+  void SetUp() override { LInit(); }
+};
+
+TEST_P(RasConstructedTest, EveryModeAgreesWithThePointSamples) {
+  const ConstructedCase& c = GetParam();
+  Scene scene;
+  scene.kind = c.name;
+  scene.polygons = {c.polygon};
+  ASSERT_TRUE(rasexact::Checkable(scene));
+  // The reference itself: the pixels the case is about hold `covered` samples.
+  const rasref::Reference ref = rasref::PointSample(scene.polygons, c.samples, kWidth, kHeight);
+  for (const bool nonZero : {false, true}) {
+    for (int x = c.from; x <= c.to; ++x) {
+      const rasref::PixelCount& p = ref.At(x, c.row, nonZero);
+      ASSERT_EQ(p.covered, c.covered) << "reference at " << x << "," << c.row;
+      ASSERT_EQ(p.either, 0) << "reference at " << x << "," << c.row;
+    }
+  }
+  EXPECT_EQ(rasexact::CheckScene(scene), "") << rasexact::Describe(scene);
+}
+
+std::string CaseName(const ::testing::TestParamInfo<ConstructedCase>& param) { return param.param.name; }
+INSTANTIATE_TEST_SUITE_P(Edges, RasConstructedTest, ::testing::ValuesIn(kConstructed), CaseName);
+
+// Seeded random scenes of each kind: a few hundred scenes here, in seconds;
+// the fuzz target graphics_ras_exact_fuzz runs the same comparison for longer.
+class EngineSource {
+ public:
+  explicit EngineSource(std::uint64_t seed) : m_engine(seed) {}
+  std::uint32_t Bits() { return static_cast<std::uint32_t>(m_engine()); }
+
+ private:
+  std::mt19937_64 m_engine;
+};
+
+class RasRandomSceneTest : public ::testing::TestWithParam<rasexact::Kind> {
+ protected:
+  void SetUp() override { LInit(); }
+};
+
+TEST_P(RasRandomSceneTest, EveryModeAgreesWithThePointSamples) {
+  constexpr int kScenes = 60;
+  EngineSource source(0x5eed0000u + static_cast<std::uint64_t>(GetParam()));
+  int checked = 0;
+  for (int i = 0; i < kScenes; ++i) {
+    const Scene scene = rasexact::MakeScene(source, GetParam());
+    if (!rasexact::Checkable(scene)) continue;
+    ++checked;
+    const std::string diff = rasexact::CheckScene(scene);
+    ASSERT_EQ(diff, "") << "scene " << i << ": " << rasexact::Describe(scene);
+  }
+  // The kinds give scenes the reference holds exactly, nearly always.
+  EXPECT_GE(checked, kScenes * 9 / 10);
+}
+
+// The kind's name in letters only: near, far, nearlevel, onsamplelines, transformed.
+std::string KindName(const ::testing::TestParamInfo<rasexact::Kind>& param) {
+  std::string name;
+  for (const char ch : std::string(rasexact::KindName(param.param))) {
+    if (std::isalpha(static_cast<unsigned char>(ch)) != 0) name += ch;
+  }
+  return name;
+}
+INSTANTIATE_TEST_SUITE_P(Kinds, RasRandomSceneTest,
+                         ::testing::Values(rasexact::Kind::kNear, rasexact::Kind::kFar, rasexact::Kind::kNearLevel,
+                                           rasexact::Kind::kOnLines, rasexact::Kind::kTransformed),
+                         KindName);
+
+}  // namespace
