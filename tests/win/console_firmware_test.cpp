@@ -217,7 +217,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HeaderCase{"RandomBytes", &RandomFile, L"下载失败3", 0, LoaderEnd::Untouched},
         HeaderCase{"StatesNothing", [] { return FirmwareFileStating(0, 5000); }, L"下载失败3", 0, LoaderEnd::Untouched},
-        HeaderCase{"EmptyPayload", [] { return FirmwareFileOf(0); }, L"下载失败3", 0, LoaderEnd::Untouched},
         // The stated length ends at a block's end, and the console sends the next block.
         HeaderCase{"StatesTheFirstBlockOnly", [] { return FirmwareFileStating(1024, 5000); }, L"写入失败！", 1,
                    LoaderEnd::Void},
@@ -261,27 +260,50 @@ TEST_F(ConsoleFirmware, UnpluggedMidDownloadIsNoSuccess) {
   ExpectLinkResumed();
 }
 
-TEST_F(ConsoleFirmware, FilesTheBuffersCannotHoldAreRefusedWithAReason) {
+// Files the download cannot take are refused in the file checks, each with its reason, before
+// the loader is woken: the amplifier goes on as it was, and the next edit reaches it. A header
+// with nothing behind it would leave the loader waiting for blocks that never come, deaf to
+// every frame and heartbeat.
+TEST_F(ConsoleFirmware, FilesWithNothingToWriteOrTooLargeAreRefusedBeforeTheLoaderWakes) {
   struct Case {
-    std::size_t size;
+    const char* name;
+    Bytes file;
     const wchar_t* message;
   };
   Attach();
   StartConsoleAndSync();
-  for (const Case& c : {Case{FW_FILE_MAX_SIZE + 1, L"固件文件过大!"}, Case{5, L"固件文件不完整!"}}) {
+  const wchar_t* const noPayload = L"固件文件只有文件头,没有可写入的固件!";
+  const Case cases[] = {
+      {"one byte more than the buffers hold", Bytes(FW_FILE_MAX_SIZE + 1, 0x42), L"固件文件过大!"},
+      {"part of a header", Bytes(5, 0x42), L"固件文件不完整!"},
+      {"a header stating a payload that is not there", FirmwareFileStating(5000, 0), noPayload},
+      {"a header stating no payload", FirmwareFileOf(0), noPayload},
+  };
+  std::int16_t level = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     messages_.clear();
-    chosen_ = {Firmware(L"odd.bin", Bytes(c.size, 0x42))};
+    chosen_ = {Firmware(L"odd.bin", c.file)};
     RunDialog(IDC_FW_RUN);
-    EXPECT_EQ(messages_, std::vector<std::wstring>{c.message}) << c.size;
-    EXPECT_EQ(Amp([](EmulatedAmplifier& a) { return a.Loader().HellosSeen(); }), 0u);
+    EXPECT_EQ(messages_, std::vector<std::wstring>{c.message});
+    EXPECT_EQ(Amp([](EmulatedAmplifier& a) { return a.Loader().HellosSeen(); }), 0u) << "the loader was woken";
+    EXPECT_FALSE(Amp([](EmulatedAmplifier& a) { return a.Loader().Running(); }));
+    ExpectLinkResumed();
+    level = static_cast<std::int16_t>(level - 15);
+    g_params.ch[2].level = level;
+    Console().QueueLevel(2);
+    Tick(TIMER_TRANSMIT);
+    EXPECT_EQ(AmplifierImage(0).ch[2].level, level) << "the next edit did not reach the amplifier";
   }
-  // The largest file that fits goes down whole.
-  messages_.clear();
-  const Bytes largest = FirmwareFileOf(FW_FILE_MAX_SIZE - FW_HEADER_SIZE);
-  chosen_ = {Firmware(L"big.bin", largest)};
-  RunDialog(IDC_FW_RUN);
-  EXPECT_EQ(messages_, std::vector<std::wstring>{L"写入成功！"});
-  EXPECT_EQ(Downloaded(), largest);
+  // The largest file that fits, and the smallest with something to write, go down whole.
+  for (const Bytes& file : {FirmwareFileOf(FW_FILE_MAX_SIZE - FW_HEADER_SIZE), FirmwareFileOf(1)}) {
+    SCOPED_TRACE(file.size());
+    messages_.clear();
+    chosen_ = {Firmware(L"fits.bin", file)};
+    RunDialog(IDC_FW_RUN);
+    EXPECT_EQ(messages_, std::vector<std::wstring>{L"写入成功！"});
+    EXPECT_EQ(Downloaded(), file);
+  }
 }
 
 TEST_F(ConsoleFirmware, WithoutADeviceNothingIsSentAndTheUserIsTold) {
