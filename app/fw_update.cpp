@@ -29,7 +29,8 @@ constexpr wchar_t kWritten[] = L"写入成功！";
 
 constexpr wchar_t kFileExt[] = L"BIN";
 constexpr wchar_t kFileInitialName[] = L"*.bin";
-constexpr wchar_t kFileFilter[] = L"Bin Files (*.bin) |*.bin ||";
+// The pattern takes no blank behind it: "*.bin " would match no file.
+constexpr wchar_t kFileFilter[] = L"Bin Files (*.bin) |*.bin||";
 constexpr DWORD kMaxPath = 32768;
 
 // The receive log's bytes that each step clears before it listens.

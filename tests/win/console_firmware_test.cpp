@@ -1,5 +1,10 @@
 // The firmware update against the emulated amplifier's loader: the whole download, the product
 // check, and each fault of the loader or the link ending in its message with the link resumed.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -304,6 +309,70 @@ TEST_F(ConsoleFirmware, FilesWithNothingToWriteOrTooLargeAreRefusedBeforeTheLoad
     EXPECT_EQ(messages_, std::vector<std::wstring>{L"写入成功！"});
     EXPECT_EQ(Downloaded(), file);
   }
+}
+
+// What the real file dialog lists, read from it while it is open, then cancelled: the names in
+// its list of files. Runs on a thread timer, which the dialog's own message loop dispatches.
+struct FileListReader {
+  static inline std::vector<std::wstring> listed;
+  static inline bool seen = false;
+  static inline int looks = 0;
+
+  static void CALLBACK Look(HWND, UINT, UINT_PTR, DWORD) {
+    HWND list = nullptr;
+    HWND dialog = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM found) {
+      HWND view = FindWindowExW(w, nullptr, L"SHELLDLL_DefView", nullptr);
+      if (view != nullptr && IsWindowVisible(w)) *reinterpret_cast<HWND*>(found) = w;
+      return TRUE;
+    }, reinterpret_cast<LPARAM>(&dialog));
+    if (dialog == nullptr) return;
+    list = FindWindowExW(FindWindowExW(dialog, nullptr, L"SHELLDLL_DefView", nullptr), nullptr, L"SysListView32", nullptr);
+    const int count = list != nullptr ? static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)) : 0;
+    // The folder is read as the view opens; a few looks more allow for a view that fills later.
+    if (count == 0 && ++looks < 10) return;
+    for (int i = 0; i < count; ++i) {
+      wchar_t name[MAX_PATH] = {};
+      LVITEMW item{};
+      item.iSubItem = 0;
+      item.pszText = name;
+      item.cchTextMax = MAX_PATH;
+      SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+      listed.push_back(name);
+    }
+    seen = true;
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  }
+};
+
+// The file dialog itself, as the user meets it: opened in a folder of firmware files and others,
+// it lists the firmware files, each by its name.
+TEST_F(ConsoleFirmware, TheFileDialogListsTheFirmwareFilesOfItsFolder) {
+  Attach();
+  StartConsoleAndSync();
+  for (const wchar_t* name : {L"fw_v2.bin", L"QX902_v3.bin", L"notes.txt"}) Firmware(name, FirmwareFileOf(100));
+  wchar_t previous[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, previous);
+  ASSERT_TRUE(SetCurrentDirectoryW(dir_.c_str()));
+  SetFileDialogHook({});
+  FileListReader::listed.clear();
+  FileListReader::seen = false;
+  FileListReader::looks = 0;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 50, &FileListReader::Look);
+  RunDialog(IDC_FW_RUN);
+  KillTimer(nullptr, timer);
+  SetCurrentDirectoryW(previous);
+  ASSERT_TRUE(FileListReader::seen) << "no file dialog came up";
+  std::vector<std::wstring> names;
+  for (const std::wstring& shown : FileListReader::listed) {
+    // The list may leave the known extensions out of the names it shows.
+    names.push_back(shown.size() > 4 && shown.compare(shown.size() - 4, 4, L".bin") == 0 ? shown.substr(0, shown.size() - 4) : shown);
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"QX902_v3", L"fw_v2"}));
+  EXPECT_TRUE(messages_.empty()) << "a cancelled choice ends the update without a word";
+  EXPECT_EQ(Amp([](EmulatedAmplifier& a) { return a.Loader().HellosSeen(); }), 0u);
+  ExpectLinkResumed();
 }
 
 TEST_F(ConsoleFirmware, WithoutADeviceNothingIsSentAndTheUserIsTold) {
