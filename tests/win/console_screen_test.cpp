@@ -334,6 +334,47 @@ TEST_F(ConsoleScreen, ShorterTextsLeaveNoDigitsBehind) {
   }
 }
 
+// The status line when the link goes and comes back: each new text on a line repainted whole,
+// in the new colours, nothing of the text before it or of its colour left beside it.
+TEST_F(ConsoleScreen, TheStatusLineRepaintsWholeWhenItsTextChanges) {
+  StartShown(true);
+  CMic& console = Console();
+  const HWND dialog = console.m_hWnd;
+  const RECT line = screen::RectIn(dialog, IDC_STATUS);
+  auto pixelsOf = [&](COLORREF colour) {
+    const screen::Picture shown = screen::Picture::Of(dialog, &line);
+    int n = 0;
+    for (int y = line.top; y < line.bottom; ++y) {
+      for (int x = line.left; x < line.right; ++x) n += shown.At(x, y) == colour ? 1 : 0;
+    }
+    return n;
+  };
+  auto expectWhole = [&](const wchar_t* text, COLORREF before, const char* after) {
+    Tick(TIMER_TRANSMIT);
+    Pump();
+    ASSERT_EQ(Text(IDC_STATUS), text) << after;
+    EXPECT_EQ(pixelsOf(before), 0) << "the colour before " << after << " is left on the line";
+    EXPECT_GT(pixelsOf(console.m_status.GetBkColor()), 0) << after;
+    const std::vector<std::string> leftovers = screen::Leftovers(dialog, {{line, "status line"}});
+    EXPECT_TRUE(leftovers.empty()) << "after " << after << screen::Report(leftovers);
+  };
+  Tick(TIMER_TRANSMIT);
+  Pump();
+  ASSERT_EQ(Text(IDC_STATUS), L" M1 连接成功 ");
+  const COLORREF connected = console.m_status.GetBkColor();
+  ASSERT_GT(pixelsOf(connected), 0);
+
+  backend_.Unplug(0);
+  ASSERT_TRUE(PumpUntil([&] { return !console.Device().IsOpen(); }));
+  expectWhole(L"  连接 失败   ", connected, "the unplug");
+  const COLORREF lost = console.m_status.GetBkColor();
+
+  backend_.Plug(0);
+  ASSERT_TRUE(PumpUntil([&] { return console.Device().IsOpen(); }));
+  FetchImageThroughConnectTimer();
+  expectWhole(L" M1 连接成功 ", lost, "plugging back in");
+}
+
 // The delay edits show their longest texts whole in both units, and a value typed into one
 // stays whole in view however it is typed.
 TEST_F(ConsoleScreen, DelayBoxesShowTheirLongestTextsAndTypedValuesWhole) {
