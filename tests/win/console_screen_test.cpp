@@ -591,6 +591,98 @@ TEST_F(ConsoleLegibility, AFocusedReadOnlyBoxShowsItsSteppedTextWhole) {
   }
 }
 
+// A delay box that has the focus, after a typed value and Enter and after steps by the keys: its
+// caret, lit or not, stands on no pixel of the text and reaches no lower than the text, and the
+// text stands whole; a box the focus has left keeps no mark of the caret.
+TEST_F(ConsoleLegibility, AFocusedDelayBoxKeepsItsCaretClearOfTheText) {
+  StartShown(false);
+  PresetShown([](ParamImage& p) {
+    for (ChannelRecord& ch : p.ch) ch.delay = 100;
+  });
+  ASSERT_EQ(g_delayUnit, DELAY_UNIT_CM);
+  const HWND dialog = Console().m_hWnd;
+  auto post = [](HWND to, UINT message, WPARAM w, LPARAM l) {
+    PostMessageW(to, message, w, l);
+    PumpThroughLoop();
+  };
+  auto press = [&](UINT key) { post(GetFocus(), WM_KEYDOWN, key, 1); };
+  auto focusedDelay = [&]() -> int {
+    for (int id : g_idDelay) {
+      if (GetFocus() == Item(id)) return id;
+    }
+    return 0;
+  };
+  auto expectCaretClear = [&](const char* after) {
+    SCOPED_TRACE(after);
+    const int id = focusedDelay();
+    ASSERT_NE(id, 0) << "no delay box has the focus";
+    Pump();
+    const HWND box = Item(id);
+    const RECT place = screen::RectIn(dialog, id);
+    HideCaret(box);
+    ShowCaret(box);
+    const screen::Picture lit = screen::Picture::Of(dialog, &place);
+    ASSERT_TRUE(HideCaret(box)) << "the box shows no caret";
+    const screen::Picture hidden = screen::Picture::Of(dialog, &place);
+    ShowCaret(box);
+    const screen::TextColours colours = screen::ColoursFor(dialog, id, WM_CTLCOLOREDIT);
+    int caret = 0, onText = 0, textBottom = -1, caretBottom = -1;
+    int textLeft = place.right, caretLeft = place.right;
+    for (int y = place.top; y < place.bottom; ++y) {
+      for (int x = place.left; x < place.right; ++x) {
+        const bool text = screen::LooksLikeInk(hidden.At(x, y), colours.text);
+        if (text) {
+          textBottom = std::max(textBottom, y);
+          textLeft = std::min(textLeft, x);
+        }
+        if (lit.At(x, y) == hidden.At(x, y)) continue;
+        ++caret;
+        caretBottom = std::max(caretBottom, y);
+        caretLeft = std::min(caretLeft, x);
+        onText += text ? 1 : 0;
+      }
+    }
+    const std::string art = screen::Art(lit, place, colours.text);
+    EXPECT_GT(caret, 0) << "no caret is drawn";
+    EXPECT_EQ(onText, 0) << "the caret stands on the text:" << art;
+    EXPECT_LE(caretBottom, textBottom) << "the caret reaches below the text:" << art;
+    if (caretLeft < textLeft) {
+      EXPECT_LT(caretLeft, textLeft - 1) << "the caret before the text touches its first digit:" << art;
+    }
+    ExpectBoxWhole(hidden, {id, Text(id)}, WM_CTLCOLOREDIT, false);
+  };
+  auto expectNoMark = [&](int id, const char* after) {
+    const std::vector<std::string> left =
+        screen::Leftovers(dialog, {{screen::RectIn(dialog, id), "delay box " + std::to_string(id)}});
+    EXPECT_TRUE(left.empty()) << "after " << after << screen::Report(left);
+  };
+
+  const HWND first = Item(g_idDelay[0]);
+  post(first, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 4));
+  post(first, WM_LBUTTONUP, 0, MAKELPARAM(2, 4));
+  ASSERT_EQ(GetFocus(), first);
+  expectCaretClear("a click before the first digit");
+  SendMessageW(first, EM_SETSEL, 0, -1);
+  for (wchar_t c : std::wstring(L"98.75")) post(first, WM_CHAR, c, 1);
+  press(VK_RETURN);
+  ASSERT_NE(Text(g_idDelay[0]), DelayText(100, DELAY_UNIT_CM)) << "the typed value was taken";
+  expectCaretClear("a typed value and Enter");
+  press(VK_UP);
+  expectCaretClear("a step up");
+  for (UINT key : {UINT{VK_RIGHT}, UINT{VK_RIGHT}, UINT{VK_LEFT}}) {
+    const int left = focusedDelay();
+    press(key);
+    ASSERT_NE(focusedDelay(), left);
+    expectNoMark(left, "the focus left the box");
+    press(VK_DOWN);
+    expectCaretClear("a step down");
+  }
+  // The focus leaves the delay boxes for a band's gain.
+  post(Item(g_idGain[2]), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+  post(Item(g_idGain[2]), WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+  for (int id : g_idDelay) expectNoMark(id, "the focus left the delay boxes");
+}
+
 // The delay boxes in both units, with texts from the shortest to the longest: the first digit
 // keeps its left stroke, and no ground of the text's colour stands beside it.
 TEST_F(ConsoleLegibility, DelayBoxesShowTheirFirstDigitWholeInBothUnits) {
