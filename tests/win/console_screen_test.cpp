@@ -701,6 +701,121 @@ TEST_F(ConsoleLegibility, DelayBoxesShowTheirFirstDigitWholeInBothUnits) {
   }
 }
 
+// The delay and level boxes each lie inside the well the background draws for them, as far from
+// its outline on the left as on the right and at the top as at the bottom: no part of a box runs
+// over or past the outline.
+TEST_F(ConsoleScreen, DelayAndLevelBoxesSitInTheMiddleOfTheirWells) {
+  StartShown(false);
+  const HWND dialog = Console().m_hWnd;
+  const screen::Picture shown = screen::Picture::Of(dialog);
+  ASSERT_FALSE(shown.Empty());
+  // The outline is the first pixel out from the box lighter than the well's dark inside.
+  constexpr int kOutlineLightness = 150;
+  constexpr int kFarthest = 6;
+  auto gap = [&](int x, int y, int dx, int dy) {
+    for (int n = 0; n < kFarthest; ++n, x += dx, y += dy) {
+      const COLORREF c = shown.At(x, y);
+      if (GetRValue(c) + GetGValue(c) + GetBValue(c) > kOutlineLightness) return n;
+    }
+    return -1;
+  };
+  std::vector<int> boxes(g_idDelay.begin(), g_idDelay.end());
+  boxes.insert(boxes.end(), g_idLevel.begin(), g_idLevel.end());
+  for (int id : boxes) {
+    SCOPED_TRACE(id);
+    const RECT r = screen::RectIn(dialog, id);
+    const int midX = (r.left + r.right) / 2, midY = (r.top + r.bottom) / 2;
+    const int left = gap(r.left - 1, midY, -1, 0), right = gap(r.right, midY, 1, 0);
+    const int top = gap(midX, r.top - 1, 0, -1), bottom = gap(midX, r.bottom, 0, 1);
+    EXPECT_GE(left, 0) << "no outline left of the box";
+    EXPECT_GE(top, 0) << "no outline above the box";
+    EXPECT_EQ(left, right) << "gaps left and right";
+    EXPECT_EQ(top, bottom) << "gaps above and below";
+  }
+}
+
+// The keyboard help: its text box reaches over the top of the two buttons, which show whole all
+// the same, as they do with the box taken away.
+TEST_F(ConsoleScreen, TheKeyboardHelpShowsItsButtonsWhole) {
+  StartShown(false);
+  Command(ID_MENU_HELP);
+  HWND help = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM found) {
+    wchar_t caption[32] = {};
+    GetWindowTextW(w, caption, 32);
+    if (std::wstring(caption) == L"帮助" && IsWindowVisible(w)) *reinterpret_cast<HWND*>(found) = w;
+    return TRUE;
+  }, reinterpret_cast<LPARAM>(&help));
+  ASSERT_NE(help, nullptr);
+  HWND text = nullptr;
+  for (HWND child = GetWindow(help, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    if ((GetWindowLongW(child, GWL_STYLE) & SS_SUNKEN) != 0) text = child;
+  }
+  ASSERT_NE(text, nullptr);
+  Pump();
+  std::vector<RECT> buttons;
+  for (int id : {IDOK, IDCANCEL}) {
+    RECT r = screen::RectIn(help, id);
+    RECT overlap{};
+    const RECT box = screen::RectIn(help, GetDlgCtrlID(text));
+    ASSERT_TRUE(IntersectRect(&overlap, &r, &box)) << "the text box no longer reaches the button " << id;
+    buttons.push_back(r);
+  }
+  auto pictures = [&] {
+    std::vector<screen::Picture> out;
+    for (const RECT& r : buttons) out.push_back(screen::Picture::Of(help, &r));
+    return out;
+  };
+  // Painted again as they are, then without the text box.
+  RedrawWindow(help, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  const std::vector<screen::Picture> with = pictures();
+  ShowWindow(text, SW_HIDE);
+  RedrawWindow(help, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  const std::vector<screen::Picture> without = pictures();
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    int differing = 0;
+    for (int y = buttons[i].top; y < buttons[i].bottom; ++y) {
+      for (int x = buttons[i].left; x < buttons[i].right; ++x) differing += with[i].At(x, y) != without[i].At(x, y) ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0) << "pixels of button " << i << " covered by the text box";
+  }
+}
+
+// The delay unit box takes the crossover boxes' dark colours, and its text shows in them in
+// either unit: a light text on the dark ground, as the crossovers' do.
+TEST_F(ConsoleScreen, TheDelayUnitBoxShowsItsTextLikeTheCrossoverBoxes) {
+  StartShown(false);
+  const HWND dialog = Console().m_hWnd;
+  const screen::TextColours crossover = screen::ColoursFor(dialog, IDC_XOVER_HP_FAMILY, WM_CTLCOLOREDIT);
+  const screen::TextColours unit = screen::ColoursFor(dialog, IDC_DELAY_UNIT, WM_CTLCOLOREDIT);
+  EXPECT_EQ(unit.text, crossover.text);
+  EXPECT_EQ(unit.back, crossover.back);
+  const HWND combo = Item(IDC_DELAY_UNIT);
+  for (std::uint8_t choice : {DELAY_UNIT_MS, DELAY_UNIT_CM}) {
+    SCOPED_TRACE(choice);
+    SendMessageW(combo, CB_SETCURSEL, choice, 0);
+    Console().SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DELAY_UNIT, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+    Pump();
+    // The field: the combo's face left of its button.
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetComboBoxInfo(combo, &info));
+    RECT field = info.rcItem;
+    MapWindowPoints(combo, dialog, reinterpret_cast<POINT*>(&field), 2);
+    const screen::Picture shown = screen::Picture::Of(dialog, &field);
+    int ground = 0, lit = 0;
+    for (int y = field.top; y < field.bottom; ++y) {
+      for (int x = field.left; x < field.right; ++x) {
+        ground += shown.At(x, y) == crossover.back ? 1 : 0;
+        lit += screen::LooksLikeInk(shown.At(x, y), crossover.text) ? 1 : 0;
+      }
+    }
+    const int all = (field.right - field.left) * (field.bottom - field.top);
+    EXPECT_GT(ground, all / 2) << "the field is not on the dark ground";
+    EXPECT_GT(lit, 0) << "the text never reaches its colour:" << screen::Art(shown, field, crossover.text);
+  }
+}
+
 TEST_F(ConsoleScreen, TheAboutBoxShowsItsIcon) {
   StartShown(false);
   Command(ID_MENU_ABOUT);
