@@ -63,6 +63,15 @@ class ConsoleFirmware : public ScenesFixture {
     EXPECT_EQ(g_txBusy, 0);
   }
 
+  // The file chosen under the name goes down whole, and the user is told so.
+  void ExpectWrittenWhole(const std::wstring& name, const Bytes& file) {
+    messages_.clear();
+    chosen_ = {Firmware(name, file)};
+    RunDialog(IDC_FW_RUN);
+    EXPECT_EQ(messages_, std::vector<std::wstring>{L"写入成功！"});
+    EXPECT_EQ(Downloaded(), file);
+  }
+
   int rangeLow_ = -1, rangeHigh_ = -1, position_ = -1;
   std::wstring version_, shownPath_;
 };
@@ -129,12 +138,7 @@ TEST_F(ConsoleFirmware, TheLoaderVersionFormAndTheProductCodeMustAgree) {
   EXPECT_EQ(version_, L"2018-01-15  QX902A1.2");
   EXPECT_EQ(Amp([](EmulatedAmplifier& a) { return a.Loader().HellosSeen(); }), 0u);
   ExpectLinkResumed();
-
-  messages_.clear();
-  chosen_ = {Firmware(L"QX902_new.bin", file)};
-  RunDialog(IDC_FW_RUN);
-  EXPECT_EQ(messages_, std::vector<std::wstring>{L"写入成功！"});
-  EXPECT_EQ(Downloaded(), file);
+  ExpectWrittenWhole(L"QX902_new.bin", file);
 }
 
 struct FaultCase {
@@ -303,11 +307,7 @@ TEST_F(ConsoleFirmware, FilesWithNothingToWriteOrTooLargeAreRefusedBeforeTheLoad
   // The largest file that fits, and the smallest with something to write, go down whole.
   for (const Bytes& file : {FirmwareFileOf(FW_FILE_MAX_SIZE - FW_HEADER_SIZE), FirmwareFileOf(1)}) {
     SCOPED_TRACE(file.size());
-    messages_.clear();
-    chosen_ = {Firmware(L"fits.bin", file)};
-    RunDialog(IDC_FW_RUN);
-    EXPECT_EQ(messages_, std::vector<std::wstring>{L"写入成功！"});
-    EXPECT_EQ(Downloaded(), file);
+    ExpectWrittenWhole(L"fits.bin", file);
   }
 }
 

@@ -59,6 +59,29 @@ class ConsoleScreen : public ScenesFixture {
   HWND Item(int id) { return GetDlgItem(Console().m_hWnd, id); }
   std::wstring Text(int id) { return screen::TextOf(Console().m_hWnd, id); }
 
+  // A shown window of this thread with the caption, and its first child whose style has the
+  // bits of mask at value.
+  static HWND ShownWindow(const std::wstring& caption) {
+    struct Search {
+      const std::wstring& caption;
+      HWND found;
+    } search{caption, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM param) {
+      auto& s = *reinterpret_cast<Search*>(param);
+      wchar_t text[32] = {};
+      GetWindowTextW(w, text, 32);
+      if (s.caption == text && IsWindowVisible(w)) s.found = w;
+      return TRUE;
+    }, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  }
+  static HWND ChildStyled(HWND parent, LONG mask, LONG value) {
+    for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+      if ((GetWindowLongW(child, GWL_STYLE) & mask) == value) return child;
+    }
+    return nullptr;
+  }
+
   // The link button, answering the direction dialog with OK (left to right).
   void ClickLink() {
     SetModalDialogHook([](CDialog& d) {
@@ -739,18 +762,9 @@ TEST_F(ConsoleScreen, DelayAndLevelBoxesSitInTheMiddleOfTheirWells) {
 TEST_F(ConsoleScreen, TheKeyboardHelpShowsItsButtonsWhole) {
   StartShown(false);
   Command(ID_MENU_HELP);
-  HWND help = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM found) {
-    wchar_t caption[32] = {};
-    GetWindowTextW(w, caption, 32);
-    if (std::wstring(caption) == L"帮助" && IsWindowVisible(w)) *reinterpret_cast<HWND*>(found) = w;
-    return TRUE;
-  }, reinterpret_cast<LPARAM>(&help));
+  const HWND help = ShownWindow(L"帮助");
   ASSERT_NE(help, nullptr);
-  HWND text = nullptr;
-  for (HWND child = GetWindow(help, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-    if ((GetWindowLongW(child, GWL_STYLE) & SS_SUNKEN) != 0) text = child;
-  }
+  const HWND text = ChildStyled(help, SS_SUNKEN, SS_SUNKEN);
   ASSERT_NE(text, nullptr);
   Pump();
   std::vector<RECT> buttons;
@@ -819,18 +833,9 @@ TEST_F(ConsoleScreen, TheDelayUnitBoxShowsItsTextLikeTheCrossoverBoxes) {
 TEST_F(ConsoleScreen, TheAboutBoxShowsItsIcon) {
   StartShown(false);
   Command(ID_MENU_ABOUT);
-  HWND about = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM found) {
-    wchar_t caption[32] = {};
-    GetWindowTextW(w, caption, 32);
-    if (std::wstring(caption) == L"About" && IsWindowVisible(w)) *reinterpret_cast<HWND*>(found) = w;
-    return TRUE;
-  }, reinterpret_cast<LPARAM>(&about));
+  const HWND about = ShownWindow(L"About");
   ASSERT_NE(about, nullptr);
-  HWND icon = nullptr;
-  for (HWND child = GetWindow(about, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-    if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) icon = child;
-  }
+  const HWND icon = ChildStyled(about, SS_TYPEMASK, SS_ICON);
   ASSERT_NE(icon, nullptr);
   EXPECT_NE(SendMessageW(icon, STM_GETICON, 0, 0), 0) << "the template's icon 200 is there";
   Pump();
