@@ -20,6 +20,7 @@ constexpr wchar_t kNoDevice[] = L"设备尚未连接!";
 constexpr wchar_t kVersionFailed[] = L"读版本号失败!";
 constexpr wchar_t kMismatch[] = L"下载失败,软件与硬件版本不一致";
 constexpr wchar_t kFileTooShort[] = L"固件文件不完整!";
+constexpr wchar_t kFileNoPayload[] = L"固件文件只有文件头,没有可写入的固件!";
 constexpr wchar_t kFileTooLong[] = L"固件文件过大!";
 constexpr wchar_t kLoaderSilent[] = L"下载失败2";
 constexpr wchar_t kHeaderRefused[] = L"下载失败3";
@@ -28,7 +29,8 @@ constexpr wchar_t kWritten[] = L"写入成功！";
 
 constexpr wchar_t kFileExt[] = L"BIN";
 constexpr wchar_t kFileInitialName[] = L"*.bin";
-constexpr wchar_t kFileFilter[] = L"Bin Files (*.bin) |*.bin ||";
+// The pattern takes no blank behind it: "*.bin " would match no file.
+constexpr wchar_t kFileFilter[] = L"Bin Files (*.bin) |*.bin||";
 constexpr DWORD kMaxPath = 32768;
 
 // The receive log's bytes that each step clears before it listens.
@@ -263,6 +265,9 @@ CFwUpdate::Step CFwUpdate::LoadFile() {
       return Step::Done;
     case FirmwareFileCheck::TooShort:
       AfxMessageBox(kFileTooShort, MB_OK);
+      return Step::Failed;
+    case FirmwareFileCheck::NoPayload:
+      AfxMessageBox(kFileNoPayload, MB_OK);
       return Step::Failed;
     case FirmwareFileCheck::TooLong:
       AfxMessageBox(kFileTooLong, MB_OK);

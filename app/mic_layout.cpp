@@ -227,8 +227,9 @@ HBRUSH CMic::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
         return BackgroundUnder(dc, wnd);
       }
       if (id == IDC_XOVER_LP_FAMILY || id == IDC_XOVER_LP_SLOPE || id == IDC_XOVER_HP_FAMILY ||
-          id == IDC_XOVER_HP_SLOPE) {
-        // The combo paints its own field whole.
+          id == IDC_XOVER_HP_SLOPE || id == IDC_DELAY_UNIT) {
+        // The combo paints its own field whole. The delay unit's is dark like the crossovers':
+        // on white, the thin strokes of "毫秒" came out faint grey.
         darkText();
         return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
       }

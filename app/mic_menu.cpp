@@ -124,8 +124,10 @@ void CMic::OnMenuHelp() {
   auto window = std::make_unique<HelpWindow>();
   if (!window->Create(IDD_KEY_HELP, this)) return;
   window->m_font.CreatePointFont(kHelpFontTenths, kHelpFontFace);
-  window->m_text.Create(L"静态文本框", WS_CHILD | WS_VISIBLE | SS_SUNKEN | SS_LEFTNOWORDWRAP, kHelpTextRect,
-                        window.get(), kHelpTextId);
+  // The text's rectangle reaches over the top of the buttons: it keeps clear of them, so that
+  // they show whole.
+  window->m_text.Create(L"静态文本框", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SS_SUNKEN | SS_LEFTNOWORDWRAP,
+                        kHelpTextRect, window.get(), kHelpTextId);
   window->m_text.SetFont(&window->m_font);
   window->m_text.SetWindowText(AfxLoadString(IDS_KEY_HELP));
   window->m_text.ShowWindow(SW_SHOW);

@@ -30,6 +30,8 @@ class CColorControl {
   // The scheme for a control's state: sets the DC's text and background colours, returns the
   // scheme's brush.
   HBRUSH ApplyColors(HDC dc, bool disabled, bool hover);
+  // After new colours: a control whose face shows them paints it again.
+  virtual void OnColorsChanged() {}
 
   COLORREF m_textColor;
   COLORREF m_bkColor;

@@ -21,12 +21,14 @@ void CColorControl::SetColors(COLORREF text, COLORREF background, COLORREF hover
   m_hoverBkColor = hoverBackground;
   m_bkBrush.CreateSolidBrush(background);  // replaces (and deletes) the old brush
   m_hoverBkBrush.CreateSolidBrush(hoverBackground);
+  OnColorsChanged();
 }
 
 void CColorControl::SetDisabledColors(COLORREF text, COLORREF background) {
   m_disabledTextColor = text;
   m_disabledBkColor = background;
   m_disabledBkBrush.CreateSolidBrush(background);
+  OnColorsChanged();
 }
 
 HBRUSH CColorControl::ApplyColors(HDC dc, bool disabled, bool hover) {

@@ -10,6 +10,9 @@
 
 class CDC;
 
+// A new text or new colours paint its whole face again, in the background colour: a simple
+// static draws only behind its text, and would keep the end of a longer text before it, in the
+// colours before.
 class CColorEdit : public CEdit, public CColorControl {
  public:
   CColorEdit();
@@ -23,6 +26,12 @@ class CColorEdit : public CEdit, public CColorControl {
  protected:
   void OnMouseMove(UINT flags, CPoint point);
   void OnTimer(UINT_PTR id);
+  BOOL OnEraseBkgnd(CDC* dc);
+  LRESULT OnSetText(WPARAM wParam, LPARAM lParam);
+  void OnColorsChanged() override;
+
+ private:
+  HBRUSH CurrentColors(HDC dc);
 };
 
 class CColorStatic : public CStatic, public CColorControl {

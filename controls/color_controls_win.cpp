@@ -26,11 +26,15 @@ CColorEdit::CColorEdit() = default;
 
 CColorEdit::~CColorEdit() = default;
 
+HBRUSH CColorEdit::CurrentColors(HDC dc) {
+  return ApplyColors(dc, !IsWindowEnabled(), m_hovered && m_hoverTracking);
+}
+
 BOOL CColorEdit::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   if (message != WM_CTLCOLOREDIT && message != WM_CTLCOLORSTATIC) {
     return CEdit::OnChildNotify(message, wParam, lParam, result);
   }
-  HBRUSH brush = ApplyColors(reinterpret_cast<HDC>(wParam), !IsWindowEnabled(), m_hovered && m_hoverTracking);
+  HBRUSH brush = CurrentColors(reinterpret_cast<HDC>(wParam));
   if (result != nullptr) *result = reinterpret_cast<LRESULT>(brush);
   return TRUE;
 }
@@ -39,8 +43,31 @@ const MessageMap& CColorEdit::GetThisMessageMap() {
   static const MessageMap map(&CWnd::GetThisMessageMap(), {
                                                               On::MouseMove(&CColorEdit::OnMouseMove),
                                                               On::Timer(&CColorEdit::OnTimer),
+                                                              On::EraseBkgnd(&CColorEdit::OnEraseBkgnd),
+                                                              On::Message(WM_SETTEXT, &CColorEdit::OnSetText),
                                                           });
   return map;
+}
+
+BOOL CColorEdit::OnEraseBkgnd(CDC* dc) {
+  CRect client;
+  GetClientRect(&client);
+  ::FillRect(dc->GetSafeHdc(), &client, CurrentColors(dc->GetSafeHdc()));
+  return TRUE;
+}
+
+LRESULT CColorEdit::OnSetText(WPARAM, LPARAM lParam) {
+  const auto* text = reinterpret_cast<const wchar_t*>(lParam);
+  const bool changed = GetWindowText() != (text != nullptr ? text : L"");
+  const LRESULT result = Default();
+  // A simple static paints only behind the new text, at once: the end of a longer one before
+  // would stay beside it.
+  if (changed) RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  return result;
+}
+
+void CColorEdit::OnColorsChanged() {
+  if (IsWindow()) RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
 }
 
 const MessageMap& CColorEdit::GetMessageMap() const { return GetThisMessageMap(); }

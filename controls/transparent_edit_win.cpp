@@ -1,10 +1,103 @@
 #include "controls/transparent_edit.h"
 
+#include <algorithm>
+#include <string>
+
 #include "framework/dc.h"
 #include "framework/gdi_objects.h"
 #include "framework/message_entries.h"
 
+namespace {
+
+// The caret before the first glyph stands this far left of it: a column of ground between.
+constexpr int kBeforeTextGap = 2;
+
+// The messages after which the edit may have made or moved its caret.
+bool MayMoveCaret(UINT message) {
+  switch (message) {
+    case WM_SETFOCUS:
+    case WM_KEYDOWN:
+    case WM_CHAR:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+    case WM_SETTEXT:
+    case WM_SETFONT:
+    case WM_SIZE:
+    case WM_PAINT:
+    case WM_PASTE:
+    case WM_CUT:
+    case WM_CLEAR:
+    case WM_UNDO:
+    case EM_SETSEL:
+    case EM_REPLACESEL:
+    case EM_UNDO:
+    case EM_SCROLLCARET:
+    case EM_SETMARGINS:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 CTransparentEdit::~CTransparentEdit() = default;
+
+LRESULT CTransparentEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = CEdit::WindowProc(message, wParam, lParam);
+  if (message == WM_SETFOCUS) {
+    MakeCaret();
+  } else if (message == WM_KILLFOCUS) {
+    m_ownCaret = false;  // the edit destroyed it
+  } else if (m_ownCaret && MayMoveCaret(message)) {
+    PlaceCaret();
+  }
+  return result;
+}
+
+void CTransparentEdit::MakeCaret() {
+  if (!IsWindow() || ::GetFocus() != m_hWnd) return;
+  TEXTMETRICW metrics{};
+  {
+    CClientDC dc(this);
+    SelectionScope font(dc, reinterpret_cast<HGDIOBJ>(SendMessage(WM_GETFONT, 0, 0)));
+    ::GetTextMetricsW(dc.GetSafeHdc(), &metrics);
+  }
+  DWORD width = 1;
+  ::SystemParametersInfoW(SPI_GETCARETWIDTH, 0, &width, 0);
+  if (!::CreateCaret(m_hWnd, nullptr, static_cast<int>(width), metrics.tmAscent)) return;
+  m_ownCaret = true;
+  m_caretAt = POINT{-1, -1};  // not placed yet
+  PlaceCaret();
+  ::ShowCaret(m_hWnd);
+}
+
+void CTransparentEdit::PlaceCaret() {
+  POINT at{};
+  if (!::GetCaretPos(&at) || (at.x == m_caretAt.x && at.y == m_caretAt.y)) return;
+  m_caretAt = POINT{CaretColumn(at.x), at.y};
+  ::SetCaretPos(m_caretAt.x, m_caretAt.y);
+}
+
+int CTransparentEdit::CaretColumn(int edge) {
+  const std::wstring text = GetWindowText();
+  if (text.empty()) return edge;
+  const int left = static_cast<short>(LOWORD(SendMessage(EM_POSFROMCHAR, 0, 0)));
+  SIZE extent{};
+  {
+    CClientDC dc(this);
+    SelectionScope font(dc, reinterpret_cast<HGDIOBJ>(SendMessage(WM_GETFONT, 0, 0)));
+    ::GetTextExtentPoint32W(dc.GetSafeHdc(), text.c_str(), static_cast<int>(text.size()), &extent);
+  }
+  // Behind the text the last glyph's blank column already lies between them.
+  if (edge >= left + extent.cx) return edge;
+  // Before the text: one column of ground between caret and digit, where the box has it.
+  if (edge <= left) return std::max(edge - kBeforeTextGap, 0);
+  // Between two glyphs: in the blank column the one before leaves.
+  return edge - 1;
+}
 
 const MessageMap& CTransparentEdit::GetThisMessageMap() {
   static const MessageMap map(&CWnd::GetThisMessageMap(), {

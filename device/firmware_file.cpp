@@ -4,6 +4,7 @@
 
 FirmwareFileCheck ParseFirmwareFile(const std::uint8_t* bytes, std::size_t n, FirmwareFile& out) {
   if (bytes == nullptr || n < FW_HEADER_SIZE) return FirmwareFileCheck::TooShort;
+  if (n == FW_HEADER_SIZE) return FirmwareFileCheck::NoPayload;
   if (n > FW_FILE_MAX_SIZE) return FirmwareFileCheck::TooLong;
   std::copy(bytes, bytes + FW_HEADER_SIZE, out.header.begin());
   out.payload.assign(bytes + FW_HEADER_SIZE, bytes + n);

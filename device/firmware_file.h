@@ -31,7 +31,9 @@ struct FirmwareFile {
   std::vector<std::uint8_t> payload;
 };
 
-enum class FirmwareFileCheck : std::uint8_t { Ok, TooShort, TooLong };
+// TooShort: not even a whole header. NoPayload: a header and nothing to write behind it, which
+// would wake the loader for a download that never comes.
+enum class FirmwareFileCheck : std::uint8_t { Ok, TooShort, NoPayload, TooLong };
 
 // Splits a whole file into header and payload; out changes only when the file is accepted.
 FirmwareFileCheck ParseFirmwareFile(const std::uint8_t* bytes, std::size_t n, FirmwareFile& out);

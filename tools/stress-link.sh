@@ -13,7 +13,7 @@
 #   stall     a stalled amplifier while the user edits, with the console's real 3000 ms write
 #             time-out (--ended-timeouts: the test ends the time-outs at once instead)
 #   upload    an unplug at every report of a scene upload, in turn
-#   firmware  random 50,000-byte firmware files
+#   firmware  random firmware files: 50,000 bytes, or every third one a header alone or less
 #
 # The test command runs a few cycles of each (console_stress_tests). Runs under its own Wine
 # prefix (build/win/stress-wineprefix), so that it can run beside the test command.

@@ -48,16 +48,20 @@ def has_cjk(text):
 
 
 class Canvas:
-    """A picture drawn at ss times its size; every coordinate is given in final pixels."""
+    """A picture drawn at ss times its size; every coordinate is given in final pixels, counted
+    from origin: a canvas whose origin is a place of a larger picture draws the same pixels there
+    as that picture does (with the same ss)."""
 
-    def __init__(self, w, h, fill, ss=4):
+    def __init__(self, w, h, fill, ss=4, origin=(0, 0)):
         self.w, self.h, self.ss = w, h, ss
+        self.ox, self.oy = origin
         self.img = Image.new("RGB", (w * ss, h * ss), fill)
         self.draw = ImageDraw.Draw(self.img)
 
     def _box(self, box):
         s = self.ss
-        return [round(box[0] * s), round(box[1] * s), round(box[2] * s) - 1, round(box[3] * s) - 1]
+        x0, y0, x1, y1 = box[0] - self.ox, box[1] - self.oy, box[2] - self.ox, box[3] - self.oy
+        return [round(x0 * s), round(y0 * s), round(x1 * s) - 1, round(y1 * s) - 1]
 
     def rrect(self, box, radius, fill=None, outline=None, width=1.0):
         self.draw.rounded_rectangle(self._box(box), radius=round(radius * self.ss), fill=fill,
@@ -81,15 +85,15 @@ class Canvas:
 
     def line(self, points, fill, width=1.0):
         s = self.ss
-        self.draw.line([(x * s, y * s) for x, y in points], fill=fill,
+        self.draw.line([((x - self.ox) * s, (y - self.oy) * s) for x, y in points], fill=fill,
                        width=max(1, round(width * s)))
 
     def text(self, xy, text, size, fill, anchor="mm", cjk=None):
         if cjk is None:
             cjk = has_cjk(text)
         s = self.ss
-        self.draw.text((xy[0] * s, xy[1] * s), text, font=font(round(size * s), cjk), fill=fill,
-                       anchor=anchor)
+        self.draw.text(((xy[0] - self.ox) * s, (xy[1] - self.oy) * s), text,
+                       font=font(round(size * s), cjk), fill=fill, anchor=anchor)
 
     def picture(self):
         return self.img.resize((self.w, self.h), Image.BOX)
@@ -116,10 +120,18 @@ CHANNEL_RIGHT = [145, 312, 477, 645, 804, 957]              # right edges of the
 FADER_LEFT = [25, 195, 361, 529, 690, 849]
 TAB_X = [998, 1155]
 TAB_Y = [260, 330, 420]
+# The level edits (channels, then the master): 33 x 19, the template's place on the grid and the
+# layout's shift to the right.
+LEVEL_LEFT = [107, 277, 442, 611, 770, 928, 1061]
+LEVEL_TOP, LEVEL_BOTTOM = 657, 676
+# The background's supersampling: a tab picture is cut from the same drawing at the same scale.
+BACKGROUND_SS = 3
+TAB_SIZE = 42
 
 
-def panel(c, box, title=None, radius=6):
-    c.gradient_rrect(box, radius, mix(PANEL, (255, 255, 255), 0.03), PANEL, outline=PANEL_EDGE)
+def panel(c, box, title=None, radius=6, flat=False):
+    top = PANEL if flat else mix(PANEL, (255, 255, 255), 0.03)
+    c.gradient_rrect(box, radius, top, PANEL, outline=PANEL_EDGE)
     if title:
         c.text((box[0] + 10, box[1] + 10), title, 11, LABEL, anchor="lm")
 
@@ -128,9 +140,35 @@ def well(c, box, radius=3):
     c.rrect(box, radius, fill=WELL, outline=WELL_EDGE, width=1)
 
 
+def around(box, gap):
+    """A well's box that leaves gap pixels of its inside between its outline and box."""
+    return (box[0] - gap - 1, box[1] - gap - 1, box[2] + gap + 1, box[3] + gap + 1)
+
+
+def channel_tab(c, x, y, highlighted):
+    """The channel tab whose picture has its top-left at (x, y), with the well of the delay edit
+    above it. The edit lies 2 right of the picture and 10 above it, 33 x 13, over the picture's
+    first three rows: the picture carries the lower part of the edit's well, so that the well
+    encloses the edit whole. The tab pictures are cut from this drawing, which the background
+    holds too (unlit)."""
+    c.rrect((x - 3, y + 4, x + 45, y + 45), 6, fill=mix(PANEL, WELL, 0.35), outline=PANEL_EDGE,
+            width=1)
+    well(c, around((x + 2, y - 10, x + 35, y + 3), 1), 2)
+    ring = AMBER if highlighted else (98, 106, 118)
+    cx, cy = x + 21, y + 24
+    if highlighted:
+        c.ellipse((cx - 18, cy - 18, cx + 18, cy + 18), fill=mix(AMBER, PANEL, 0.75))
+    c.ellipse((cx - 16, cy - 16, cx + 16, cy + 16), fill=(26, 29, 34), outline=ring, width=2)
+    c.ellipse((cx - 10, cy - 10, cx + 10, cy + 10),
+              fill=(44, 48, 56) if not highlighted else (90, 62, 24),
+              outline=mix(ring, (0, 0, 0), 0.3), width=1)
+    c.ellipse((cx - 4, cy - 4, cx + 4, cy + 4), fill=ring)
+
+
 def draw_background(w, h):
-    c = Canvas(w, h, BASE_BOTTOM, ss=3)
-    c.img.paste(vertical_gradient(w * 3, h * 3, BASE_TOP, BASE_BOTTOM), (0, 0))
+    ss = BACKGROUND_SS
+    c = Canvas(w, h, BASE_BOTTOM, ss=ss)
+    c.img.paste(vertical_gradient(w * ss, h * ss, BASE_TOP, BASE_BOTTOM), (0, 0))
 
     # EQ response area: the panel window covers it; its frame stays visible around it.
     c.rrect((3, 7, 983, 248), 6, fill=WELL, outline=PANEL_EDGE, width=1.5)
@@ -166,8 +204,9 @@ def draw_background(w, h):
     c.text((917, 268), "HIGH PASS", 10, AMBER)
     c.text((917, 380), "LOW PASS", 10, AMBER)
 
-    # Delay block with the car seen from above and the six channel tabs around it.
-    panel(c, (989, 138, 1199, 494))
+    # Delay block with the car seen from above and the six channel tabs around it; of one flat
+    # colour, so that the tab pictures, cut at one place, fit every place.
+    panel(c, (989, 138, 1199, 494), flat=True)
     c.text((999, 160), "DELAY", 12, TITLE, anchor="lm")
     c.text((1118, 160), "UNIT", 9, LABEL, anchor="rm")
     car = (1054, 236, 1144, 482)
@@ -178,9 +217,7 @@ def draw_background(w, h):
     c.rrect((1068, 318, 1130, 410), 6, outline=(58, 64, 74), width=1)             # roof
     names = ["FL", "FR", "RL", "RR"]
     for i in range(6):
-        x, y = TAB_X[i % 2], TAB_Y[i // 2]
-        well(c, (x - 3, y - 12, x + 37, y + 1), 2)   # behind the delay edit
-        c.rrect((x - 3, y - 1, x + 45, y + 45), 6, outline=PANEL_EDGE, width=1)
+        channel_tab(c, TAB_X[i % 2], TAB_Y[i // 2], False)
     for i, name in enumerate(names):
         tx = 1076 if i % 2 == 0 else 1122
         c.text((tx, TAB_Y[i // 2] + 21), name, 9, LABEL)
@@ -194,20 +231,24 @@ def draw_background(w, h):
     c.text((1094, 472), "REAR", 9, LABEL)
 
     # Channel strips: button, phase, output, fader and level.
-    for i in range(6):
-        left, right = FADER_LEFT[i] - 7, CHANNEL_RIGHT[i] + 7
-        panel(c, (left, 500, right, 694))
-        c.text((right - 38, 585), "PHASE", 8, LABEL)
-        c.text((right - 50, 606), "OUT", 8, LABEL)
-        well(c, (right - 41, 654, right - 2, 680), 3)
-        c.text((right - 20, 688), "dB", 8, LABEL)
+    # The level edit's well leaves a pixel of its inside around the edit.
+    def level(x):
+        well(c, around((x, LEVEL_TOP, x + 33, LEVEL_BOTTOM), 1), 3)
+        c.text((x + 16.5, 688), "dB", 8, LABEL)
 
-    # Master strip and the link and connection block.
-    panel(c, (989, 500, 1093, 694))
+    for i in range(6):
+        left, right = FADER_LEFT[i] - 7, max(CHANNEL_RIGHT[i], LEVEL_LEFT[i] + 36) + 7
+        panel(c, (left, 500, right, 694))
+        c.text((CHANNEL_RIGHT[i] - 31, 585), "PHASE", 8, LABEL)
+        c.text((CHANNEL_RIGHT[i] - 43, 606), "OUT", 8, LABEL)
+        level(LEVEL_LEFT[i])
+
+    # Master strip and the link and connection block. The master's level edit ends 3 pixels
+    # before the link button: the strip reaches as far as the well around the edit.
+    panel(c, (989, 500, 1096, 694))
     c.text((1041, 514), "MASTER", 11, TITLE)
     c.text((1074, 585), "OUT", 8, LABEL)
-    well(c, (1056, 652, 1092, 678), 3)
-    c.text((1074, 688), "dB", 8, LABEL)
+    level(LEVEL_LEFT[6])
     panel(c, (1097, 500, 1199, 694))
     c.text((1148, 514), "LINK", 11, TITLE)
     c.text((1148, 612), "DEVICE", 9, LABEL)
@@ -293,14 +334,9 @@ def thumb(w, h, active):
 # --- Channel tabs ------------------------------------------------------------------------------
 
 def tab(highlighted):
-    c = Canvas(42, 42, mix(PANEL, WELL, 0.35))
-    ring = AMBER if highlighted else (98, 106, 118)
-    if highlighted:
-        c.ellipse((1, 1, 41, 41), fill=mix(AMBER, PANEL, 0.75))
-    c.ellipse((4, 4, 38, 38), fill=(26, 29, 34), outline=ring, width=2)
-    c.ellipse((10, 10, 32, 32), fill=(44, 48, 56) if not highlighted else (90, 62, 24),
-              outline=mix(ring, (0, 0, 0), 0.3), width=1)
-    c.ellipse((17, 17, 25, 25), fill=ring)
+    x, y = TAB_X[0], TAB_Y[0]
+    c = Canvas(TAB_SIZE, TAB_SIZE, PANEL, ss=BACKGROUND_SS, origin=(x, y))
+    channel_tab(c, x, y, highlighted)
     return c.picture()
 
 

@@ -1,5 +1,6 @@
 // Any bytes as a firmware file: no crash, no read outside the input, a refused file leaves the
-// result untouched, and an accepted one splits into blocks that cover its payload exactly.
+// result untouched, and an accepted one has a payload and splits into blocks that cover it
+// exactly.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(fw.payload.empty() && fw.header[0] == 0x5A && fw.header[FW_HEADER_SIZE - 1] == 0x5A);
     return 0;
   }
-  Check(size >= FW_HEADER_SIZE && size <= FW_FILE_MAX_SIZE);
+  Check(size > FW_HEADER_SIZE && size <= FW_FILE_MAX_SIZE);
   Check(std::equal(fw.header.begin(), fw.header.end(), data));
   Check(fw.payload.size() == size - FW_HEADER_SIZE);
   std::size_t covered = 0;

@@ -102,7 +102,7 @@ void SceneFileSeeds() {
 }
 
 void FirmwareFileSeeds() {
-  for (std::size_t payload : {std::size_t{0}, std::size_t{100}, std::size_t{2048}}) {
+  for (std::size_t payload : {std::size_t{1}, std::size_t{100}, std::size_t{2048}}) {
     Bytes file(FW_HEADER_SIZE + payload);
     for (std::size_t i = 0; i < file.size(); ++i) file[i] = static_cast<std::uint8_t>(i * 13 + 7);
     Write("firmware_file_fuzz", "header-and-" + std::to_string(payload), file);

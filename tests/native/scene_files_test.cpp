@@ -129,7 +129,7 @@ TEST(FirmwareFile, SplitsHeaderAndPayloadIntoBlocks) {
     std::size_t blocks;
     std::size_t lastBlock;
   };
-  const Case cases[] = {{0, 0, 0}, {100, 1, 100}, {1024, 1, 1024}, {2048, 2, 1024}, {2049, 3, 1},
+  const Case cases[] = {{1, 1, 1}, {100, 1, 100}, {1024, 1, 1024}, {2048, 2, 1024}, {2049, 3, 1},
                         {FW_FILE_MAX_SIZE - FW_HEADER_SIZE, 118, 119991 - 117 * 1024}};
   for (const Case& c : cases) {
     const Bytes file = Firmware(c.payload);
@@ -146,13 +146,14 @@ TEST(FirmwareFile, SplitsHeaderAndPayloadIntoBlocks) {
   }
 }
 
-TEST(FirmwareFile, RefusesFilesTheBuffersCannotHoldOrWithoutAHeader) {
+TEST(FirmwareFile, RefusesFilesWithNothingToWriteOrThatTheBuffersCannotHold) {
   struct Case {
     std::size_t size;
     FirmwareFileCheck expected;
   };
   const Case cases[] = {{0, FirmwareFileCheck::TooShort},
                         {8, FirmwareFileCheck::TooShort},
+                        {FW_HEADER_SIZE, FirmwareFileCheck::NoPayload},
                         {FW_FILE_MAX_SIZE + 1, FirmwareFileCheck::TooLong},
                         {FW_FILE_MAX_SIZE * 3, FirmwareFileCheck::TooLong}};
   for (const Case& c : cases) {

@@ -1,5 +1,10 @@
 // The firmware update against the emulated amplifier's loader: the whole download, the product
 // check, and each fault of the loader or the link ending in its message with the link resumed.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -56,6 +61,15 @@ class ConsoleFirmware : public ScenesFixture {
   void ExpectLinkResumed() {
     EXPECT_EQ(g_linkPaused, 0);
     EXPECT_EQ(g_txBusy, 0);
+  }
+
+  // The file chosen under the name goes down whole, and the user is told so.
+  void ExpectWrittenWhole(const std::wstring& name, const Bytes& file) {
+    messages_.clear();
+    chosen_ = {Firmware(name, file)};
+    RunDialog(IDC_FW_RUN);
+    EXPECT_EQ(messages_, std::vector<std::wstring>{L"写入成功！"});
+    EXPECT_EQ(Downloaded(), file);
   }
 
   int rangeLow_ = -1, rangeHigh_ = -1, position_ = -1;
@@ -124,12 +138,7 @@ TEST_F(ConsoleFirmware, TheLoaderVersionFormAndTheProductCodeMustAgree) {
   EXPECT_EQ(version_, L"2018-01-15  QX902A1.2");
   EXPECT_EQ(Amp([](EmulatedAmplifier& a) { return a.Loader().HellosSeen(); }), 0u);
   ExpectLinkResumed();
-
-  messages_.clear();
-  chosen_ = {Firmware(L"QX902_new.bin", file)};
-  RunDialog(IDC_FW_RUN);
-  EXPECT_EQ(messages_, std::vector<std::wstring>{L"写入成功！"});
-  EXPECT_EQ(Downloaded(), file);
+  ExpectWrittenWhole(L"QX902_new.bin", file);
 }
 
 struct FaultCase {
@@ -217,7 +226,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HeaderCase{"RandomBytes", &RandomFile, L"下载失败3", 0, LoaderEnd::Untouched},
         HeaderCase{"StatesNothing", [] { return FirmwareFileStating(0, 5000); }, L"下载失败3", 0, LoaderEnd::Untouched},
-        HeaderCase{"EmptyPayload", [] { return FirmwareFileOf(0); }, L"下载失败3", 0, LoaderEnd::Untouched},
         // The stated length ends at a block's end, and the console sends the next block.
         HeaderCase{"StatesTheFirstBlockOnly", [] { return FirmwareFileStating(1024, 5000); }, L"写入失败！", 1,
                    LoaderEnd::Void},
@@ -261,27 +269,110 @@ TEST_F(ConsoleFirmware, UnpluggedMidDownloadIsNoSuccess) {
   ExpectLinkResumed();
 }
 
-TEST_F(ConsoleFirmware, FilesTheBuffersCannotHoldAreRefusedWithAReason) {
+// Files the download cannot take are refused in the file checks, each with its reason, before
+// the loader is woken: the amplifier goes on as it was, and the next edit reaches it. A header
+// with nothing behind it would leave the loader waiting for blocks that never come, deaf to
+// every frame and heartbeat.
+TEST_F(ConsoleFirmware, FilesWithNothingToWriteOrTooLargeAreRefusedBeforeTheLoaderWakes) {
   struct Case {
-    std::size_t size;
+    const char* name;
+    Bytes file;
     const wchar_t* message;
   };
   Attach();
   StartConsoleAndSync();
-  for (const Case& c : {Case{FW_FILE_MAX_SIZE + 1, L"固件文件过大!"}, Case{5, L"固件文件不完整!"}}) {
+  const wchar_t* const noPayload = L"固件文件只有文件头,没有可写入的固件!";
+  const Case cases[] = {
+      {"one byte more than the buffers hold", Bytes(FW_FILE_MAX_SIZE + 1, 0x42), L"固件文件过大!"},
+      {"part of a header", Bytes(5, 0x42), L"固件文件不完整!"},
+      {"a header stating a payload that is not there", FirmwareFileStating(5000, 0), noPayload},
+      {"a header stating no payload", FirmwareFileOf(0), noPayload},
+  };
+  std::int16_t level = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     messages_.clear();
-    chosen_ = {Firmware(L"odd.bin", Bytes(c.size, 0x42))};
+    chosen_ = {Firmware(L"odd.bin", c.file)};
     RunDialog(IDC_FW_RUN);
-    EXPECT_EQ(messages_, std::vector<std::wstring>{c.message}) << c.size;
-    EXPECT_EQ(Amp([](EmulatedAmplifier& a) { return a.Loader().HellosSeen(); }), 0u);
+    EXPECT_EQ(messages_, std::vector<std::wstring>{c.message});
+    EXPECT_EQ(Amp([](EmulatedAmplifier& a) { return a.Loader().HellosSeen(); }), 0u) << "the loader was woken";
+    EXPECT_FALSE(Amp([](EmulatedAmplifier& a) { return a.Loader().Running(); }));
+    ExpectLinkResumed();
+    level = static_cast<std::int16_t>(level - 15);
+    g_params.ch[2].level = level;
+    Console().QueueLevel(2);
+    Tick(TIMER_TRANSMIT);
+    EXPECT_EQ(AmplifierImage(0).ch[2].level, level) << "the next edit did not reach the amplifier";
   }
-  // The largest file that fits goes down whole.
-  messages_.clear();
-  const Bytes largest = FirmwareFileOf(FW_FILE_MAX_SIZE - FW_HEADER_SIZE);
-  chosen_ = {Firmware(L"big.bin", largest)};
+  // The largest file that fits, and the smallest with something to write, go down whole.
+  for (const Bytes& file : {FirmwareFileOf(FW_FILE_MAX_SIZE - FW_HEADER_SIZE), FirmwareFileOf(1)}) {
+    SCOPED_TRACE(file.size());
+    ExpectWrittenWhole(L"fits.bin", file);
+  }
+}
+
+// What the real file dialog lists, read from it while it is open, then cancelled: the names in
+// its list of files. Runs on a thread timer, which the dialog's own message loop dispatches.
+struct FileListReader {
+  static inline std::vector<std::wstring> listed;
+  static inline bool seen = false;
+  static inline int looks = 0;
+
+  static void CALLBACK Look(HWND, UINT, UINT_PTR, DWORD) {
+    HWND list = nullptr;
+    HWND dialog = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM found) {
+      HWND view = FindWindowExW(w, nullptr, L"SHELLDLL_DefView", nullptr);
+      if (view != nullptr && IsWindowVisible(w)) *reinterpret_cast<HWND*>(found) = w;
+      return TRUE;
+    }, reinterpret_cast<LPARAM>(&dialog));
+    if (dialog == nullptr) return;
+    list = FindWindowExW(FindWindowExW(dialog, nullptr, L"SHELLDLL_DefView", nullptr), nullptr, L"SysListView32", nullptr);
+    const int count = list != nullptr ? static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)) : 0;
+    // The folder is read as the view opens; a few looks more allow for a view that fills later.
+    if (count == 0 && ++looks < 10) return;
+    for (int i = 0; i < count; ++i) {
+      wchar_t name[MAX_PATH] = {};
+      LVITEMW item{};
+      item.iSubItem = 0;
+      item.pszText = name;
+      item.cchTextMax = MAX_PATH;
+      SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+      listed.push_back(name);
+    }
+    seen = true;
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  }
+};
+
+// The file dialog itself, as the user meets it: opened in a folder of firmware files and others,
+// it lists the firmware files, each by its name.
+TEST_F(ConsoleFirmware, TheFileDialogListsTheFirmwareFilesOfItsFolder) {
+  Attach();
+  StartConsoleAndSync();
+  for (const wchar_t* name : {L"fw_v2.bin", L"QX902_v3.bin", L"notes.txt"}) Firmware(name, FirmwareFileOf(100));
+  wchar_t previous[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, previous);
+  ASSERT_TRUE(SetCurrentDirectoryW(dir_.c_str()));
+  SetFileDialogHook({});
+  FileListReader::listed.clear();
+  FileListReader::seen = false;
+  FileListReader::looks = 0;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 50, &FileListReader::Look);
   RunDialog(IDC_FW_RUN);
-  EXPECT_EQ(messages_, std::vector<std::wstring>{L"写入成功！"});
-  EXPECT_EQ(Downloaded(), largest);
+  KillTimer(nullptr, timer);
+  SetCurrentDirectoryW(previous);
+  ASSERT_TRUE(FileListReader::seen) << "no file dialog came up";
+  std::vector<std::wstring> names;
+  for (const std::wstring& shown : FileListReader::listed) {
+    // The list may leave the known extensions out of the names it shows.
+    names.push_back(shown.size() > 4 && shown.compare(shown.size() - 4, 4, L".bin") == 0 ? shown.substr(0, shown.size() - 4) : shown);
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"QX902_v3", L"fw_v2"}));
+  EXPECT_TRUE(messages_.empty()) << "a cancelled choice ends the update without a word";
+  EXPECT_EQ(Amp([](EmulatedAmplifier& a) { return a.Loader().HellosSeen(); }), 0u);
+  ExpectLinkResumed();
 }
 
 TEST_F(ConsoleFirmware, WithoutADeviceNothingIsSentAndTheUserIsTold) {

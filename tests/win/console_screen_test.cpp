@@ -59,6 +59,29 @@ class ConsoleScreen : public ScenesFixture {
   HWND Item(int id) { return GetDlgItem(Console().m_hWnd, id); }
   std::wstring Text(int id) { return screen::TextOf(Console().m_hWnd, id); }
 
+  // A shown window of this thread with the caption, and its first child whose style has the
+  // bits of mask at value.
+  static HWND ShownWindow(const std::wstring& caption) {
+    struct Search {
+      const std::wstring& caption;
+      HWND found;
+    } search{caption, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM param) {
+      auto& s = *reinterpret_cast<Search*>(param);
+      wchar_t text[32] = {};
+      GetWindowTextW(w, text, 32);
+      if (s.caption == text && IsWindowVisible(w)) s.found = w;
+      return TRUE;
+    }, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  }
+  static HWND ChildStyled(HWND parent, LONG mask, LONG value) {
+    for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+      if ((GetWindowLongW(child, GWL_STYLE) & mask) == value) return child;
+    }
+    return nullptr;
+  }
+
   // The link button, answering the direction dialog with OK (left to right).
   void ClickLink() {
     SetModalDialogHook([](CDialog& d) {
@@ -334,6 +357,47 @@ TEST_F(ConsoleScreen, ShorterTextsLeaveNoDigitsBehind) {
   }
 }
 
+// The status line when the link goes and comes back: each new text on a line repainted whole,
+// in the new colours, nothing of the text before it or of its colour left beside it.
+TEST_F(ConsoleScreen, TheStatusLineRepaintsWholeWhenItsTextChanges) {
+  StartShown(true);
+  CMic& console = Console();
+  const HWND dialog = console.m_hWnd;
+  const RECT line = screen::RectIn(dialog, IDC_STATUS);
+  auto pixelsOf = [&](COLORREF colour) {
+    const screen::Picture shown = screen::Picture::Of(dialog, &line);
+    int n = 0;
+    for (int y = line.top; y < line.bottom; ++y) {
+      for (int x = line.left; x < line.right; ++x) n += shown.At(x, y) == colour ? 1 : 0;
+    }
+    return n;
+  };
+  auto expectWhole = [&](const wchar_t* text, COLORREF before, const char* after) {
+    Tick(TIMER_TRANSMIT);
+    Pump();
+    ASSERT_EQ(Text(IDC_STATUS), text) << after;
+    EXPECT_EQ(pixelsOf(before), 0) << "the colour before " << after << " is left on the line";
+    EXPECT_GT(pixelsOf(console.m_status.GetBkColor()), 0) << after;
+    const std::vector<std::string> leftovers = screen::Leftovers(dialog, {{line, "status line"}});
+    EXPECT_TRUE(leftovers.empty()) << "after " << after << screen::Report(leftovers);
+  };
+  Tick(TIMER_TRANSMIT);
+  Pump();
+  ASSERT_EQ(Text(IDC_STATUS), L" M1 连接成功 ");
+  const COLORREF connected = console.m_status.GetBkColor();
+  ASSERT_GT(pixelsOf(connected), 0);
+
+  backend_.Unplug(0);
+  ASSERT_TRUE(PumpUntil([&] { return !console.Device().IsOpen(); }));
+  expectWhole(L"  连接 失败   ", connected, "the unplug");
+  const COLORREF lost = console.m_status.GetBkColor();
+
+  backend_.Plug(0);
+  ASSERT_TRUE(PumpUntil([&] { return console.Device().IsOpen(); }));
+  FetchImageThroughConnectTimer();
+  expectWhole(L" M1 连接成功 ", lost, "plugging back in");
+}
+
 // The delay edits show their longest texts whole in both units, and a value typed into one
 // stays whole in view however it is typed.
 TEST_F(ConsoleScreen, DelayBoxesShowTheirLongestTextsAndTypedValuesWhole) {
@@ -550,6 +614,98 @@ TEST_F(ConsoleLegibility, AFocusedReadOnlyBoxShowsItsSteppedTextWhole) {
   }
 }
 
+// A delay box that has the focus, after a typed value and Enter and after steps by the keys: its
+// caret, lit or not, stands on no pixel of the text and reaches no lower than the text, and the
+// text stands whole; a box the focus has left keeps no mark of the caret.
+TEST_F(ConsoleLegibility, AFocusedDelayBoxKeepsItsCaretClearOfTheText) {
+  StartShown(false);
+  PresetShown([](ParamImage& p) {
+    for (ChannelRecord& ch : p.ch) ch.delay = 100;
+  });
+  ASSERT_EQ(g_delayUnit, DELAY_UNIT_CM);
+  const HWND dialog = Console().m_hWnd;
+  auto post = [](HWND to, UINT message, WPARAM w, LPARAM l) {
+    PostMessageW(to, message, w, l);
+    PumpThroughLoop();
+  };
+  auto press = [&](UINT key) { post(GetFocus(), WM_KEYDOWN, key, 1); };
+  auto focusedDelay = [&]() -> int {
+    for (int id : g_idDelay) {
+      if (GetFocus() == Item(id)) return id;
+    }
+    return 0;
+  };
+  auto expectCaretClear = [&](const char* after) {
+    SCOPED_TRACE(after);
+    const int id = focusedDelay();
+    ASSERT_NE(id, 0) << "no delay box has the focus";
+    Pump();
+    const HWND box = Item(id);
+    const RECT place = screen::RectIn(dialog, id);
+    HideCaret(box);
+    ShowCaret(box);
+    const screen::Picture lit = screen::Picture::Of(dialog, &place);
+    ASSERT_TRUE(HideCaret(box)) << "the box shows no caret";
+    const screen::Picture hidden = screen::Picture::Of(dialog, &place);
+    ShowCaret(box);
+    const screen::TextColours colours = screen::ColoursFor(dialog, id, WM_CTLCOLOREDIT);
+    int caret = 0, onText = 0, textBottom = -1, caretBottom = -1;
+    int textLeft = place.right, caretLeft = place.right;
+    for (int y = place.top; y < place.bottom; ++y) {
+      for (int x = place.left; x < place.right; ++x) {
+        const bool text = screen::LooksLikeInk(hidden.At(x, y), colours.text);
+        if (text) {
+          textBottom = std::max(textBottom, y);
+          textLeft = std::min(textLeft, x);
+        }
+        if (lit.At(x, y) == hidden.At(x, y)) continue;
+        ++caret;
+        caretBottom = std::max(caretBottom, y);
+        caretLeft = std::min(caretLeft, x);
+        onText += text ? 1 : 0;
+      }
+    }
+    const std::string art = screen::Art(lit, place, colours.text);
+    EXPECT_GT(caret, 0) << "no caret is drawn";
+    EXPECT_EQ(onText, 0) << "the caret stands on the text:" << art;
+    EXPECT_LE(caretBottom, textBottom) << "the caret reaches below the text:" << art;
+    if (caretLeft < textLeft) {
+      EXPECT_LT(caretLeft, textLeft - 1) << "the caret before the text touches its first digit:" << art;
+    }
+    ExpectBoxWhole(hidden, {id, Text(id)}, WM_CTLCOLOREDIT, false);
+  };
+  auto expectNoMark = [&](int id, const char* after) {
+    const std::vector<std::string> left =
+        screen::Leftovers(dialog, {{screen::RectIn(dialog, id), "delay box " + std::to_string(id)}});
+    EXPECT_TRUE(left.empty()) << "after " << after << screen::Report(left);
+  };
+
+  const HWND first = Item(g_idDelay[0]);
+  post(first, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 4));
+  post(first, WM_LBUTTONUP, 0, MAKELPARAM(2, 4));
+  ASSERT_EQ(GetFocus(), first);
+  expectCaretClear("a click before the first digit");
+  SendMessageW(first, EM_SETSEL, 0, -1);
+  for (wchar_t c : std::wstring(L"98.75")) post(first, WM_CHAR, c, 1);
+  press(VK_RETURN);
+  ASSERT_NE(Text(g_idDelay[0]), DelayText(100, DELAY_UNIT_CM)) << "the typed value was taken";
+  expectCaretClear("a typed value and Enter");
+  press(VK_UP);
+  expectCaretClear("a step up");
+  for (UINT key : {UINT{VK_RIGHT}, UINT{VK_RIGHT}, UINT{VK_LEFT}}) {
+    const int left = focusedDelay();
+    press(key);
+    ASSERT_NE(focusedDelay(), left);
+    expectNoMark(left, "the focus left the box");
+    press(VK_DOWN);
+    expectCaretClear("a step down");
+  }
+  // The focus leaves the delay boxes for a band's gain.
+  post(Item(g_idGain[2]), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+  post(Item(g_idGain[2]), WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+  for (int id : g_idDelay) expectNoMark(id, "the focus left the delay boxes");
+}
+
 // The delay boxes in both units, with texts from the shortest to the longest: the first digit
 // keeps its left stroke, and no ground of the text's colour stands beside it.
 TEST_F(ConsoleLegibility, DelayBoxesShowTheirFirstDigitWholeInBothUnits) {
@@ -568,21 +724,118 @@ TEST_F(ConsoleLegibility, DelayBoxesShowTheirFirstDigitWholeInBothUnits) {
   }
 }
 
+// The delay and level boxes each lie inside the well the background draws for them, as far from
+// its outline on the left as on the right and at the top as at the bottom: no part of a box runs
+// over or past the outline.
+TEST_F(ConsoleScreen, DelayAndLevelBoxesSitInTheMiddleOfTheirWells) {
+  StartShown(false);
+  const HWND dialog = Console().m_hWnd;
+  const screen::Picture shown = screen::Picture::Of(dialog);
+  ASSERT_FALSE(shown.Empty());
+  // The outline is the first pixel out from the box lighter than the well's dark inside.
+  constexpr int kOutlineLightness = 150;
+  constexpr int kFarthest = 6;
+  auto gap = [&](int x, int y, int dx, int dy) {
+    for (int n = 0; n < kFarthest; ++n, x += dx, y += dy) {
+      const COLORREF c = shown.At(x, y);
+      if (GetRValue(c) + GetGValue(c) + GetBValue(c) > kOutlineLightness) return n;
+    }
+    return -1;
+  };
+  std::vector<int> boxes(g_idDelay.begin(), g_idDelay.end());
+  boxes.insert(boxes.end(), g_idLevel.begin(), g_idLevel.end());
+  for (int id : boxes) {
+    SCOPED_TRACE(id);
+    const RECT r = screen::RectIn(dialog, id);
+    const int midX = (r.left + r.right) / 2, midY = (r.top + r.bottom) / 2;
+    const int left = gap(r.left - 1, midY, -1, 0), right = gap(r.right, midY, 1, 0);
+    const int top = gap(midX, r.top - 1, 0, -1), bottom = gap(midX, r.bottom, 0, 1);
+    EXPECT_GE(left, 0) << "no outline left of the box";
+    EXPECT_GE(top, 0) << "no outline above the box";
+    EXPECT_EQ(left, right) << "gaps left and right";
+    EXPECT_EQ(top, bottom) << "gaps above and below";
+  }
+}
+
+// The keyboard help: its text box reaches over the top of the two buttons, which show whole all
+// the same, as they do with the box taken away.
+TEST_F(ConsoleScreen, TheKeyboardHelpShowsItsButtonsWhole) {
+  StartShown(false);
+  Command(ID_MENU_HELP);
+  const HWND help = ShownWindow(L"帮助");
+  ASSERT_NE(help, nullptr);
+  const HWND text = ChildStyled(help, SS_SUNKEN, SS_SUNKEN);
+  ASSERT_NE(text, nullptr);
+  Pump();
+  std::vector<RECT> buttons;
+  for (int id : {IDOK, IDCANCEL}) {
+    RECT r = screen::RectIn(help, id);
+    RECT overlap{};
+    const RECT box = screen::RectIn(help, GetDlgCtrlID(text));
+    ASSERT_TRUE(IntersectRect(&overlap, &r, &box)) << "the text box no longer reaches the button " << id;
+    buttons.push_back(r);
+  }
+  auto pictures = [&] {
+    std::vector<screen::Picture> out;
+    for (const RECT& r : buttons) out.push_back(screen::Picture::Of(help, &r));
+    return out;
+  };
+  // Painted again as they are, then without the text box.
+  RedrawWindow(help, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  const std::vector<screen::Picture> with = pictures();
+  ShowWindow(text, SW_HIDE);
+  RedrawWindow(help, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  const std::vector<screen::Picture> without = pictures();
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    int differing = 0;
+    for (int y = buttons[i].top; y < buttons[i].bottom; ++y) {
+      for (int x = buttons[i].left; x < buttons[i].right; ++x) differing += with[i].At(x, y) != without[i].At(x, y) ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0) << "pixels of button " << i << " covered by the text box";
+  }
+}
+
+// The delay unit box takes the crossover boxes' dark colours, and its text shows in them in
+// either unit: a light text on the dark ground, as the crossovers' do.
+TEST_F(ConsoleScreen, TheDelayUnitBoxShowsItsTextLikeTheCrossoverBoxes) {
+  StartShown(false);
+  const HWND dialog = Console().m_hWnd;
+  const screen::TextColours crossover = screen::ColoursFor(dialog, IDC_XOVER_HP_FAMILY, WM_CTLCOLOREDIT);
+  const screen::TextColours unit = screen::ColoursFor(dialog, IDC_DELAY_UNIT, WM_CTLCOLOREDIT);
+  EXPECT_EQ(unit.text, crossover.text);
+  EXPECT_EQ(unit.back, crossover.back);
+  const HWND combo = Item(IDC_DELAY_UNIT);
+  for (std::uint8_t choice : {DELAY_UNIT_MS, DELAY_UNIT_CM}) {
+    SCOPED_TRACE(choice);
+    SendMessageW(combo, CB_SETCURSEL, choice, 0);
+    Console().SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DELAY_UNIT, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+    Pump();
+    // The field: the combo's face left of its button.
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetComboBoxInfo(combo, &info));
+    RECT field = info.rcItem;
+    MapWindowPoints(combo, dialog, reinterpret_cast<POINT*>(&field), 2);
+    const screen::Picture shown = screen::Picture::Of(dialog, &field);
+    int ground = 0, lit = 0;
+    for (int y = field.top; y < field.bottom; ++y) {
+      for (int x = field.left; x < field.right; ++x) {
+        ground += shown.At(x, y) == crossover.back ? 1 : 0;
+        lit += screen::LooksLikeInk(shown.At(x, y), crossover.text) ? 1 : 0;
+      }
+    }
+    const int all = (field.right - field.left) * (field.bottom - field.top);
+    EXPECT_GT(ground, all / 2) << "the field is not on the dark ground";
+    EXPECT_GT(lit, 0) << "the text never reaches its colour:" << screen::Art(shown, field, crossover.text);
+  }
+}
+
 TEST_F(ConsoleScreen, TheAboutBoxShowsItsIcon) {
   StartShown(false);
   Command(ID_MENU_ABOUT);
-  HWND about = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM found) {
-    wchar_t caption[32] = {};
-    GetWindowTextW(w, caption, 32);
-    if (std::wstring(caption) == L"About" && IsWindowVisible(w)) *reinterpret_cast<HWND*>(found) = w;
-    return TRUE;
-  }, reinterpret_cast<LPARAM>(&about));
+  const HWND about = ShownWindow(L"About");
   ASSERT_NE(about, nullptr);
-  HWND icon = nullptr;
-  for (HWND child = GetWindow(about, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-    if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) icon = child;
-  }
+  const HWND icon = ChildStyled(about, SS_TYPEMASK, SS_ICON);
   ASSERT_NE(icon, nullptr);
   EXPECT_NE(SendMessageW(icon, STM_GETICON, 0, 0), 0) << "the template's icon 200 is there";
   Pump();

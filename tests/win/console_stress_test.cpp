@@ -1,10 +1,11 @@
 // Long runs of what a car does to the link, cycle after cycle: an unplug racing an incoming
 // image, a stalled amplifier while the user edits, an unplug at every report of a scene upload,
-// random firmware files. After each cycle the link must be back, the amplifier must hold every
-// value the cycle set (compared with a record of them that no image fetched from the amplifier
-// can rewrite), and the console must show the same; over the run no handle, thread or GDI object
-// may pile up. A watcher thread sends the window WM_NULL again and again and times how long each
-// waits to be served: the longest the window held every message, whatever held it.
+// random firmware files, every third one with nothing to write. After each cycle the link must
+// be back, the amplifier must hold every value the cycle set (compared with a record of them
+// that no image fetched from the amplifier can rewrite), and the console must show the same;
+// over the run no handle, thread or GDI object may pile up. A watcher thread sends the window
+// WM_NULL again and again and times how long each waits to be served: the longest the window
+// held every message, whatever held it.
 //
 // The test command runs a few cycles of each. tools/stress-link.sh runs as many as asked for
 // (QUARN_STRESS_CYCLES), lets the stalled writes run into the console's real 3 s time-out
@@ -23,6 +24,7 @@
 #include "app/fw_update.h"
 #include "app/view_text.h"
 #include "device/firmware_file.h"
+#include "tests/firmware_test_files.h"
 #include "tests/win/process_counts.h"
 #include "tests/win/scenes_fixture.h"
 
@@ -548,8 +550,16 @@ TEST_F(LinkStress, RandomFirmwareFiles) {
   RunCycles(
       "random firmware", 6,
       [&](int cycle, bool counted) {
-        Bytes file(50000);
+        // Every third file has nothing to write: half of them a header alone that states a
+        // length the loader takes, the others not even a whole header. They must be refused
+        // before the loader is woken, or it would wait for blocks that never come, deaf.
+        const bool noPayload = cycle % 3 == 2;
+        const bool headerAlone = noPayload && Pick(2) == 0;
+        Bytes file(noPayload ? static_cast<std::size_t>(Pick(FW_HEADER_SIZE)) : 50000);
         for (std::uint8_t& b : file) b = static_cast<std::uint8_t>(rng_());
+        if (headerAlone) file = FirmwareFileStating(1 + static_cast<std::size_t>(Pick(FW_FILE_MAX_SIZE - FW_HEADER_SIZE)), 0);
+        const std::size_t hellosBefore =
+            backend_.WithAmplifier(0, [](EmulatedAmplifier& a) { return a.Loader().HellosSeen(); });
         const std::wstring path = Path(L"fw" + std::to_wstring(cycle) + L".bin");
         if (!WriteAll(path, file)) return Outcome{false, false, false};
         chosen_ = {path};
@@ -565,8 +575,14 @@ TEST_F(LinkStress, RandomFirmwareFiles) {
           longestUpdateMs = std::max(longestUpdateMs, NowMs() - start);
         });
         SetModalDialogHook({});
+        const std::size_t hellos =
+            backend_.WithAmplifier(0, [](EmulatedAmplifier& a) { return a.Loader().HellosSeen(); });
+        const bool saidItShould =
+            messages_.size() == 1 &&
+            (noPayload ? (messages_[0] == L"固件文件只有文件头,没有可写入的固件!" || messages_[0] == L"固件文件不完整!")
+                       : (messages_[0] == L"下载失败3" || messages_[0] == L"写入失败！"));
         const bool failedAsItShould =
-            messages_.size() == 1 && (messages_[0] == L"下载失败3" || messages_[0] == L"写入失败！") &&
+            saidItShould && (!noPayload || hellos == hellosBefore) &&
             backend_.WithAmplifier(0, [](EmulatedAmplifier& a) { return a.Loader().CompletedDownloads(); }) == 0;
         refused += counted && failedAsItShould ? 1 : 0;
         // The link goes on: an edit reaches the amplifier, a heartbeat is answered.

@@ -302,6 +302,56 @@ TEST_F(ScreenTest, StatusLineLeavesItsHoverColoursWhenTheCursorLeaves) {
   EXPECT_EQ(kills[0].id, 1u);
 }
 
+// The status line as the console has it, a simple static, which draws only behind its text: a
+// shorter text in new colours, and new colours alone, show on its whole face, with nothing of
+// the text or the colours before.
+TEST_F(ScreenTest, StatusLineShowsEachTextAndColoursOnItsWholeFace) {
+  constexpr int kWidth = 160, kHeight = 18;
+  HWND line = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_SIMPLE, 20, 20, kWidth, kHeight, panel,
+                                nullptr, nullptr, nullptr);
+  ASSERT_NE(line, nullptr);
+  CColorEdit status;
+  ASSERT_TRUE(status.SubclassWindow(line));
+  constexpr COLORREF kText = RGB(255, 255, 255);
+  // How many pixels of the face, from column `from` on, show the colour.
+  const auto shown = [&](COLORREF colour, int from = 0) {
+    fwtest::PumpPending();
+    int n = 0;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = from; x < kWidth; ++x) n += ctest::ScreenPixel(line, x, y) == colour ? 1 : 0;
+    }
+    return n;
+  };
+  const wchar_t* const longText = L" M1 connected, long ";
+  const wchar_t* const shortText = L" lost ";
+  constexpr int kPastShortText = 60;
+  struct Step {
+    const char* name;
+    const wchar_t* text;
+    COLORREF background;
+  };
+  const Step steps[] = {{"a long text", longText, RGB(0, 0, 200)},
+                        {"a shorter text alone", shortText, RGB(0, 0, 200)},
+                        {"the long text in new colours", longText, RGB(255, 0, 0)},
+                        {"a shorter text in new colours", shortText, RGB(0, 120, 0)},
+                        {"new colours alone", shortText, RGB(120, 120, 0)}};
+  COLORREF before = steps[0].background;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (step.background != status.GetBkColor()) status.SetColors(kText, step.background, RGB(0, 0, 0), RGB(255, 255, 255));
+    status.SetWindowText(step.text);
+    if (before != step.background) {
+      EXPECT_EQ(shown(before), 0) << "the colour before is left on the face";
+    }
+    EXPECT_GT(shown(kText), 0) << "the text is drawn";
+    if (step.text == shortText) {
+      EXPECT_EQ(shown(step.background, kPastShortText), (kWidth - kPastShortText) * kHeight)
+          << "the face past the text is not its background alone";
+    }
+    before = step.background;
+  }
+}
+
 // The user's appearance scheme, set for a test and put back afterwards.
 class AppearanceScheme {
  public:
