@@ -78,7 +78,7 @@ class EditFixture : public ConsoleFixture {
   std::vector<ConsoleFrame> Transmit() {
     ClearFrames(0);
     const bool waiting = !Console().WaitingFrames().Empty();
-    Tick(TIMER_TRANSMIT);
+    Tick(LinkTimer::Transmit);
     if (waiting) PumpUntil([&] { return !Frames(0).empty() && Console().WaitingFrames().Empty(); });
     std::vector<ConsoleFrame> frames = Frames(0);
     ClearFrames(0);
