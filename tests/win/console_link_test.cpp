@@ -250,6 +250,34 @@ TEST_F(ConsoleLink, UnpluggingClearsTheLinkAndPluggingBackReconnects) {
   EXPECT_EQ(FramesReceived(0, CMD_READ_IMAGE), 1u);
 }
 
+// A request of the link before, written and never answered, is no request of the new link: it
+// neither holds the new one's request back nor takes its image.
+TEST_F(ConsoleLink, ARequestOfTheLinkBeforeHoldsNothingOfTheNewOneBack) {
+  Attach();
+  StartConsoleAndSync();
+  backend_.WithAmplifier(0, [](EmulatedAmplifier& a) {
+    a.SetSilent(true);
+    return 0;
+  });
+  g_params.ch[1].level = -11;
+  Console().QueueLevel(1);
+  Console().QueueSummedCmd(CMD_READ_IMAGE);
+  Tick(LinkTimer::Transmit);
+  ASSERT_EQ(FramesReceived(0, CMD_READ_IMAGE), 2u) << "the opening's and this one";
+
+  backend_.Unplug(0);
+  ASSERT_TRUE(PumpUntil([&] { return !Console().Device().IsOpen(); }));
+  backend_.WithAmplifier(0, [](EmulatedAmplifier& a) {
+    a.SetSilent(false);
+    return 0;
+  });
+  backend_.Plug(0);
+  ASSERT_TRUE(PumpUntil([&] { return Console().Device().IsOpen(); }));
+  FetchImageThroughConnectTimer();  // well within the old request's answer age
+  EXPECT_EQ(FramesReceived(0, CMD_READ_IMAGE), 3u);
+  EXPECT_TRUE(SameImage(g_params, AmplifierImage(0)));
+}
+
 TEST_F(ConsoleLink, RemovingAnotherDeviceChangesNothing) {
   Attach();
   Attach();
