@@ -133,6 +133,23 @@ TEST_F(Loader, AfterTheDownloadTheFrameProtocolAnswersAgain) {
   EXPECT_EQ(amp_.Loader().Downloaded(), file);
 }
 
+// Switched off and on, an amplifier whose loader waits for blocks that never come runs the
+// firmware it had again: the frames are answered, and nothing of the download is kept.
+TEST_F(Loader, AnAbandonedDownloadLeavesTheRunningFirmwareAnswering) {
+  const Bytes file = FirmwareFileStating(9000, 5000);
+  Hello();
+  Header(file);
+  for (std::size_t b = 0; b < FirmwareBlockCount(5000); ++b) Block(file, b);
+  Received();
+  ASSERT_TRUE(amp_.Loader().Running());
+  ASSERT_FALSE(Probe());
+  amp_.Loader().Abandon();
+  EXPECT_FALSE(amp_.Loader().Running());
+  EXPECT_TRUE(Probe());
+  EXPECT_EQ(amp_.Loader().CompletedDownloads(), 0u);
+  EXPECT_EQ(amp_.Loader().Downloaded(), Bytes{});
+}
+
 TEST_F(Loader, AnswersTheVersionCommandInEitherForm) {
   const Bytes read = {0x55, 0xAA, 0x06, VERSION_FORM_V, 0x00, 0xFF};
   Send(read);

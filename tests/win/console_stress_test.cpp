@@ -532,34 +532,38 @@ TEST_F(LinkStress, ASilentAmplifierWhileTheUserEdits) {
       [&](int, bool counted) {
         MeteredTick(LinkTimer::Transmit);
         statusShowedLost_ = false;
-        // Up to 25 s of editing; a silence of up to 45 s starts somewhere in it.
+        // Up to 25 s of editing; a silence of up to 60 s starts somewhere in it.
         const int editTicks = 20 + Pick(231);
         const int silentFrom = Pick(editTicks);
-        const int silentTicks = 2 + Pick(449);
+        const int silentTicks = 2 + Pick(599);
         const bool longSilence = silentTicks * TRANSMIT_PERIOD_MS >= kLongSilence;
-        LinkTime silenceEnded = 0;
-        for (int tick = 0; tick < editTicks || tick <= silentFrom + silentTicks; ++tick) {
-          if (tick == silentFrom) setSilent(true);
-          if (tick == silentFrom + silentTicks) {
+        // Back: the console holds the amplifier's image and every value the cycle set.
+        const auto linkBack = [&] {
+          return g_deviceOk == 1 && Synced() && Console().WaitingFrames().Empty() && Held();
+        };
+        LinkTime silenceEnded = -1;
+        LinkTime backAt = -1;
+        const auto tick = [&] {
+          MeteredTick(LinkTimer::Transmit);
+          MeteredPumpUntil([&] { return backend_.RepliesTaken(0); });
+          if (silenceEnded >= 0 && backAt < 0 && linkBack()) backAt = now_;
+        };
+        for (int t = 0; t < editTicks || t <= silentFrom + silentTicks; ++t) {
+          if (t == silentFrom) setSilent(true);
+          if (t == silentFrom + silentTicks) {
             setSilent(false);
             silenceEnded = now_;
           }
-          if (tick < editTicks && Pick(4) == 0) RandomEdit();
-          MeteredTick(LinkTimer::Transmit);
-          MeteredPumpUntil([&] { return backend_.RepliesTaken(0); });
+          if (t < editTicks && Pick(4) == 0) RandomEdit();
+          tick();
         }
         if (counted && longSilence) {
           ++longSilences;
           lostShown += statusShowedLost_ ? 1 : 0;
         }
-        // Back: the console holds the amplifier's image and every value the cycle set.
-        bool back = false;
-        while (!back && now_ - silenceEnded <= kBackWithin + TRANSMIT_PERIOD_MS) {
-          MeteredTick(LinkTimer::Transmit);
-          MeteredPumpUntil([&] { return backend_.RepliesTaken(0); });
-          back = g_deviceOk == 1 && Synced() && Console().WaitingFrames().Empty() && Held();
-        }
-        if (back) longestBack = std::max(longestBack, now_ - silenceEnded);
+        while (backAt < 0 && now_ - silenceEnded <= kBackWithin) tick();
+        const bool back = backAt >= 0 && backAt - silenceEnded <= kBackWithin && linkBack();
+        if (back) longestBack = std::max(longestBack, backAt - silenceEnded);
         return Outcome{back, back && Agree(), back && Held()};
       },
       [&] {
