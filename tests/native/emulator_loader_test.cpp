@@ -76,7 +76,8 @@ TEST_F(Loader, DownloadKeepsExactlyTheFileAndAcknowledgesEachBlock) {
 }
 
 // A file sent as the console sends it: hello, header, then each block of what the file carries
-// until one is not acknowledged after the console's three sends; then its frames resume.
+// until one is not acknowledged after the console's three sends; then its frames resume. A
+// loader left waiting gives the download up when the amplifier is switched off and on.
 TEST_F(Loader, CompleteOnlyWhenExactlyTheStatedLengthArrived) {
   struct Case {
     const char* name;
@@ -119,6 +120,13 @@ TEST_F(Loader, CompleteOnlyWhenExactlyTheStatedLengthArrived) {
     EXPECT_EQ(amp_.Loader().Running(), c.waiting);
     EXPECT_EQ(amp_.Loader().CompletedDownloads(), c.complete ? 1u : 0u);
     EXPECT_EQ(amp_.Loader().Downloaded(), c.complete ? file : Bytes{});
+    if (c.waiting) {
+      // Switched off and on, the amplifier runs the firmware it had, and keeps nothing.
+      amp_.Loader().Abandon();
+      EXPECT_FALSE(amp_.Loader().Running());
+      EXPECT_TRUE(Probe());
+      EXPECT_EQ(amp_.Loader().Downloaded(), Bytes{});
+    }
   }
 }
 
@@ -131,23 +139,6 @@ TEST_F(Loader, AfterTheDownloadTheFrameProtocolAnswersAgain) {
   EXPECT_TRUE(Probe());
   EXPECT_EQ(amp_.Loader().CompletedDownloads(), 1u);
   EXPECT_EQ(amp_.Loader().Downloaded(), file);
-}
-
-// Switched off and on, an amplifier whose loader waits for blocks that never come runs the
-// firmware it had again: the frames are answered, and nothing of the download is kept.
-TEST_F(Loader, AnAbandonedDownloadLeavesTheRunningFirmwareAnswering) {
-  const Bytes file = FirmwareFileStating(9000, 5000);
-  Hello();
-  Header(file);
-  for (std::size_t b = 0; b < FirmwareBlockCount(5000); ++b) Block(file, b);
-  Received();
-  ASSERT_TRUE(amp_.Loader().Running());
-  ASSERT_FALSE(Probe());
-  amp_.Loader().Abandon();
-  EXPECT_FALSE(amp_.Loader().Running());
-  EXPECT_TRUE(Probe());
-  EXPECT_EQ(amp_.Loader().CompletedDownloads(), 0u);
-  EXPECT_EQ(amp_.Loader().Downloaded(), Bytes{});
 }
 
 TEST_F(Loader, AnswersTheVersionCommandInEitherForm) {

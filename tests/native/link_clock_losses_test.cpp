@@ -343,8 +343,8 @@ std::vector<Pattern> Patterns() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LinkLosses, ::testing::ValuesIn(Patterns()),
-                         [](const ::testing::TestParamInfo<Pattern>& info) {
-                           std::string name = Name(info.param);
+                         [](const ::testing::TestParamInfo<Pattern>& param) {
+                           std::string name = Name(param.param);
                            for (char& c : name) {
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            }
