@@ -1,7 +1,8 @@
 // The console's link to one amplifier at a time: the open device, the receive thread that reads
 // it, the reply parser, and the frames on their way out with the image requests they carry
 // (LinkTraffic). The main dialog talks to it through a small interface: queue a frame, tick,
-// open and shut, and what arrived. The link flags and timers stay the dialog's.
+// open and shut, and what arrived. The link's timers are its clock's (LinkClock), which the
+// dialog runs.
 //
 // Threads: the user-interface thread calls everything here. The receive thread reads the device
 // and feeds the parser; the writer's thread writes the frames handed at a tick.
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "device/frames.h"
 #include "device/hid_device.h"
@@ -66,10 +68,15 @@ class AmplifierLink {
   void WaitUntilWritten() const { m_traffic.WaitUntilWritten(); }
   bool WaitUntilWritten(std::chrono::milliseconds limit) const { return m_traffic.WaitUntilWritten(limit); }
   bool Writing() const { return m_traffic.Writing(); }
-  // A heartbeat tick (LinkTraffic::HeartbeatTick); after unanswered ones, nothing outstanding
-  // is waited for any more.
-  void HeartbeatTick() { m_traffic.HeartbeatTick(); }
-  void ExpireRequests() { m_traffic.ExpireRequests(); }
+  // True when nothing waits, nothing is being written and nothing a failed write left waits to
+  // be taken back.
+  bool AllWritten() const { return m_traffic.AllWritten(); }
+  // For a wait that has run out: the write in progress ends at once and the writer stops; what
+  // it did not write stays for the next tick after the writer starts again (the next opening).
+  void StopWriting() { m_traffic.Stop(); }
+  // The image requests written and unanswered, for the clock to age; one given up by it.
+  std::vector<RequestId> WrittenRequests() const { return m_traffic.WrittenRequests(); }
+  void GiveUp(RequestId id) { m_traffic.GiveUp(id); }
 
   // --- What arrived ----------------------------------------------------------------------------
   // An image from the amplifier: true when it may be applied (LinkTraffic::TakeImage).

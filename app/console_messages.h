@@ -20,23 +20,13 @@ inline constexpr WPARAM HID_CHANGE_REMOVED = 0;
 inline constexpr WPARAM HID_CHANGE_REMOVE_PENDING = 1;
 inline constexpr WPARAM HID_CHANGE_ARRIVED = 3;
 
-// Timers of the main dialog.
+// Timers of the main dialog. The link's own timers are its clock's (device/link_clock.h): the
+// dialog runs them all on one window timer, TIMER_LINK_CLOCK, at the finest of their periods.
 enum : UINT_PTR {
   TIMER_STARTUP = 0,
-  TIMER_TRANSMIT = 1,
-  TIMER_HEARTBEAT = 2,
-  TIMER_CONNECT = 3,
-  TIMER_REARM = 4,
+  TIMER_LINK_CLOCK = 1,
   TIMER_MIX = 5,
-  TIMER_LEVEL_POLL = 6,
 };
 
-inline constexpr UINT TRANSMIT_PERIOD_MS = 100;
 inline constexpr UINT STARTUP_FIRST_PERIOD_MS = 100;
 inline constexpr UINT STARTUP_PERIOD_MS = 500;
-inline constexpr UINT HEARTBEAT_PERIOD_MS = 2000;
-inline constexpr UINT HEARTBEAT_SLOW_PERIOD_MS = 3000;
-inline constexpr UINT HEARTBEAT_RESET_PERIOD_MS = 4000;
-inline constexpr UINT CONNECT_PERIOD_MS = 3000;
-inline constexpr UINT REARM_PERIOD_MS = 1000;
-inline constexpr UINT LEVEL_POLL_PERIOD_MS = 2000;

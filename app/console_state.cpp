@@ -4,14 +4,12 @@ int g_curChannel = 0;
 
 std::atomic<std::uint8_t> g_deviceFound{0};
 std::atomic<std::uint8_t> g_deviceOk{0};
-std::atomic<std::uint8_t> g_linkAlive{0};
 std::atomic<std::uint8_t> g_imageReceived{0};
-std::atomic<std::uint8_t> g_imageSynced{0};
 std::atomic<std::uint8_t> g_linkPaused{0};
 std::atomic<std::uint8_t> g_txBusy{0};
 std::atomic<std::uint8_t> g_threeSlope{1};
-std::atomic<std::uint16_t> g_missCount{0};
 std::atomic<int> g_tickCount{0};
+std::atomic<std::uint32_t> g_repliesHeard{0};
 
 std::atomic<int> g_signalLevel{0};
 std::atomic<int> g_gateExit{0};

@@ -22,14 +22,15 @@ extern int g_navFocusId;
 // --- Link flags (0 at start; the main dialog's constructor sets them) -----------------------
 extern std::atomic<std::uint8_t> g_deviceFound;     // a device was listed; at each transmit: a handle is open
 extern std::atomic<std::uint8_t> g_deviceOk;        // the amplifier identified itself
-extern std::atomic<std::uint8_t> g_linkAlive;       // a probe or heartbeat reply, or a dump, arrived
 extern std::atomic<std::uint8_t> g_imageReceived;   // a valid dump arrived
-extern std::atomic<std::uint8_t> g_imageSynced;     // a dump was applied to the image
 extern std::atomic<std::uint8_t> g_linkPaused;      // transmit, heartbeat and polling stopped
 extern std::atomic<std::uint8_t> g_txBusy;          // a frame builder is filling the send queue
 extern std::atomic<std::uint8_t> g_threeSlope;      // the model offers 6, 12 and 24 dB slopes
-extern std::atomic<std::uint16_t> g_missCount;      // heartbeat ticks without a reply
 extern std::atomic<int> g_tickCount;                // transmit ticks (and half seconds when closing)
+// Heartbeat and probe replies heard so far, counted by the receive thread: the dialog tells the
+// link's clock of new ones at its next tick. Whether the link is alive or synced, and the
+// replies it misses, are the clock's (LinkClock).
+extern std::atomic<std::uint32_t> g_repliesHeard;
 
 // --- Values the amplifier reports -------------------------------------------------------------
 extern std::atomic<int> g_signalLevel;

@@ -51,7 +51,7 @@ const MessageMap& Mute_Offset::GetMessageMap() const { return GetThisMessageMap(
 
 BOOL Mute_Offset::OnInitDialog() {
   CDialogEx::OnInitDialog();
-  m_console.SetTimer(TIMER_LEVEL_POLL, LEVEL_POLL_PERIOD_MS);
+  m_console.PollLevel(true);
   g_signalLevel = 0;
   m_lastLevel = g_gateEntry;
   SetTimer(TIMER_GATE_REFRESH, GATE_REFRESH_PERIOD_MS);
@@ -83,7 +83,7 @@ void Mute_Offset::OnBnClickedManualSet() {
   AfxMessageBox(SetThresholds(TypedDb(GetDlgItemText(IDC_GATE_ENTRY_TYPED))) ? kManualDone : kManualRefused, MB_OK);
 }
 
-void Mute_Offset::StopLevelPolling() { m_console.KillTimer(TIMER_LEVEL_POLL); }
+void Mute_Offset::StopLevelPolling() { m_console.PollLevel(false); }
 
 void Mute_Offset::OnClose() {
   StopLevelPolling();

@@ -38,14 +38,11 @@ CMic::CMic(CWnd* parent) : CDialogEx(IDD_MAIN, parent), m_link(g_rxLog) {
   LoadFactoryImage(g_params, 0);
 
   m_focusItem = -1;
-  g_imageSynced = 0;
-  g_linkAlive = 0;
   g_imageReceived = 0;
   g_threeSlope = 1;
   g_linkPaused = 0;
   m_dspOff = 0;
   g_txBusy = 0;
-  g_missCount = 0;
 
   SanitizeImage(g_params, g_imageModes, m_mixOn);
 
@@ -134,9 +131,7 @@ BOOL CMic::OnInitDialog() {
   m_status.SetColors(STATUS_TEXT_AT_INIT, STATUS_BACK_AT_INIT, STATUS_HOVER_TEXT_AT_INIT,
                      STATUS_HOVER_BACK_AT_INIT);
 
-  SetTimer(TIMER_TRANSMIT, TRANSMIT_PERIOD_MS);
   SetTimer(TIMER_STARTUP, STARTUP_FIRST_PERIOD_MS);
-  SetTimer(TIMER_HEARTBEAT, HEARTBEAT_PERIOD_MS);
 
   InitTitleAndTexts();
   BuildUi(UI_BUILD_FULL);
@@ -145,9 +140,7 @@ BOOL CMic::OnInitDialog() {
   // Setting a running timer again replaces its period: the start-up timer now runs at 500 ms
   // and ends itself at its first tick.
   SetTimer(TIMER_STARTUP, STARTUP_PERIOD_MS);
-  SetTimer(TIMER_TRANSMIT, TRANSMIT_PERIOD_MS);
-  SetTimer(TIMER_HEARTBEAT, HEARTBEAT_PERIOD_MS);
-  SetTimer(TIMER_CONNECT, CONNECT_PERIOD_MS);
+  StartLinkClock();
   AttachToolTips();
   return TRUE;
 }
@@ -156,6 +149,7 @@ LRESULT CMic::OnDeviceImage(WPARAM wParam, LPARAM) {
   // The receive thread waits in SendMessage while the dump it collected is applied here, so
   // the image is only ever written on this thread.
   const auto* dump = reinterpret_cast<const std::uint8_t*>(wParam);
+  if (dump != nullptr) m_clock.ImageArrived();
   if (dump != nullptr && !m_link.TakeImage()) {
     // Applied, it would take back changes that the amplifier got only after it took the image,
     // or gets later: the link asks for the image again once they have gone out.
@@ -172,7 +166,7 @@ LRESULT CMic::OnDeviceImage(WPARAM wParam, LPARAM) {
   ShowChannel(g_curChannel);
   FocusBand(static_cast<std::uint8_t>(m_curBand));
   g_deviceOk = 1;
-  g_imageSynced = 1;
+  m_clock.ImageApplied();
   g_linkPaused = 0;
   return 0;
 }

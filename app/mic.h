@@ -16,6 +16,7 @@
 #include "app/view_text.h"
 #include "app/amplifier_link.h"
 #include "device/frames.h"
+#include "device/link_clock.h"
 #include "device/param_image.h"
 #include "device/reply_parser.h"
 #include "eqpanel/eq_panel_win.h"
@@ -63,16 +64,15 @@ class CMic : public CDialogEx {
   void QueueBandFrame(int slot);
   void QueueBandFrameLinked(int slot);
   void QueueImageUpload();
-  void ArmRefreshTimers();
   void SendHeartbeat();
   void SendLevelQuery();
   void SendGateQuery();
   void SendButton3Cmd();
   void TransmitQueue();
-  // Queues a 10-byte command frame with bytes 4-7 as given, setting the heartbeat period first
-  // when heartbeatMs is not 0.
+  // Queues a 10-byte command frame with bytes 4-7 as given; kind: what it does to the link's
+  // timers.
   void QueueCmdBytes(std::uint8_t cmd, std::uint8_t b4, std::uint8_t b5, std::uint8_t b6,
-                     std::uint8_t b7, UINT heartbeatMs);
+                     std::uint8_t b7, FrameKind kind);
 
   // --- Value entry: commit operations (mic_edit.cpp) -----------------------------------------
   // Each takes the value from g_params (or the given text), steps or parses it by the editing
@@ -151,8 +151,23 @@ class CMic : public CDialogEx {
   // wParam: the panel's selected slot (an int).
   LRESULT OnEqBandSelected(WPARAM wParam, LPARAM lParam);
 
-  // --- Link timers (mic_timers.cpp) -------------------------------------------------------------
+  // --- The link's clock (mic_timers.cpp) ---------------------------------------------------------
+  // TIMER_LINK_CLOCK runs the link's clock; any other timer of the dialog (the start-up and
+  // mixer timers) ends at its first tick.
   void OnTimer(UINT_PTR id);
+  // The link's timers run from here: transmit, heartbeat and connect.
+  void StartLinkClock();
+  // The console's time: GetTickCount64, or the time source set for tests.
+  LinkTime LinkNow() const;
+  // Tells the clock what the receive thread heard, runs it to now and carries out what is due.
+  void RunLinkClock(LinkTime now);
+  // The noise-gate dialog's level polling, while it is open.
+  void PollLevel(bool on);
+  const LinkClock& Clock() const { return m_clock; }
+  // Gives the frames still waiting for the open amplifier their chance to go out, until the
+  // deadline on LinkNow(): true once they are written. At the deadline the write in progress is
+  // given up, and the writer stops.
+  bool LetWaitingFramesOut(LinkTime deadline);
 
   // --- Discovery, opening, hot-plug and the device selection (mic_device.cpp) -----------------
   BOOL RegisterHidNotification();
@@ -296,9 +311,9 @@ class CMic : public CDialogEx {
 
  private:
   // --- Frames and the send queue (mic_frames.cpp) --------------------------------------------
-  // Queues the frame that build writes, setting the heartbeat period first when heartbeatMs is
-  // not 0; an image request is queued only while none is outstanding.
-  void QueueFrame(UINT heartbeatMs, const AmplifierLink::Build& build, bool imageRequest = false);
+  // Queues the frame that build writes, telling the link's clock of its kind; an image request is
+  // queued only while none is outstanding.
+  void QueueFrame(FrameKind kind, const AmplifierLink::Build& build, bool imageRequest = false);
   // A write failed on the open device: the link counts as lost until the amplifier's image has
   // been fetched again.
   void MarkLinkLost();
@@ -307,6 +322,10 @@ class CMic : public CDialogEx {
   // Ends the link to the open device (AmplifierLink::Shut). Callers clear the link flags after
   // it, so that nothing the threads did can leave a closed device marked as linked.
   void ShutLink();
+  // The link ended, or a new one is tried: the clock starts over, and replies the old link's
+  // receive thread counted are not the new one's.
+  void ClockLinkShut();
+  void ClockLinkOpened();
   // The one opening sequence, for the start and for a reopening: opens path, checks that the
   // device is there, sets the time-outs, configures the bridge and starts the receive thread.
   // At start its failures are told with the start's texts; a reopening tells the user that the
@@ -319,7 +338,7 @@ class CMic : public CDialogEx {
 
   // --- Menus, scenes and presets (mic_menu.cpp) -----------------------------------------------
   // The scene and factory-reset frames, queued like every other frame.
-  void QueueSceneFrame(std::uint8_t cmd, std::uint8_t slot, UINT heartbeatMs);
+  void QueueSceneFrame(std::uint8_t cmd, std::uint8_t slot, FrameKind kind);
   bool DeviceOpenOrSay();
   // The modeless help and About windows (each use opens a new one) that are still shown.
   void KeepNoteWindow(std::unique_ptr<CDialog> window);
@@ -347,11 +366,19 @@ class CMic : public CDialogEx {
   HBRUSH BackgroundUnder(CDC* dc, CWnd* box);
 
   AmplifierLink m_link;
+  // --- The link's clock (mic_timers.cpp) ---------------------------------------------------------
+  LinkClock m_clock;
+  std::uint32_t m_repliesTold = 0;  // of g_repliesHeard, told to the clock
 };
 
 // The receive thread: reads input reports until told to stop, parses the replies and reports
 // to the dialog by SendMessage.
 UINT ReceiveThreadProc(LPVOID param);
+
+// Test hook: the console's time in place of GetTickCount64 (null: the real one). Set it before
+// the dialog starts.
+using LinkTimeSource = std::function<LinkTime()>;
+void SetLinkTimeSource(LinkTimeSource source);
 
 // Test hook: runs on the receive thread between its test for a stop and the start of each read,
 // the moment a stop must not be lost in. Null: none. Set it while no receive thread runs.

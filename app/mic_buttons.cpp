@@ -19,16 +19,14 @@ void CMic::OnBnClickedOutput(UINT id) {
   on = Toggled(on);
   m_outButton[channel].m_checked = on;
   m_outButton[channel].Invalidate(FALSE);
-  QueueCmdBytes(CMD_SET_OUTPUT, 0, static_cast<std::uint8_t>(channel), LowByte(on), 0, HEARTBEAT_PERIOD_MS);
-  ArmRefreshTimers();
+  QueueCmdBytes(CMD_SET_OUTPUT, 0, static_cast<std::uint8_t>(channel), LowByte(on), 0, FrameKind::Switch);
 }
 
 void CMic::OnBnClickedMasterOutput() {
   g_params.masterOn = Toggled(g_params.masterOn);
   m_outButton[CHANNEL_COUNT].m_checked = g_params.masterOn;
   m_outButton[CHANNEL_COUNT].Invalidate(FALSE);
-  QueueCmdBytes(CMD_SET_MASTER_OUTPUT, 0, 0, LowByte(g_params.masterOn), 0, HEARTBEAT_PERIOD_MS);
-  ArmRefreshTimers();
+  QueueCmdBytes(CMD_SET_MASTER_OUTPUT, 0, 0, LowByte(g_params.masterOn), 0, FrameKind::Switch);
 }
 
 void CMic::OnBnClickedPhase(UINT id) {
@@ -41,8 +39,7 @@ void CMic::OnBnClickedPhase(UINT id) {
   g_params.ch[channel].phase = static_cast<std::uint16_t>(button.m_checked);
   button.Invalidate(FALSE);
   QueueCmdBytes(CMD_SET_PHASE, 0, static_cast<std::uint8_t>(channel), LowByte(g_params.ch[channel].phase), 0,
-                HEARTBEAT_PERIOD_MS);
-  ArmRefreshTimers();
+                FrameKind::Switch);
 }
 
 void CMic::OnBnClickedEqBypass() {
@@ -61,11 +58,10 @@ void CMic::OnBnClickedEqBypass() {
   m_eqBypassButton.m_checked = value == 0 ? 1 : 0;
   m_eqBypassButton.Invalidate(FALSE);
   if (m_linkLR != 0) {
-    QueueCmdBytes(CMD_SET_EQ_BYPASS_PAIR, 0, static_cast<std::uint8_t>(c), ChannelPair(c), LowByte(value), HEARTBEAT_PERIOD_MS);
+    QueueCmdBytes(CMD_SET_EQ_BYPASS_PAIR, 0, static_cast<std::uint8_t>(c), ChannelPair(c), LowByte(value), FrameKind::Switch);
   } else {
-    QueueCmdBytes(CMD_SET_EQ_BYPASS, 0, static_cast<std::uint8_t>(c), LowByte(value), 0, HEARTBEAT_PERIOD_MS);
+    QueueCmdBytes(CMD_SET_EQ_BYPASS, 0, static_cast<std::uint8_t>(c), LowByte(value), 0, FrameKind::Switch);
   }
-  ArmRefreshTimers();
   if (m_curBand >= 0 && m_curBand <= ITEM_LOW_PASS) {
     HandBandToPanel(m_curBand);
     FocusBand(static_cast<std::uint8_t>(m_curBand));
@@ -82,19 +78,19 @@ void CMic::ResetEqFront(std::uint8_t channel) {
   ResetChannelEq(channel);
   if (m_linkLR != 0) ResetChannelEq(static_cast<std::uint8_t>(channel ^ 1));
   QueueCmdBytes(m_linkLR != 0 ? CMD_RESET_EQ_PAIR : CMD_RESET_EQ, 0, channel, ChannelPair(channel), 0,
-                HEARTBEAT_PERIOD_MS);
+                FrameKind::Rearmed);
 }
 
 void CMic::ResetEqRear(std::uint8_t channel) {
   ResetChannelEq(channel);
   if (m_linkLR != 0) ResetChannelEq(static_cast<std::uint8_t>(channel ^ 1));
   QueueCmdBytes(m_linkLR != 0 ? CMD_RESET_EQ_PAIR : CMD_RESET_EQ, 0,
-                m_linkLR != 0 ? kRearLinkedChannel : channel, ChannelPair(channel), 0, HEARTBEAT_PERIOD_MS);
+                m_linkLR != 0 ? kRearLinkedChannel : channel, ChannelPair(channel), 0, FrameKind::Rearmed);
 }
 
 void CMic::ResetEqSub(std::uint8_t channel) {
   ResetChannelEq(channel);
   if (m_linkLR != 0) ResetChannelEq(static_cast<std::uint8_t>(channel ^ 1));
   QueueCmdBytes(m_linkLR != 0 ? CMD_RESET_EQ_PAIR : CMD_RESET_EQ, 0,
-                m_linkLR != 0 ? kSubLinkedChannel : channel, ChannelPair(channel), 0, HEARTBEAT_PERIOD_MS);
+                m_linkLR != 0 ? kSubLinkedChannel : channel, ChannelPair(channel), 0, FrameKind::Rearmed);
 }

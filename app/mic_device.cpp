@@ -36,8 +36,6 @@ void UpperCase(std::string& text) {
 void ClearLinkFlags() {
   g_deviceFound = 0;
   g_deviceOk = 0;
-  g_linkAlive = 0;
-  g_imageSynced = 0;
 }
 
 }  // namespace
@@ -93,7 +91,7 @@ void CMic::OpenDeviceAtStart() {
     return;
   }
   if (!OpenListedDevice(path, true, 0)) return;
-  SetTimer(TIMER_HEARTBEAT, HEARTBEAT_SLOW_PERIOD_MS);
+  ClockLinkOpened();
   QueueSummedCmd(CMD_READ_IMAGE);
 }
 
@@ -130,17 +128,19 @@ void CMic::ReconnectDevice(int report) {
   if (g_deviceOk != 0) return;
   // The link still open ends first: what its threads do while they stop is then cleared below.
   ShutLink();
-  g_linkAlive = 0;
-  g_imageSynced = 0;
   g_imageReceived = 0;
+  // Not alive, not synced; the heartbeat and the connect timer start over, and the connect
+  // timer asks for the image once the new link's heartbeats are answered.
+  ClockLinkOpened();
   HidInit();
   EnumerateDevices();
   OpenSelectedDevice(report);
-  SetTimer(TIMER_HEARTBEAT, HEARTBEAT_PERIOD_MS);
-  SetTimer(TIMER_CONNECT, CONNECT_PERIOD_MS);
 }
 
 void CMic::CloseDevice() {
+  // The frames still waiting were made for this amplifier: they get the chance to go out that
+  // closing gives them, and whatever is left is never sent to another one.
+  LetWaitingFramesOut(LinkNow() + LAST_FRAMES_LIMIT_MS);
   ShutLink();
   ClearLinkFlags();
   g_lastDevicePath.clear();
@@ -173,8 +173,6 @@ BOOL CMic::OnDeviceChange(UINT event, DWORD_PTR data) {
 LRESULT CMic::OnHidDeviceChange(WPARAM kind, LPARAM) {
   if (kind == HID_CHANGE_ARRIVED) {
     if (g_deviceOk == 1) return 0;
-    g_linkAlive = 0;
-    g_imageSynced = 0;
     g_imageReceived = 0;
     ReconnectDevice(0);
     return 0;
@@ -189,7 +187,10 @@ LRESULT CMic::OnHidDeviceChange(WPARAM kind, LPARAM) {
   return 0;
 }
 
-void CMic::ShutLink() { m_link.Shut(); }
+void CMic::ShutLink() {
+  m_link.Shut();
+  ClockLinkShut();
+}
 
 void CMic::RunDeviceSelect() {
   CHidSelect dialog(nullptr);

@@ -5,12 +5,11 @@
 #include "app/console_messages.h"
 #include "app/console_state.h"
 #include "app/mic.h"
+#include "app/ui_wait.h"
 #include "device/wire.h"
 
-void CMic::QueueFrame(UINT heartbeatMs, const AmplifierLink::Build& build, bool imageRequest) {
-  if (heartbeatMs != 0) {
-    SetTimer(TIMER_HEARTBEAT, heartbeatMs);
-  }
+void CMic::QueueFrame(FrameKind kind, const AmplifierLink::Build& build, bool imageRequest) {
+  m_clock.FrameQueued(LinkNow(), kind);
   g_txBusy = 1;
   // One image request at most is outstanding: its answer comes anyway.
   if (imageRequest) {
@@ -22,38 +21,38 @@ void CMic::QueueFrame(UINT heartbeatMs, const AmplifierLink::Build& build, bool 
 }
 
 void CMic::QueueShortCmd(std::uint8_t cmd) {
-  QueueFrame(HEARTBEAT_PERIOD_MS, [&](TxBuffer& b) { return BuildShortFrame(b, cmd); });
+  QueueFrame(FrameKind::Setting, [&](TxBuffer& b) { return BuildShortFrame(b, cmd); });
 }
 
 void CMic::QueueSummedCmd(std::uint8_t cmd) {
-  QueueFrame(HEARTBEAT_SLOW_PERIOD_MS, [&](TxBuffer& b) { return BuildSummedShortFrame(b, cmd); },
+  QueueFrame(FrameKind::SlowSetting, [&](TxBuffer& b) { return BuildSummedShortFrame(b, cmd); },
              cmd == CMD_READ_IMAGE);
 }
 
 void CMic::QueueImageRequest() {
-  QueueFrame(HEARTBEAT_PERIOD_MS, [](TxBuffer& b) { return BuildShortFrame(b, CMD_READ_IMAGE); }, true);
+  QueueFrame(FrameKind::Setting, [](TxBuffer& b) { return BuildShortFrame(b, CMD_READ_IMAGE); }, true);
 }
 
 void CMic::QueueDelay(int channel) {
-  QueueFrame(HEARTBEAT_PERIOD_MS, [&](TxBuffer& b) {
+  QueueFrame(FrameKind::Setting, [&](TxBuffer& b) {
     return BuildCmdFrame(b, CMD_SET_DELAY, 0, LowByte(channel), g_params.ch[channel].delay);
   });
 }
 
 void CMic::QueueLevel(int channel) {
-  QueueFrame(HEARTBEAT_PERIOD_MS, [&](TxBuffer& b) {
+  QueueFrame(FrameKind::Setting, [&](TxBuffer& b) {
     return BuildCmdFrame(b, CMD_SET_LEVEL, 0, LowByte(channel), LowWord(g_params.ch[channel].level));
   });
 }
 
 void CMic::QueueMasterLevel() {
-  QueueFrame(HEARTBEAT_PERIOD_MS, [&](TxBuffer& b) {
+  QueueFrame(FrameKind::Setting, [&](TxBuffer& b) {
     return BuildCmdFrame(b, CMD_SET_MASTER_LEVEL, 0, 0, LowWord(g_params.masterLevel));
   });
 }
 
 void CMic::QueueLevelPair(int pair, int channel) {
-  QueueFrame(HEARTBEAT_PERIOD_MS, [&](TxBuffer& b) {
+  QueueFrame(FrameKind::Setting, [&](TxBuffer& b) {
     return BuildCmdFrame(b, CMD_SET_LEVEL_PAIR, LowByte(pair), LowByte(channel), LowWord(g_params.ch[channel].level));
   });
 }
@@ -63,13 +62,13 @@ void CMic::QueueMixInput(int channel, int input) {
   if ((channel != 4 && channel != 5) || (input != 0 && input != 1)) {
     return;
   }
-  QueueFrame(HEARTBEAT_PERIOD_MS, [&](TxBuffer& b) {
+  QueueFrame(FrameKind::Setting, [&](TxBuffer& b) {
     return BuildCmdFrame(b, CMD_SET_MIX, LowByte(input), LowByte(channel), LowWord(g_params.ch[channel].mix[input]));
   });
 }
 
 void CMic::QueueNavCmd(std::uint8_t cmd) {
-  QueueFrame(HEARTBEAT_PERIOD_MS, [&](TxBuffer& b) {
+  QueueFrame(FrameKind::Setting, [&](TxBuffer& b) {
     return BuildCmdFrameBytes(b, cmd, 0, 0, LowByte(g_navSettings[0]), LowByte(g_navSettings[1]));
   });
   // The navigation reply is collected from its first byte.
@@ -77,21 +76,20 @@ void CMic::QueueNavCmd(std::uint8_t cmd) {
 }
 
 void CMic::QueueGateThresholds(int exitDb, int entryDb) {
-  QueueFrame(HEARTBEAT_SLOW_PERIOD_MS, [&](TxBuffer& b) {
+  QueueFrame(FrameKind::Gate, [&](TxBuffer& b) {
     return BuildCmdFrameBytes(b, CMD_SET_GATE, 0, 0, LowByte(exitDb), LowByte(entryDb));
   });
-  SetTimer(TIMER_LEVEL_POLL, LEVEL_POLL_PERIOD_MS);
 }
 
 void CMic::QueueBandFrame(int slot) {
-  QueueFrame(HEARTBEAT_PERIOD_MS, [&](TxBuffer& b) {
+  QueueFrame(FrameKind::Setting, [&](TxBuffer& b) {
     return BuildBandFrame(b, CMD_SET_BAND, LowByte(slot), LowByte(g_curChannel),
                           g_params.ch[g_curChannel].filter[slot], g_freqCodeMode != 0);
   });
 }
 
 void CMic::QueueBandFrameLinked(int slot) {
-  QueueFrame(HEARTBEAT_PERIOD_MS, [&](TxBuffer& b) {
+  QueueFrame(FrameKind::Setting, [&](TxBuffer& b) {
     return BuildBandFrame(b, BandCommand(g_curChannel, m_linkLR != 0), LowByte(slot), LowByte(g_curChannel),
                           g_params.ch[g_curChannel].filter[slot], g_freqCodeMode != 0);
   });
@@ -99,12 +97,7 @@ void CMic::QueueBandFrameLinked(int slot) {
 
 void CMic::QueueImageUpload() {
   PrepareUploadImage(g_params, g_paramsOut, g_freqCodeMode != 0, m_mixOn);
-  QueueFrame(0, [](TxBuffer& b) { return BuildImageFrame(b, g_paramsOut); });
-}
-
-void CMic::ArmRefreshTimers() {
-  SetTimer(TIMER_HEARTBEAT, HEARTBEAT_SLOW_PERIOD_MS);
-  SetTimer(TIMER_REARM, REARM_PERIOD_MS);
+  QueueFrame(FrameKind::Query, [](TxBuffer& b) { return BuildImageFrame(b, g_paramsOut); });
 }
 
 void CMic::SendHeartbeat() {
@@ -123,14 +116,14 @@ void CMic::SendLevelQuery() {
 }
 
 void CMic::SendGateQuery() {
-  QueueFrame(0, [](TxBuffer& b) { return BuildSummedShortFrame(b, CMD_READ_GATE); });
+  QueueFrame(FrameKind::Query, [](TxBuffer& b) { return BuildSummedShortFrame(b, CMD_READ_GATE); });
   if (g_linkPaused == 0) {
     TransmitQueue();
   }
 }
 
 void CMic::SendButton3Cmd() {
-  QueueFrame(HEARTBEAT_SLOW_PERIOD_MS, [](TxBuffer& b) { return BuildCmdFrame(b, CMD_BUTTON3, 0, 0, 0); });
+  QueueFrame(FrameKind::SlowSetting, [](TxBuffer& b) { return BuildCmdFrame(b, CMD_BUTTON3, 0, 0, 0); });
   if (g_linkPaused == 0) {
     TransmitQueue();
   }
@@ -150,14 +143,27 @@ void CMic::TransmitQueue() {
 
 void CMic::MarkLinkLost() {
   g_deviceOk = 0;
-  g_linkAlive = 0;
   // Until the image has been fetched again: the connect timer asks for it once heartbeats show
   // the amplifier answering, behind the frames that waited meanwhile.
-  g_imageSynced = 0;
-  SetTimer(TIMER_CONNECT, CONNECT_PERIOD_MS);
+  m_clock.Lost(LinkNow());
+  m_repliesTold = g_repliesHeard;
 }
 
 void CMic::QueueCmdBytes(std::uint8_t cmd, std::uint8_t b4, std::uint8_t b5, std::uint8_t b6,
-                         std::uint8_t b7, UINT heartbeatMs) {
-  QueueFrame(heartbeatMs, [&](TxBuffer& b) { return BuildCmdFrameBytes(b, cmd, b4, b5, b6, b7); });
+                         std::uint8_t b7, FrameKind kind) {
+  QueueFrame(kind, [&](TxBuffer& b) { return BuildCmdFrameBytes(b, cmd, b4, b5, b6, b7); });
+}
+
+bool CMic::LetWaitingFramesOut(LinkTime deadline) {
+  constexpr DWORD kPollMs = 10;
+  while (m_link.IsOpen()) {
+    // A tick takes back what a failed write left and hands it again with what waits.
+    if (!m_link.Writing()) TransmitQueue();
+    if (m_link.AllWritten()) return true;
+    if (LinkNow() >= deadline) break;
+    UiDelay(kPollMs);
+  }
+  // The amplifier did not take them in time: the write it holds is given up, not waited for.
+  m_link.StopWriting();
+  return false;
 }

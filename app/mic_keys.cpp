@@ -123,7 +123,6 @@ BOOL CMic::PreTranslateMessage(MSG* msg) {
         ResetEqSub(channel);
       }
       RefreshChannelEq();
-      SetTimer(TIMER_REARM, REARM_PERIOD_MS);
       return TRUE;
     }
     if (id == IDC_EQ_BYPASS) {

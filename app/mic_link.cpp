@@ -62,7 +62,7 @@ void CMic::CopyLinkedChannels(std::uint8_t direction) {
   }
   ShowChannel(g_curChannel);
   RefreshButtons();
-  QueueCmdBytes(CMD_LINK_COPY, 0, 0, static_cast<std::uint8_t>(direction + 1), 0, 0);
+  QueueCmdBytes(CMD_LINK_COPY, 0, 0, static_cast<std::uint8_t>(direction + 1), 0, FrameKind::Query);
 }
 
-void CMic::QueueUnlink() { QueueCmdBytes(CMD_UNLINK, 0, 0, 0, 0, 0); }
+void CMic::QueueUnlink() { QueueCmdBytes(CMD_UNLINK, 0, 0, 0, 0, FrameKind::Query); }

@@ -59,23 +59,17 @@ bool CMic::DeviceOpenOrSay() {
   return false;
 }
 
-void CMic::QueueSceneFrame(std::uint8_t cmd, std::uint8_t slot, UINT heartbeatMs) {
-  SetTimer(TIMER_HEARTBEAT, heartbeatMs);
-  g_txBusy = 1;
-  m_link.Queue([&](TxBuffer& b) { return BuildCmdFrame(b, cmd, 0, slot, 0); });
-  g_txBusy = 0;
+void CMic::QueueSceneFrame(std::uint8_t cmd, std::uint8_t slot, FrameKind kind) {
+  QueueFrame(kind, [&](TxBuffer& b) { return BuildCmdFrame(b, cmd, 0, slot, 0); });
 }
 
-void CMic::SaveScene(std::uint8_t slot) {
-  QueueSceneFrame(CMD_SAVE_SCENE, slot, HEARTBEAT_PERIOD_MS);
-  SetTimer(TIMER_REARM, REARM_PERIOD_MS);
-}
+void CMic::SaveScene(std::uint8_t slot) { QueueSceneFrame(CMD_SAVE_SCENE, slot, FrameKind::Rearmed); }
 
 void CMic::RecallScene(std::uint8_t slot) {
   // The link goes off as its button switches it off, but only the recall reaches the
   // amplifier, which leaves its link with the recall.
   if (m_linkLR != 0) DropLink();
-  QueueSceneFrame(CMD_RECALL_SCENE, slot, HEARTBEAT_SLOW_PERIOD_MS);
+  QueueSceneFrame(CMD_RECALL_SCENE, slot, FrameKind::SlowSetting);
 }
 
 void CMic::OnMenuSaveScene(UINT id) {
@@ -104,10 +98,7 @@ void CMic::OnMenuFactoryReset() {
   ShowChannel(g_curChannel);
   RefreshButtons();
   FocusBand(static_cast<std::uint8_t>(m_curBand));
-  SetTimer(TIMER_HEARTBEAT, HEARTBEAT_RESET_PERIOD_MS);
-  g_txBusy = 1;
-  m_link.Queue([](TxBuffer& b) { return BuildShortFrame(b, CMD_FACTORY_RESET); });
-  g_txBusy = 0;
+  QueueFrame(FrameKind::FactoryReset, [](TxBuffer& b) { return BuildShortFrame(b, CMD_FACTORY_RESET); });
 }
 
 void CMic::OnBnClickedCheckLink() { QueueSummedCmd(CMD_READ_IMAGE); }
@@ -149,7 +140,7 @@ void CMic::OnMenuNoiseGate() {
   Mute_Offset dialog(*this);
   dialog.DoModal();
   // The level is polled exactly while the dialog is open, however it ended.
-  KillTimer(TIMER_LEVEL_POLL);
+  PollLevel(false);
 }
 
 void CMic::OnMenuFirmwareUpdate() {

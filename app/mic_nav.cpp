@@ -15,7 +15,6 @@ namespace {
 // The navigation read waits for the reply at most this many half-second ticks.
 constexpr int kNavReadTicks = 5;
 constexpr DWORD kNavPollMs = 10;
-constexpr UINT NAV_READ_HEARTBEAT_MS = 5000;
 
 // The mixer boxes in the order of m_mixBox: channel and input of each.
 struct MixBox {
@@ -36,7 +35,6 @@ void CMic::OnMenuNavComm() {
   MixerSetup dialog(*this);
   g_navSettings[1] = NAV_READ_MARKER;
   g_tickCount = 0;
-  SetTimer(TIMER_HEARTBEAT, NAV_READ_HEARTBEAT_MS);
   g_txBusy = 1;
   QueueShortCmd(CMD_READ_NAV);
   TransmitQueue();

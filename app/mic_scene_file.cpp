@@ -1,5 +1,4 @@
 // Scene files on disk, and closing the console (which offers to save one first).
-#include <chrono>
 #include <string>
 
 #include "app/console_state.h"
@@ -35,10 +34,6 @@ constexpr DWORD kMaxPath = 32768;
 // before the handle closes.
 constexpr int kClosingTicks = 2;
 constexpr DWORD kClosingPollMs = 10;
-// The closing frame goes out on the link's writer once it is free, and is written there: an
-// amplifier that takes no writes holds the closing this long at most (a second), and then does
-// not get the frame.
-constexpr int kClosingFramePolls = 100;
 
 bool EndsWith(const std::wstring& s, const wchar_t* suffix) {
   const std::wstring end(suffix);
@@ -146,25 +141,13 @@ void CMic::OnClose() {
     if (answer == IDYES && !SaveSceneFile()) return;
   }
   QueueShortCmd(CMD_CLOSE);
-  TransmitQueue();
-  // A writer still busy with earlier frames left the closing frame waiting: it is handed as soon
-  // as the writer is free (a tick takes back what a failed write left, and hands it again), and
-  // then written. Each poll waits half on the writer, half as the window's own waits do.
-  bool written = false;
-  for (int poll = 0; m_link.IsOpen() && poll <= kClosingFramePolls; ++poll) {
-    if (!m_link.Writing()) {
-      TransmitQueue();
-      if (!m_link.Writing()) {
-        written = WaitingFrames().Empty();
-        break;
-      }
-    }
-    if (!m_link.WaitUntilWritten(std::chrono::milliseconds(kClosingPollMs / 2))) UiDelay(kClosingPollMs / 2);
-  }
-  if (written) {
+  // The closing frame goes out behind what waits, as soon as the writer is free; whatever the
+  // amplifier does, the window is let go by the deadline, a write it still holds given up.
+  const LinkTime deadline = LinkNow() + LAST_FRAMES_LIMIT_MS;
+  if (LetWaitingFramesOut(deadline)) {
     g_tickCount = 0;
     StartTickThread();
-    while (g_tickCount < kClosingTicks) UiDelay(kClosingPollMs);
+    while (g_tickCount < kClosingTicks && LinkNow() < deadline) UiDelay(kClosingPollMs);
   }
   Default();
 }

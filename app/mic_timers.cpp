@@ -1,64 +1,72 @@
-// The link has no thread of its own on the console side: the dialog's timers drive it.
-#include "app/console_state.h"
+// The bridge between the window's timer and the link's clock (LinkClock): the link runs on one
+// window timer, each tick of which becomes the time now, and the dialog carries out what the
+// clock says is due. No other file sets or kills a timer of the link; the others tell the clock
+// what happened (a frame queued, an image applied, the link opened or shut, the gate dialog's
+// polling).
+#include <utility>
+
 #include "app/console_messages.h"
+#include "app/console_state.h"
 #include "app/mic.h"
 
 namespace {
-constexpr int kTickCountLimit = 10000;
-constexpr std::uint16_t kMissesBeforeImageRequest = 12;
+
+LinkTimeSource& TimeSource() {
+  static LinkTimeSource source;
+  return source;
+}
+
 }  // namespace
 
+void SetLinkTimeSource(LinkTimeSource source) { TimeSource() = std::move(source); }
+
+LinkTime CMic::LinkNow() const {
+  if (const LinkTimeSource& source = TimeSource()) return source();
+  return static_cast<LinkTime>(GetTickCount64());
+}
+
+void CMic::StartLinkClock() {
+  m_clock.Start(LinkNow());
+  // Every period of the link is a multiple of the transmit period.
+  SetTimer(TIMER_LINK_CLOCK, static_cast<UINT>(TRANSMIT_PERIOD_MS));
+}
+
 void CMic::OnTimer(UINT_PTR id) {
-  switch (id) {
-    case TIMER_TRANSMIT:
-      if (g_tickCount < kTickCountLimit) {
-        ++g_tickCount;
-      }
-      UpdateStatusText();
-      if (g_linkPaused == 0) {
-        TransmitQueue();
-      }
-      break;
-
-    case TIMER_HEARTBEAT:
-      if (g_linkPaused != 0 || g_txBusy != 0) {
-        break;
-      }
-      SetTimer(TIMER_HEARTBEAT, HEARTBEAT_PERIOD_MS);
-      m_link.HeartbeatTick();
-      SendHeartbeat();  // sends only while no frame waits; the count goes up either way
-      if (++g_missCount > kMissesBeforeImageRequest) {
-        g_missCount = 0;
-        // Nothing has answered for long: an image asked for earlier is not waited for any more.
-        m_link.ExpireRequests();
-        QueueSummedCmd(CMD_READ_IMAGE);
-      }
-      break;
-
-    case TIMER_CONNECT:
-      if (g_linkAlive == 1 && g_imageSynced == 0) {
-        QueueSummedCmd(CMD_READ_IMAGE);
-      } else if (g_imageSynced == 1) {
-        KillTimer(TIMER_CONNECT);
-      }
-      break;
-
-    case TIMER_REARM:
-      if (g_linkAlive == 1 && g_imageSynced == 1) {
-        SetTimer(TIMER_HEARTBEAT, HEARTBEAT_SLOW_PERIOD_MS);
-      }
-      KillTimer(TIMER_REARM);
-      break;
-
-    case TIMER_LEVEL_POLL:
-      if (g_linkPaused == 0 && g_imageSynced == 1) {
-        SendLevelQuery();
-      }
-      break;
-
-    default:  // the start-up and mixer timers, and any stray id, end at their first tick
-      KillTimer(id);
-      break;
+  if (id == TIMER_LINK_CLOCK) {
+    RunLinkClock(LinkNow());
+  } else {
+    KillTimer(id);  // the start-up and mixer timers, and any stray id, end at their first tick
   }
   Default();
+}
+
+void CMic::RunLinkClock(LinkTime now) {
+  const std::uint32_t heard = g_repliesHeard;
+  if (heard != m_repliesTold) {
+    m_repliesTold = heard;
+    m_clock.ReplyArrived();
+  }
+  m_clock.SetPaused(g_linkPaused != 0);
+  m_clock.SetFilling(g_txBusy != 0);
+  m_clock.RequestsWritten(now, m_link.WrittenRequests());
+  const LinkDuties due = m_clock.AdvanceTo(now);
+  for (const RequestId id : due.givenUp) m_link.GiveUp(id);
+  if (due.tick) g_tickCount = LinkClock::CountTick(g_tickCount);
+  if (due.transmit) TransmitQueue();
+  if (due.heartbeat) SendHeartbeat();  // sends only while no frame waits; it counted either way
+  if (due.askForImage) QueueSummedCmd(CMD_READ_IMAGE);
+  if (due.pollLevel) SendLevelQuery();
+  if (due.tick) UpdateStatusText();
+}
+
+void CMic::PollLevel(bool on) { m_clock.PollLevel(LinkNow(), on); }
+
+void CMic::ClockLinkShut() {
+  m_clock.Shut();
+  m_repliesTold = g_repliesHeard;
+}
+
+void CMic::ClockLinkOpened() {
+  m_clock.Opened(LinkNow());
+  m_repliesTold = g_repliesHeard;
 }

@@ -197,7 +197,7 @@ void CMic::ShowDelay(std::uint8_t channel) {
 }
 
 void CMic::UpdateStatusText() {
-  const bool connected = g_deviceOk != 0 && g_imageSynced != 0;
+  const bool connected = g_deviceOk != 0 && m_clock.Synced();
   // The colours, and with them the status line's brushes, change only when the state flips;
   // they change before the text is written, so that the line is painted in them at once.
   if (connected != (m_probeButton.m_checked != 0)) {

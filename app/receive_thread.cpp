@@ -67,7 +67,6 @@ class DialogReplySink : public ReplySink {
 
   void OnImageDump(const std::uint8_t* image) override {
     g_deviceOk = 1;
-    g_linkAlive = 1;
     g_imageReceived = 1;
     // Waits until the dialog has copied the dump into the image.
     m_dialog.SendMessage(WM_DEVICE_IMAGE, reinterpret_cast<WPARAM>(image), 0);
@@ -77,10 +76,8 @@ class DialogReplySink : public ReplySink {
   void OnDumpLost() override { m_dialog.SendMessage(WM_DEVICE_IMAGE_LOST); }
 
  private:
-  static void MarkAlive() {
-    g_linkAlive = 1;
-    g_missCount = 0;
-  }
+  // The link's clock hears of it at its next tick.
+  static void MarkAlive() { ++g_repliesHeard; }
 
   void SendStatus(const DeviceStatusNews& news) {
     m_dialog.SendMessage(WM_DEVICE_STATUS, reinterpret_cast<WPARAM>(&news), 0);

@@ -15,8 +15,7 @@ bool LinkTraffic::OutstandingRequest() const {
     const SendQueue::Frame& f = m_queue.At(i);
     if (BringsImage(f.data(), f.size()) && OnlyAsks(f.data(), f.size())) return true;
   }
-  return std::any_of(m_requests.begin(), m_requests.end(),
-                     [](const Request& r) { return r.heartbeats < kAnswerHeartbeats; });
+  return !m_requests.empty();
 }
 
 bool LinkTraffic::AskForImage(const std::uint8_t* frame, std::size_t length) {
@@ -51,6 +50,7 @@ bool LinkTraffic::Tick() {
 
   std::vector<SendQueue::Frame> frames = m_queue.TakeAll();
   std::deque<Request> requests = m_requests;
+  RequestId nextId = m_nextId;
   bool changes = false;
   for (const SendQueue::Frame& f : frames) {
     const bool change = !OnlyAsks(f.data(), f.size());
@@ -58,12 +58,14 @@ bool LinkTraffic::Tick() {
       changes = true;
       for (Request& r : requests) r.changedAfter = true;
     }
-    if (BringsImage(f.data(), f.size())) requests.push_back(Request{});
+    if (BringsImage(f.data(), f.size())) requests.push_back(Request{nextId++, m_hands + 1, false});
   }
   if (!m_writer.Hand(frames)) {
     m_queue.PutBack(std::move(frames));  // no writer runs: they keep waiting
     return lost;
   }
+  ++m_hands;
+  m_nextId = nextId;
   m_requests = std::move(requests);
   m_handedChanges = changes;
   return lost;
@@ -87,13 +89,20 @@ void LinkTraffic::ImageLost() {
   m_askAgain = true;
 }
 
-void LinkTraffic::HeartbeatTick() {
-  if (m_writer.Writing()) return;
-  for (Request& r : m_requests) r.heartbeats = std::min(r.heartbeats + 1, kAnswerHeartbeats);
+std::vector<RequestId> LinkTraffic::WrittenRequests() const {
+  // The writer takes a new hand-over only once the one before was written (or failed, and was
+  // taken back with its requests): only the last one may still be on its way.
+  const bool lastWritten = !m_writer.Writing() && !m_writer.HoldsUnsent();
+  std::vector<RequestId> written;
+  for (const Request& r : m_requests) {
+    if (r.hand < m_hands || lastWritten) written.push_back(r.id);
+  }
+  return written;
 }
 
-void LinkTraffic::ExpireRequests() {
-  for (Request& r : m_requests) r.heartbeats = kAnswerHeartbeats;
+void LinkTraffic::GiveUp(RequestId id) {
+  m_requests.erase(std::remove_if(m_requests.begin(), m_requests.end(), [id](const Request& r) { return r.id == id; }),
+                   m_requests.end());
 }
 
 void LinkTraffic::ForgetRequests() {

@@ -5,7 +5,9 @@
 // is applied only when no change was handed to the writer after the request it answers (and
 // none waits): otherwise it would put back a value the user has changed since. Such an image is
 // dropped and the image asked for once more, once the changes have gone out. One request at
-// most is outstanding; one that stays unanswered for a while no longer holds a new one back.
+// most is outstanding. Each request handed to the writer has a number, by which the link's clock
+// follows its age (LinkClock) and gives it up: a request given up no longer holds a new one
+// back, and answers nothing.
 //
 // Threads: the owner's thread calls everything here. Plain computation over a report port: it
 // builds in both builds, and tests drive it over a fake port.
@@ -16,23 +18,19 @@
 #include <cstdint>
 #include <deque>
 
+#include "device/link_clock.h"
 #include "device/link_writer.h"
 #include "device/send_queue.h"
 
 class LinkTraffic {
  public:
-  // Heartbeat ticks (with the writer done) after which an unanswered request counts as lost: it
-  // no longer keeps a new request from going out. The amplifier's image takes far less than the
-  // period between two heartbeat ticks, but an image can be lost on its way (a report that goes
-  // out restarts the collection of the reply, and a damaged image fails its sum).
-  static constexpr int kAnswerHeartbeats = 2;
-
   LinkTraffic(ReportPort& port, LinkWriter::BeforeReport beforeReport);
   LinkTraffic(const LinkTraffic&) = delete;
   LinkTraffic& operator=(const LinkTraffic&) = delete;
 
-  // The writer's thread, for the port open now; a stop leaves the frames it could not write
-  // for the next tick to take back.
+  // The writer's thread, for the port open now. A stop ends the write in progress at once (the
+  // port is asked to stop) and leaves the frames it could not write for the next tick to take
+  // back.
   void Start() { m_writer.Start(); }
   void Stop() { m_writer.Stop(); }
 
@@ -54,13 +52,13 @@ class LinkTraffic {
   // tick, behind the changes.
   bool TakeImage();
 
-  // A heartbeat tick: the requests outstanding grow older (while the writer is done with them).
-  void HeartbeatTick();
-  // An image was on its way but was lost (cut off, or damaged): the request it answered gets
-  // none, and the image is asked for again by a later tick.
+  // An image was on its way but was lost (cut off, or damaged): the request it answered (the
+  // oldest outstanding) gets none, and the image is asked for again by a later tick.
   void ImageLost();
-  // Nothing has answered for long: the requests outstanding hold no new one back.
-  void ExpireRequests();
+  // The requests outstanding that the writer has written, oldest first: their answers may come.
+  std::vector<RequestId> WrittenRequests() const;
+  // The request waited too long: it holds no new one back, and no image is taken for it.
+  void GiveUp(RequestId id);
   // A new link: the answers to the old one's requests never come.
   void ForgetRequests();
   // Frames made for another amplifier: the waiting ones and those a failed write left go, and
@@ -68,6 +66,9 @@ class LinkTraffic {
   void DropFrames();
 
   bool Writing() const { return m_writer.Writing(); }
+  // Nothing waits, nothing is being written, and no frame a failed write left waits to be taken
+  // back: every frame queued went out.
+  bool AllWritten() const { return m_queue.Empty() && !m_writer.Writing() && !m_writer.HoldsUnsent(); }
   void WaitUntilWritten() const { m_writer.WaitUntilWritten(); }
   bool WaitUntilWritten(std::chrono::milliseconds limit) const { return m_writer.WaitUntilWritten(limit); }
 
@@ -80,8 +81,9 @@ class LinkTraffic {
  private:
   // One image request handed to the writer and not yet answered.
   struct Request {
+    RequestId id = 0;
+    std::uint64_t hand = 0;     // the hand-over that carried it
     bool changedAfter = false;  // a change was handed to the writer after it
-    int heartbeats = 0;         // heartbeat ticks since, with the writer done
   };
 
   bool OutstandingRequest() const;
@@ -91,4 +93,6 @@ class LinkTraffic {
   std::deque<Request> m_requests;  // oldest first
   bool m_askAgain = false;         // an image was dropped: ask again once the changes are out
   bool m_handedChanges = false;    // the frames the writer has in hand change a setting
+  RequestId m_nextId = 1;
+  std::uint64_t m_hands = 0;       // hand-overs so far: the last one may still be being written
 };

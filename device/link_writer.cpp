@@ -68,6 +68,11 @@ bool LinkWriter::TakeUnsent(std::vector<Frame>& unsent) {
   return true;
 }
 
+bool LinkWriter::HoldsUnsent() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_cut;
+}
+
 void LinkWriter::Run() {
   std::unique_lock<std::mutex> lock(m_mutex);
   for (;;) {

@@ -63,6 +63,8 @@ class LinkWriter {
   // every frame behind it, in order, and true. False, leaving unsent alone, when nothing waits
   // to be taken back.
   bool TakeUnsent(std::vector<Frame>& unsent);
+  // True while frames cut by a failure or a stop wait to be taken back.
+  bool HoldsUnsent() const;
 
  private:
   void Run();

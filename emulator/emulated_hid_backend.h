@@ -68,6 +68,9 @@ class EmulatedHidBackend final : public HidBackend {
   // abandons it, the stop or a cancellation ends it, its handle is closed or the device is
   // unplugged; or, once the fault is switched off again, until the device takes it after all.
   void SetWritesStall(std::size_t index, bool on);
+  // Fault: after `count` more reports were written to this amplifier (0: from the next one), its
+  // writes stall as with SetWritesStall(index, true).
+  void StallAfterWrites(std::size_t index, std::size_t count);
   // Ends the stalled writes now as their write time-outs would: those given a time-out fail as
   // timed out; those that wait without limit wait on. Lets a test take the console through its
   // real time-out without waiting for it.

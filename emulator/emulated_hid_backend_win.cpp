@@ -67,6 +67,8 @@ struct EmulatedHidBackend::Device {
   DWORD lastStallTimeout = 0;
   bool cutArmed = false;
   std::size_t writesBeforeCut = 0;  // while cutArmed
+  bool stallArmed = false;
+  std::size_t writesBeforeStall = 0;  // while stallArmed
   bool removalUnannounced = false;  // cut, and no notice sent yet
 };
 
@@ -207,6 +209,14 @@ std::size_t EmulatedHidBackend::StalledWrites(std::size_t index) const {
 void EmulatedHidBackend::SetAttributesFail(std::size_t index, bool on) {
   std::lock_guard<std::mutex> lock(m_mutex);
   AmplifierDeviceLocked(index).attributesFail = on;
+}
+
+void EmulatedHidBackend::StallAfterWrites(std::size_t index, std::size_t count) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  Device& device = AmplifierDeviceLocked(index);
+  device.stallArmed = count > 0;
+  device.writesBeforeStall = count;
+  if (count == 0) device.writesStall = true;
 }
 
 void EmulatedHidBackend::CutAfterWrites(std::size_t index, std::size_t count) {
@@ -441,6 +451,10 @@ DWORD EmulatedHidBackend::WriteReport(HANDLE device, const std::uint8_t* report,
   }
   target.amplifier->OnOutputReport(report + HID_REPORT_PAYLOAD_AT, report[HID_REPORT_LENGTH_AT]);
   if (target.cutArmed && --target.writesBeforeCut == 0) CutLocked(target);
+  if (target.stallArmed && --target.writesBeforeStall == 0) {
+    target.stallArmed = false;
+    target.writesStall = true;
+  }
   m_changed.notify_all();  // the amplifier may have answered
   if (event != nullptr) SetEvent(event);
   return static_cast<DWORD>(HID_REPORT_SIZE);

@@ -71,6 +71,13 @@ bool FirmwareLoader::TakeAfterEnd(const std::uint8_t* payload, std::size_t lengt
   return true;
 }
 
+void FirmwareLoader::Abandon() {
+  Settle();
+  if (m_state == State::WaitHeader || m_state == State::Blocks) m_state = State::Idle;
+  m_payload.clear();
+  m_block.clear();
+}
+
 // Ends a download whose stated length has arrived: the new firmware runs, unless bytes past
 // the stated length voided it.
 void FirmwareLoader::Settle() {

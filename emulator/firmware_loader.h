@@ -49,6 +49,10 @@ class FirmwareLoader {
   // The size of every report that came for the blocks since the last header was taken.
   const std::vector<std::size_t>& BlockReportSizes() const { return m_blockReportSizes; }
 
+  // The amplifier was switched off and on: a download it was waiting on is abandoned (nothing of
+  // it kept), and the firmware that ran before runs again.
+  void Abandon();
+
   // --- Faults -------------------------------------------------------------------------------
   void SetIgnoresHello(bool on) { m_ignoreHello = on; }
   void SetIgnoresHeader(bool on) { m_ignoreHeader = on; }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# stress-link.sh [--cycles N] [--seed N] [--ended-timeouts] [race|stall|upload|firmware ...]
+# stress-link.sh [--cycles N] [--seed N] [--ended-timeouts] [race|stall|silence|upload|firmware ...]
 #
 # Runs the device link's stress scenarios against the emulated amplifier, N cycles each (300
 # unless told), and prints what each one reports: the link back after every cycle, the amplifier
@@ -12,6 +12,8 @@
 #   race      an unplug racing an incoming image
 #   stall     a stalled amplifier while the user edits, with the console's real 3000 ms write
 #             time-out (--ended-timeouts: the test ends the time-outs at once instead)
+#   silence   the amplifier silent (its reports dropped) for random spans at random moments while
+#             the user edits, on the console's own clock
 #   upload    an unplug at every report of a scene upload, in turn
 #   firmware  random firmware files: 50,000 bytes, or every third one a header alone or less
 #
@@ -29,11 +31,11 @@ while [ $# -gt 0 ]; do
     --cycles) cycles=${2:?--cycles takes a number}; shift 2 ;;
     --seed) seed=${2:?--seed takes a number}; shift 2 ;;
     --ended-timeouts) real=0; shift ;;
-    race|stall|upload|firmware) scenarios+=("$1"); shift ;;
+    race|stall|silence|upload|firmware) scenarios+=("$1"); shift ;;
     *) echo "stress-link: unknown argument '$1'" >&2; exit 2 ;;
   esac
 done
-[ ${#scenarios[@]} -gt 0 ] || scenarios=(race stall upload firmware)
+[ ${#scenarios[@]} -gt 0 ] || scenarios=(race stall silence upload firmware)
 
 if [ -z "${QUARN_STRESS_IN_DISPLAY:-}" ]; then
   "$root/tools/setup-machine.sh"
@@ -57,6 +59,7 @@ for scenario in "${scenarios[@]}"; do
   case "$scenario" in
     race) filter=LinkStress.AnUnplugRacingAnIncomingImage ;;
     stall) filter=LinkStress.AStalledAmplifierWhileTheUserEdits ;;
+    silence) filter=LinkStress.ASilentAmplifierWhileTheUserEdits ;;
     upload) filter=LinkStress.AnUnplugAtEveryReportOfASceneUpload ;;
     firmware) filter=LinkStress.RandomFirmwareFiles ;;
   esac

@@ -76,7 +76,8 @@ TEST_F(Loader, DownloadKeepsExactlyTheFileAndAcknowledgesEachBlock) {
 }
 
 // A file sent as the console sends it: hello, header, then each block of what the file carries
-// until one is not acknowledged after the console's three sends; then its frames resume.
+// until one is not acknowledged after the console's three sends; then its frames resume. A
+// loader left waiting gives the download up when the amplifier is switched off and on.
 TEST_F(Loader, CompleteOnlyWhenExactlyTheStatedLengthArrived) {
   struct Case {
     const char* name;
@@ -119,6 +120,13 @@ TEST_F(Loader, CompleteOnlyWhenExactlyTheStatedLengthArrived) {
     EXPECT_EQ(amp_.Loader().Running(), c.waiting);
     EXPECT_EQ(amp_.Loader().CompletedDownloads(), c.complete ? 1u : 0u);
     EXPECT_EQ(amp_.Loader().Downloaded(), c.complete ? file : Bytes{});
+    if (c.waiting) {
+      // Switched off and on, the amplifier runs the firmware it had, and keeps nothing.
+      amp_.Loader().Abandon();
+      EXPECT_FALSE(amp_.Loader().Running());
+      EXPECT_TRUE(Probe());
+      EXPECT_EQ(amp_.Loader().Downloaded(), Bytes{});
+    }
   }
 }
 

@@ -1,7 +1,8 @@
 // The frames on their way to the amplifier over a fake port: images matched to the requests they
 // answer in the order those were written, a dropped image asked for again once the changes are
-// out, one request outstanding at most, the frames a failed write left taken back, and frames
-// made for another amplifier dropped.
+// out, one request outstanding at most, given-up requests answering nothing, the requests
+// listed written for their ages, the frames a failed write left taken back, and frames made for
+// another amplifier dropped.
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -63,6 +64,11 @@ Bytes Level(std::uint8_t channel, std::uint16_t value) {
   return Bytes(b.begin(), b.begin() + static_cast<long>(BuildCmdFrame(b, CMD_SET_LEVEL, 0, channel, value)));
 }
 
+Bytes Recall(std::uint8_t slot) {
+  TxBuffer b{};
+  return Bytes(b.begin(), b.begin() + static_cast<long>(BuildCmdFrame(b, CMD_RECALL_SCENE, 0, slot, 0)));
+}
+
 bool IsRequest(const Bytes& frame) { return frame.size() == SHORT_FRAME_LEN && frame[3] == CMD_READ_IMAGE; }
 
 class LinkTrafficTest : public ::testing::Test {
@@ -94,11 +100,13 @@ class LinkTrafficTest : public ::testing::Test {
   LinkTraffic traffic_{port_, nullptr};
 };
 
+// Two requests outstanding at once: a recall (the amplifier sends its image after it) and an
+// image request behind it.
 TEST_F(LinkTrafficTest, AnImageIsAppliedOnlyWhenNoChangeWentOutAfterTheRequestItAnswers) {
   struct Case {
     const char* name;
-    bool changeBeforeSecond;  // a change between the two requests
-    bool changeAfterSecond;   // and one after the second
+    bool changeBetween;  // a change between the two requests
+    bool changeAfter;    // and one after the second
     bool firstApplies;
     bool secondApplies;
   };
@@ -109,21 +117,19 @@ TEST_F(LinkTrafficTest, AnImageIsAppliedOnlyWhenNoChangeWentOutAfterTheRequestIt
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(Ask());
+    Put(Recall(1));
     Tick();
-    if (c.changeBeforeSecond) {
+    if (c.changeBetween) {
       Put(Level(1, 10));
       Tick();
     }
-    // The first answer is late: the heartbeats give up on it and ask again.
-    ASSERT_FALSE(Ask()) << "one request is outstanding";
-    traffic_.ExpireRequests();
-    ASSERT_TRUE(Ask());
+    Put(Request());
     Tick();
-    if (c.changeAfterSecond) {
+    if (c.changeAfter) {
       Put(Level(2, 20));
       Tick();
     }
+    ASSERT_EQ(traffic_.WrittenRequests().size(), 2u);
     // The images come in the order of the requests: the first answers the first.
     EXPECT_EQ(traffic_.TakeImage(), c.firstApplies);
     EXPECT_EQ(traffic_.TakeImage(), c.secondApplies);
@@ -134,7 +140,32 @@ TEST_F(LinkTrafficTest, AnImageIsAppliedOnlyWhenNoChangeWentOutAfterTheRequestIt
     if (!c.secondApplies) {
       EXPECT_TRUE(traffic_.TakeImage());
     }
+    EXPECT_FALSE(traffic_.ImageAwaited());
   }
+}
+
+// The request the first image would have answered was given up while a change went out behind
+// it; the image that comes answers the request asked since, with nothing after it.
+TEST_F(LinkTrafficTest, AGivenUpRequestAnswersNothing) {
+  ASSERT_TRUE(Ask());
+  Tick();
+  Put(Level(1, 10));
+  Tick();
+  ASSERT_FALSE(Ask()) << "one request is outstanding";
+  const std::vector<RequestId> first = traffic_.WrittenRequests();
+  ASSERT_EQ(first.size(), 1u);
+  traffic_.GiveUp(first[0]);
+  EXPECT_FALSE(traffic_.ImageAwaited());
+  ASSERT_TRUE(Ask()) << "a given-up request holds no new one back";
+  Tick();
+  const std::vector<RequestId> second = traffic_.WrittenRequests();
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_NE(second[0], first[0]);
+  EXPECT_TRUE(traffic_.TakeImage()) << "taken for the second request";
+  EXPECT_FALSE(traffic_.ImageAwaited());
+  const std::size_t before = RequestsWritten();
+  Tick();
+  EXPECT_EQ(RequestsWritten(), before) << "nothing is asked for again";
 }
 
 TEST_F(LinkTrafficTest, WhileTheUserEditsADroppedImageIsAskedForOnlyOnceTheChangesAreOut) {
@@ -168,19 +199,43 @@ TEST_F(LinkTrafficTest, ALostImageIsAskedForAgainAtOnce) {
   EXPECT_FALSE(traffic_.ImageAwaited());
 }
 
-TEST_F(LinkTrafficTest, AnUnansweredRequestHoldsANewOneBackForAWhileOnly) {
-  ASSERT_TRUE(Ask());
-  EXPECT_FALSE(Ask()) << "one waits already";
+// The images come in the order of the requests: the one lost answered the oldest. The oldest
+// (a recall) had a change behind it, the newer request none.
+TEST_F(LinkTrafficTest, ALostImageWasTheOldestRequestsAnswer) {
+  Put(Recall(2));
   Tick();
-  for (int tick = 0; tick < 30; ++tick) {
-    ASSERT_FALSE(Ask()) << "transmit tick " << tick;
-    Tick();
-  }
-  for (int heartbeat = 0; heartbeat < LinkTraffic::kAnswerHeartbeats; ++heartbeat) {
-    ASSERT_FALSE(Ask()) << "heartbeat " << heartbeat;
-    traffic_.HeartbeatTick();
-  }
-  EXPECT_TRUE(Ask()) << "the answer counts as lost";
+  Put(Level(1, 10));
+  Tick();
+  Put(Request());
+  Tick();
+  ASSERT_EQ(traffic_.WrittenRequests().size(), 2u);
+  traffic_.ImageLost();
+  EXPECT_TRUE(traffic_.TakeImage()) << "the next image answers the newer request";
+}
+
+TEST_F(LinkTrafficTest, ARequestIsListedWrittenOnlyOnceTheWriterIsDoneWithIt) {
+  port_.Hold(true);
+  ASSERT_TRUE(Ask());
+  EXPECT_FALSE(traffic_.Tick());
+  EXPECT_TRUE(traffic_.Writing());
+  EXPECT_TRUE(traffic_.WrittenRequests().empty()) << "still being written";
+  EXPECT_FALSE(Ask()) << "but outstanding";
+  port_.Hold(false);
+  traffic_.WaitUntilWritten();
+  ASSERT_EQ(traffic_.WrittenRequests().size(), 1u);
+
+  // One the device failed to take is never listed: it goes again, with a number of its own.
+  const RequestId first = traffic_.WrittenRequests().front();
+  traffic_.GiveUp(first);
+  port_.Fail(true);
+  ASSERT_TRUE(Ask());
+  Tick();
+  EXPECT_TRUE(traffic_.WrittenRequests().empty()) << "its write failed";
+  port_.Fail(false);
+  EXPECT_TRUE(Tick()) << "taken back and written again";
+  const std::vector<RequestId> again = traffic_.WrittenRequests();
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_NE(again[0], first);
 }
 
 TEST_F(LinkTrafficTest, AnImageSentUnaskedMissesOnlyWhatIsStillBeingWrittenOrWaits) {

@@ -8,13 +8,15 @@ quarn_add_test(console_tests
     ${CMAKE_CURRENT_LIST_DIR}/console_timers_test.cpp
   LIBS quarn_app quarn_resources quarn_emulator_win comctl32)
 
-# The menu bar's commands, scene files and closing, the firmware update and the small dialogs.
+# The menu bar's commands, scene files and closing, the firmware update and the small dialogs;
+# the link on the console's real timers.
 quarn_add_test(console_scenes_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/console_menu_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/console_scene_file_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/console_firmware_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/console_gate_nav_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/console_real_timers_test.cpp
   LIBS quarn_app quarn_resources quarn_emulator_win comctl32)
 
 # Editing as a user does it: keys, focus and presses. The keyboard focus belongs to the one

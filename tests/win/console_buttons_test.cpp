@@ -37,8 +37,8 @@ TEST_F(ConsoleButtons, OutputMasterAndPhaseToggleOneChannelEvenWhenLinked) {
   EXPECT_EQ(TransmitOne().bytes, CmdFrame(0xB7, 0, 3, 0, 0));
   EXPECT_EQ(Bytes({0x55, 0xAA, 0x0A, 0xB7, 0x00, 0x03, 0x00, 0x00, 0xC3, 0x01}), CmdFrame(0xB7, 0, 3, 0, 0));
   EXPECT_EQ(AmplifierImage(0).ch[3].outputOn, 0);
-  EXPECT_EQ(timers_[TIMER_HEARTBEAT], HEARTBEAT_SLOW_PERIOD_MS);
-  EXPECT_EQ(timers_[TIMER_REARM], REARM_PERIOD_MS);
+  EXPECT_EQ(Console().Clock().HeartbeatPeriod(), HEARTBEAT_SLOW_PERIOD_MS);
+  EXPECT_TRUE(Console().Clock().Running(LinkTimer::Rearm));
 
   Clicked(IDC_OUTPUT_MASTER);
   EXPECT_EQ(g_params.masterOn, 0);
@@ -140,7 +140,7 @@ TEST_F(ConsoleButtons, EqResetOfAPairKeepsCrossoversDelayAndLevel) {
     EXPECT_EQ(Console().GetDlgItemText(g_idGain[4]), L"0.0");
     EXPECT_EQ(TransmitOne().bytes, c.frame);
     EXPECT_EQ(AmplifierImage(0).ch[c.channel].filter[4].gain, 0);
-    EXPECT_EQ(timers_[TIMER_REARM], REARM_PERIOD_MS);
+    EXPECT_TRUE(Console().Clock().Running(LinkTimer::Rearm));
   }
   EXPECT_EQ(g_params.ch[5].mix[0], 0);
   EXPECT_EQ(g_params.ch[5].mix[1], -100);

@@ -74,13 +74,16 @@ class EditFixture : public ConsoleFixture {
     PumpThroughLoop();
   }
 
-  // Runs one transmit tick and returns what the amplifier received in it.
+  // Runs one transmit tick and returns what the amplifier received in it, the link's own
+  // heartbeats left out (one that falls due at the tick goes behind its frames, or with the next
+  // tick when they still hold the writer).
   std::vector<ConsoleFrame> Transmit() {
     ClearFrames(0);
-    const bool waiting = !Console().WaitingFrames().Empty();
-    Tick(TIMER_TRANSMIT);
-    if (waiting) PumpUntil([&] { return !Frames(0).empty() && Console().WaitingFrames().Empty(); });
-    std::vector<ConsoleFrame> frames = Frames(0);
+    Tick(LinkTimer::Transmit);
+    std::vector<ConsoleFrame> frames;
+    for (const ConsoleFrame& f : Frames(0)) {
+      if (f.command != CMD_HEARTBEAT) frames.push_back(f);
+    }
     ClearFrames(0);
     return frames;
   }

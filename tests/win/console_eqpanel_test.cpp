@@ -100,7 +100,7 @@ TEST_F(ConsoleEqPanel, DraggingInThePanelReachesTheAmplifierAndTheLinkedPartner)
   panel.SendMessage(WM_MOUSEMOVE, MK_RBUTTON, MAKELPARAM(static_cast<int>(now.x) + 37, static_cast<int>(now.y) + 16));
   EXPECT_EQ(g_params.ch[0].filter[5].q, moved.q + 2);
 
-  Tick(TIMER_TRANSMIT);
+  Tick(LinkTimer::Transmit);
   ASSERT_TRUE(PumpUntil([&] { return !Frames(0).empty(); }));
   for (int channel : {0, 1}) {
     const FilterRecord f = AmplifierImage(0).ch[channel].filter[5];
@@ -135,7 +135,7 @@ TEST_F(ConsoleEqPanel, BandDragReachesTheImageThePartnerAndTheAmplifier) {
   EXPECT_EQ(Text(g_idFreq[4]), L"2187") << "the dialog shows the dragged band";
   EXPECT_EQ(Text(g_idGain[4]), L"-5.8");
   EXPECT_EQ(Console().m_curBand, 4);
-  Tick(TIMER_TRANSMIT);
+  Tick(LinkTimer::Transmit);
   ASSERT_TRUE(PumpUntil([&] { return !Frames(0).empty(); }));
   for (int channel : {2, 3}) {
     EXPECT_EQ(AmplifierImage(0).ch[channel].filter[4].freq, 2187) << channel;

@@ -202,13 +202,13 @@ TEST_F(ConsoleFaceTest, StatusLineForNoDeviceConnectionAndLostLink) {
   Attach();
   StartConsole();
   // Before the image: the start colours stay, the text says the link failed.
-  Tick(TIMER_TRANSMIT);
+  Tick(LinkTimer::Transmit);
   EXPECT_EQ(TextOf(Dialog(), IDC_STATUS), L"  连接 失败   ");
   EXPECT_EQ(Console().m_probeButton.m_checked, 0);
   EXPECT_EQ(ColoursOf(Dialog(), IDC_STATUS, WM_CTLCOLORSTATIC).back, 0x4F503Cu);
 
-  ASSERT_TRUE(PumpUntil([] { return g_imageSynced == 1; }));
-  Tick(TIMER_TRANSMIT);
+  ASSERT_TRUE(PumpUntil([this] { return Synced(); }));
+  Tick(LinkTimer::Transmit);
   EXPECT_EQ(TextOf(Dialog(), IDC_STATUS), L" M1 连接成功 ");
   EXPECT_EQ(Console().m_probeButton.m_checked, 1);
   Colours c = ColoursOf(Dialog(), IDC_STATUS, WM_CTLCOLORSTATIC);
@@ -216,13 +216,13 @@ TEST_F(ConsoleFaceTest, StatusLineForNoDeviceConnectionAndLostLink) {
   EXPECT_EQ(c.back, 0xC80000u);
 
   Console().m_dspOff = 1;
-  Tick(TIMER_TRANSMIT);
+  Tick(LinkTimer::Transmit);
   EXPECT_EQ(TextOf(Dialog(), IDC_STATUS), L"   DSP 关闭   ");
   EXPECT_EQ(ColoursOf(Dialog(), IDC_STATUS, WM_CTLCOLORSTATIC).back, 0xC80000u);
   Console().m_dspOff = 0;
 
   g_deviceOk = 0;  // the link is lost
-  Tick(TIMER_TRANSMIT);
+  Tick(LinkTimer::Transmit);
   EXPECT_EQ(TextOf(Dialog(), IDC_STATUS), L"  连接 失败   ");
   EXPECT_EQ(Console().m_probeButton.m_checked, 0);
   c = ColoursOf(Dialog(), IDC_STATUS, WM_CTLCOLORSTATIC);

@@ -215,7 +215,7 @@ TEST_P(ConsoleFirmwareHeaders, EndInAFailureAndNoDownloadCompletes) {
   // blocks; otherwise the download it took past its stated length is void.
   g_params.ch[2].level = -77;
   Console().QueueLevel(2);
-  Tick(TIMER_TRANSMIT);
+  Tick(LinkTimer::Transmit);
   EXPECT_EQ(AmplifierImage(0).ch[2].level == -77, c.end != LoaderEnd::Waiting);
   EXPECT_EQ(Amp([](EmulatedAmplifier& a) { return a.Loader().CompletedDownloads(); }), 0u);
   EXPECT_EQ(Downloaded(), Bytes{}) << "the loader kept nothing";

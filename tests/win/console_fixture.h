@@ -1,12 +1,16 @@
 // A main dialog running modeless against emulated amplifiers, with the message boxes and timer
-// settings it produces captured. Timers never fire on their own: tests call OnTimer and the
-// pump drops every WM_TIMER, so each tick happens exactly when a test says so.
+// settings it produces captured. The console's time is the test's own: the link's clock moves
+// only when a test ticks one of its timers (the time jumps to that timer's next tick) or the
+// console waits (UiDelay). Window timers never fire on their own: the pump drops every
+// WM_TIMER, so each tick happens exactly when a test says so. A test that runs the console on
+// its real timers and time asks for it before the console starts (UseRealTimers).
 #pragma once
 
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,6 +19,8 @@
 
 #include "app/console_state.h"
 #include "app/device_list.h"
+#include "app/ui_wait.h"
+#include "device/link_clock.h"
 #include "emulator/emulated_hid_backend.h"
 #include "device/hid_backend.h"
 #include "framework/message_box.h"
@@ -39,16 +45,31 @@ class ConsoleFixture : public ::testing::Test {
     SetTimerObserver([this](const TimerEvent& e) {
       if (dialog_ && e.window == dialog_->m_hWnd) timers_[e.id] = e.periodMs;
     });
+    SetLinkTimeSource([this] { return now_; });
+    // The console's waits take the time they ask for, on its clock too.
+    SetUiDelayHook([this](DWORD ms) {
+      AdvanceTime(ms);
+      Sleep(ms);
+    });
   }
 
   void TearDown() override {
     TestApp().m_pMainWnd = nullptr;
     dialog_.reset();
+    SetUiDelayHook({});
+    SetLinkTimeSource({});
     SetReceiveGapHook({});
     SetTimerObserver({});
     SetMessageBoxHook({});
     HidSetBackend(nullptr);
   }
+
+  // The console runs on its real window timer and the real time from its start: the pump serves
+  // WM_TIMER (PumpUntilWithTimers). Call it before StartConsole.
+  static void UseRealTimers() { SetLinkTimeSource({}); }
+
+  // The console's clock moves on (while the test's time is in use).
+  void AdvanceTime(DWORD ms) { now_ += static_cast<LinkTime>(ms); }
 
   // Attaches amplifiers before the console starts, as if they were plugged in.
   std::size_t Attach() { return backend_.Attach(); }
@@ -100,17 +121,51 @@ class ConsoleFixture : public ::testing::Test {
     return false;
   }
 
-  // One tick of a timer. The frames it hands to the link's writer go out on the writer's
-  // thread: the tick returns once they are written (or a report failed).
-  void Tick(UINT_PTR timer) {
+  // As the dialog's own loop: every message, its timers' ticks too, until done() holds or the
+  // time given (real milliseconds) has passed.
+  static bool PumpUntilWithTimers(const std::function<bool()>& done, DWORD limitMs) {
+    const ULONGLONG end = GetTickCount64() + limitMs;
+    for (;;) {
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+      if (done()) return true;
+      if (GetTickCount64() >= end) return false;
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+  }
+
+  // One tick of a link timer: the console's time moves to that timer's next tick (whatever
+  // else falls due by then ticks too, as on the real clock) and the window timer's tick runs
+  // the link's clock. The frames handed to the link's writer go out on the writer's thread: the
+  // tick returns once they are written (or a report failed).
+  void Tick(LinkTimer timer) {
     TickWithoutWaiting(timer);
     WaitForWrites();
   }
 
   // For a device that stalls: the tick returns as the console does, the writes still pending.
-  void TickWithoutWaiting(UINT_PTR timer) {
-    dialog_->OnTimer(timer);
+  void TickWithoutWaiting(LinkTimer timer) {
+    ClockTick(timer);
     Pump();
+  }
+
+  // The tick alone, whatever waits for the window left waiting.
+  void ClockTick(LinkTimer timer) {
+    const LinkClock& clock = dialog_->Clock();
+    const LinkTime at = clock.Running(timer) ? clock.NextDue(timer) : now_ + TRANSMIT_PERIOD_MS;
+    now_ = std::max(now_, at);
+    dialog_->OnTimer(TIMER_LINK_CLOCK);
+  }
+
+  // What the link's clock holds now.
+  bool Synced() const { return dialog_->Clock().Synced(); }
+  bool Alive() const { return dialog_->Clock().Alive(); }
+  // Waits until the receive thread has heard a heartbeat or probe reply since `since` replies.
+  static bool PumpUntilReplyHeard(std::uint32_t since) {
+    return PumpUntil([since] { return g_repliesHeard != since; });
   }
 
   // Serves the messages of the link's threads until the writer has nothing in hand.
@@ -176,18 +231,21 @@ class ConsoleFixture : public ::testing::Test {
   // Opens the link as the console does at start and waits until the amplifier's image is in.
   void StartConsoleAndSync() {
     StartConsole();
-    Tick(TIMER_TRANSMIT);  // sends the image request queued by the opening
-    ASSERT_TRUE(PumpUntil([] { return g_imageSynced == 1; }));
+    Tick(LinkTimer::Transmit);  // sends the image request queued by the opening
+    ASSERT_TRUE(PumpUntil([this] { return Synced(); }));
   }
 
-  // After a reopening: a heartbeat shows the link alive, the connect timer then asks for the
-  // image, and the next transmit tick sends the request.
+  // After a reopening: a heartbeat's reply shows the link alive (the clock hears of it at its
+  // next tick), the connect timer then asks for the image, and the next transmit tick sends the
+  // request.
   void FetchImageThroughConnectTimer() {
-    Tick(TIMER_HEARTBEAT);
-    ASSERT_TRUE(PumpUntil([] { return g_linkAlive == 1; }));
-    Tick(TIMER_CONNECT);
-    Tick(TIMER_TRANSMIT);
-    ASSERT_TRUE(PumpUntil([] { return g_imageSynced == 1; }));
+    const std::uint32_t replies = g_repliesHeard;
+    Tick(LinkTimer::Heartbeat);
+    Tick(LinkTimer::Transmit);  // the heartbeat, when frames the tick handed held the writer
+    ASSERT_TRUE(PumpUntilReplyHeard(replies));
+    Tick(LinkTimer::Connect);
+    Tick(LinkTimer::Transmit);
+    ASSERT_TRUE(PumpUntil([this] { return Synced(); }));
   }
 
   // Waits, without handling anything, until a thread has sent this thread a message that waits
@@ -210,11 +268,12 @@ class ConsoleFixture : public ::testing::Test {
   // the heartbeats it took, or -1 when the link did not come back within maxHeartbeats.
   int RunLinkUntilSynced(int maxHeartbeats) {
     for (int heartbeat = 1; heartbeat <= maxHeartbeats; ++heartbeat) {
-      for (UINT_PTR timer : {TIMER_TRANSMIT, TIMER_HEARTBEAT, TIMER_TRANSMIT, TIMER_CONNECT, TIMER_TRANSMIT}) {
+      for (LinkTimer timer : {LinkTimer::Transmit, LinkTimer::Heartbeat, LinkTimer::Transmit, LinkTimer::Connect,
+                              LinkTimer::Transmit}) {
         Tick(timer);
         WaitForReplies(0);
       }
-      if (g_deviceOk == 1 && g_imageSynced == 1 && dialog_->WaitingFrames().Empty()) return heartbeat;
+      if (g_deviceOk == 1 && Synced() && dialog_->WaitingFrames().Empty()) return heartbeat;
     }
     return -1;
   }
@@ -223,6 +282,7 @@ class ConsoleFixture : public ::testing::Test {
   std::unique_ptr<CMic> dialog_;
   std::vector<std::wstring> messages_;
   std::map<UINT_PTR, UINT> timers_;  // last period set per timer id, 0 once killed
+  LinkTime now_ = 1000000;           // the console's time
 };
 
 inline bool SameImage(const ParamImage& a, const ParamImage& b) {

@@ -38,7 +38,7 @@ class ConsoleGate : public ScenesFixture {
   // Sends what waits and returns the gate frame the amplifier got.
   Bytes SentGateFrame() {
     ClearFrames(0);
-    Tick(TIMER_TRANSMIT);
+    Tick(LinkTimer::Transmit);
     for (const ConsoleFrame& f : Frames(0)) {
       if (f.command == CMD_SET_GATE) return f.bytes;
     }
@@ -56,19 +56,20 @@ TEST_F(ConsoleGate, OpeningShowsTheThresholdsAndTheRefreshShowsTheLevelInDb) {
     return 0;
   });
   WithGateDialog([&](Mute_Offset& gate) {
-    EXPECT_EQ(timers_[TIMER_LEVEL_POLL], LEVEL_POLL_PERIOD_MS);
+    EXPECT_TRUE(Console().Clock().Running(LinkTimer::LevelPoll));
     EXPECT_EQ(gate.GetDlgItemText(IDC_GATE_ENTRY), L"-75");
     EXPECT_EQ(gate.GetDlgItemText(IDC_GATE_EXIT), L"-73");
     EXPECT_EQ(FramesReceived(0, CMD_READ_GATE), 1u) << "the thresholds are asked for first";
 
-    Tick(TIMER_LEVEL_POLL);
+    Tick(LinkTimer::LevelPoll);
+    Tick(LinkTimer::Transmit);  // the query, if a heartbeat of the same tick held the writer
     ASSERT_TRUE(PumpUntil([] { return g_signalLevel == -61; }));
     Refresh(gate);
     EXPECT_EQ(gate.GetDlgItemText(IDC_GATE_LEVEL), L"-61dB");
     EXPECT_EQ(gate.GetDlgItemText(IDC_GATE_ENTRY), L"-75dB");
     EXPECT_EQ(FramesReceived(0, CMD_READ_GATE), 2u);
   });
-  EXPECT_EQ(timers_[TIMER_LEVEL_POLL], 0u) << "Esc stops the polling";
+  EXPECT_FALSE(Console().Clock().Running(LinkTimer::LevelPoll)) << "Esc stops the polling";
 }
 
 TEST_F(ConsoleGate, AutomaticSetStartsFromTheLastLevel) {
@@ -84,13 +85,14 @@ TEST_F(ConsoleGate, AutomaticSetStartsFromTheLastLevel) {
     EXPECT_EQ(messages_.back(), L"数据已设置");
     EXPECT_EQ(SentGateFrame(), (Bytes{0x55, 0xAA, 0x0A, 0x70, 0x00, 0x00, 0xBB, 0xB8, 0xEC, 0x02}));
 
-    Tick(TIMER_LEVEL_POLL);
+    Tick(LinkTimer::LevelPoll);
+    Tick(LinkTimer::Transmit);
     ASSERT_TRUE(PumpUntil([] { return g_signalLevel == -60; }));
     Refresh(gate);
     gate.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     EXPECT_EQ(messages_.back(), L"数据已设置");
     EXPECT_EQ(SentGateFrame(), (Bytes{0x55, 0xAA, 0x0A, 0x70, 0x00, 0x00, 0xCA, 0xC7, 0x0A, 0x03}));
-    EXPECT_EQ(timers_[TIMER_HEARTBEAT], HEARTBEAT_SLOW_PERIOD_MS);
+    EXPECT_EQ(Console().Clock().HeartbeatPeriod(), HEARTBEAT_SLOW_PERIOD_MS);
     ASSERT_TRUE(PumpUntil([&] { return backend_.RepliesTaken(0); }));
     EXPECT_EQ(backend_.WithAmplifier(0, [](EmulatedAmplifier& a) { return a.GateEntry(); }), -57);
     EXPECT_EQ(backend_.WithAmplifier(0, [](EmulatedAmplifier& a) { return a.GateExit(); }), -54);
@@ -158,7 +160,7 @@ TEST_F(ConsoleGate, TheCloseButtonStopsThePollingToo) {
   StartConsoleAndSync();
   SetModalDialogHook([](CDialog& dialog) { dialog.SendMessage(WM_CLOSE); });
   Command(ID_MENU_NOISE_GATE);
-  EXPECT_EQ(timers_[TIMER_LEVEL_POLL], 0u);
+  EXPECT_FALSE(Console().Clock().Running(LinkTimer::LevelPoll));
 }
 
 // --- Navigation voice -------------------------------------------------------------------------
@@ -180,7 +182,7 @@ TEST_F(ConsoleNav, TheReadChoiceIsShownAndOkSendsTheChoice) {
   });
   Console().OnMenuNavComm();
   EXPECT_EQ(checked, (std::vector<int>{0, 0, 1, 0, 0}));
-  Tick(TIMER_TRANSMIT);
+  Tick(LinkTimer::Transmit);
   ASSERT_TRUE(PumpUntil([&] { return FramesReceived(0, CMD_SET_NAV) == 1; }));
   EXPECT_EQ(FramesReceived(0, CMD_READ_NAV), 1u);
   EXPECT_EQ(LastFrame(), (Bytes{0x55, 0xAA, 0x0A, 0x69, 0x00, 0x00, 0x00, 0x02, 0x74, 0x01}));
@@ -200,7 +202,7 @@ TEST_F(ConsoleNav, WithNoChoiceCheckedOkSendsNothing) {
   });
   Console().OnMenuNavComm();
   EXPECT_EQ(anyChecked, 0);
-  Tick(TIMER_TRANSMIT);
+  Tick(LinkTimer::Transmit);
   EXPECT_EQ(FramesReceived(0, CMD_SET_NAV), 0u);
   EXPECT_TRUE(Console().WaitingFrames().Empty());
 }
@@ -267,7 +269,7 @@ TEST_F(ConsoleMixer, ABoxSwitchesItsInputButNeverTheLastOneOff) {
       continue;
     }
     EXPECT_EQ(timers_[TIMER_MIX], 1000u) << c.name;
-    Tick(TIMER_TRANSMIT);
+    Tick(LinkTimer::Transmit);
     ASSERT_TRUE(PumpUntil([&] { return !Frames(0).empty(); })) << c.name;
     EXPECT_EQ(Frames(0)[0].bytes, c.frame) << c.name;
     // The amplifier answers with its mixer state, which the console then shows: let it in

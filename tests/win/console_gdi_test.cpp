@@ -11,13 +11,13 @@ using ConsoleGdiTest = ConsoleFixture;
 TEST_F(ConsoleGdiTest, RepaintsAndChannelSwitchesReleaseTheirGdiObjects) {
   StartConsole();
   Console().ShowWindow(SW_SHOW);  // hidden windows do not paint
+  Console().OnDeviceImage(0, 0);  // an image applied: the status line follows g_deviceOk
   auto cycle = [this] {
     for (int c = 0; c < CHANNEL_COUNT; ++c) {
       g_curChannel = c;
       Console().ShowChannel(c);
       Console().RefreshButtons();
       g_deviceOk = c % 2;  // the status line's colours flip with the link
-      g_imageSynced = 1;
       Console().UpdateStatusText();
       RedrawWindow(Console().m_hWnd, nullptr, nullptr,
                    RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);

@@ -57,21 +57,21 @@ TEST_F(ConsoleLink, OpeningAtStartPullsTheAmplifiersImage) {
   Attach();
   SetImage(backend_, 0, TunedImage());
   StartConsole();
-  EXPECT_EQ(timers_[TIMER_HEARTBEAT], HEARTBEAT_PERIOD_MS) << "the start-up timers come after the opening";
-  EXPECT_EQ(timers_[TIMER_CONNECT], CONNECT_PERIOD_MS);
+  EXPECT_EQ(Console().Clock().HeartbeatPeriod(), HEARTBEAT_PERIOD_MS) << "the start-up timers come after the opening";
+  EXPECT_TRUE(Console().Clock().Running(LinkTimer::Connect));
   EXPECT_NE(Console().ReceiveThread(), nullptr);
   EXPECT_EQ(FramesReceived(0, CMD_READ_IMAGE), 0u) << "nothing goes out before the first tick";
 
-  Tick(TIMER_TRANSMIT);
-  ASSERT_TRUE(PumpUntil([] { return g_imageSynced == 1; }));
+  Tick(LinkTimer::Transmit);
+  ASSERT_TRUE(PumpUntil([this] { return Synced(); }));
   EXPECT_EQ(FramesReceived(0, CMD_READ_IMAGE), 1u);
   EXPECT_TRUE(SameImage(g_params, AmplifierImage(0)));
   EXPECT_EQ(g_deviceOk, 1);
-  EXPECT_EQ(g_linkAlive, 1);
+  EXPECT_TRUE(Alive());
   EXPECT_TRUE(messages_.empty());
 
-  Tick(TIMER_CONNECT);
-  EXPECT_EQ(timers_[TIMER_CONNECT], 0u) << "the connect timer ends once an image is in";
+  Tick(LinkTimer::Connect);
+  EXPECT_FALSE(Console().Clock().Running(LinkTimer::Connect)) << "the connect timer ends once an image is in";
 }
 
 TEST_F(ConsoleLink, AnEditReachesTheAmplifierAtTheNextTickAndOnlyTheLastOfOneTargetInOneTick) {
@@ -85,7 +85,7 @@ TEST_F(ConsoleLink, AnEditReachesTheAmplifierAtTheNextTickAndOnlyTheLastOfOneTar
   Console().QueueLevel(3);
   EXPECT_TRUE(Frames(0).empty());
 
-  Tick(TIMER_TRANSMIT);
+  Tick(LinkTimer::Transmit);
   ASSERT_TRUE(PumpUntil([&] { return !Frames(0).empty(); }));
   const std::vector<ConsoleFrame> frames = Frames(0);
   ASSERT_EQ(frames.size(), 1u) << "the first edit was replaced before it went out";
@@ -107,7 +107,7 @@ TEST_F(ConsoleLink, EditsOfTwoTargetsInOneTickBothReachTheAmplifierInOrder) {
   g_params.ch[3].level = -40;
   Console().QueueLevel(3);
 
-  Tick(TIMER_TRANSMIT);
+  Tick(LinkTimer::Transmit);
   ASSERT_TRUE(PumpUntil([&] { return Frames(0).size() == 3; }));
   const std::vector<ConsoleFrame> frames = Frames(0);
   EXPECT_EQ(frames[0].command, CMD_SET_LEVEL);
@@ -131,7 +131,7 @@ TEST_F(ConsoleLink, BandFramesCarryThePairCommandWhileLinkedAndCodesInCodeMode) 
   g_freqCodeMode = 1;
   g_params.ch[3].filter[4].freq = 1000;
   Console().QueueBandFrameLinked(4);
-  Tick(TIMER_TRANSMIT);
+  Tick(LinkTimer::Transmit);
   const std::vector<ConsoleFrame> frames = Frames(0);
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_EQ(frames[0].command, CMD_SET_BAND_PAIR2);
@@ -144,20 +144,26 @@ TEST_F(ConsoleLink, HeartbeatsKeepTheLinkAlive) {
   StartConsoleAndSync();
   ClearFrames(0);
   for (int tick = 0; tick < 30; ++tick) {
-    g_linkAlive = 0;
-    Tick(TIMER_HEARTBEAT);
-    ASSERT_TRUE(PumpUntil([] { return g_linkAlive == 1; })) << "tick " << tick;
-    // The reply may be handled before or after the tick counts it as missing.
-    EXPECT_LE(g_missCount, 1) << "tick " << tick;
+    const std::uint32_t replies = g_repliesHeard;
+    Tick(LinkTimer::Heartbeat);
+    ASSERT_TRUE(PumpUntilReplyHeard(replies)) << "tick " << tick;
+    // The clock hears of the reply at its next tick, after this one counted it missing.
+    EXPECT_LE(Console().Clock().MissCount(), 1) << "tick " << tick;
   }
   EXPECT_EQ(FramesReceived(0, CMD_HEARTBEAT), 30u);
   EXPECT_EQ(FramesReceived(0, CMD_READ_IMAGE), 0u);
-  EXPECT_EQ(timers_[TIMER_HEARTBEAT], HEARTBEAT_PERIOD_MS);
+  EXPECT_EQ(Console().Clock().HeartbeatPeriod(), HEARTBEAT_PERIOD_MS);
 }
 
-TEST_F(ConsoleLink, ASilentAmplifierIsAskedForItsImageEveryThirteenthHeartbeat) {
+// Silent, the amplifier is asked for its image at every 13th heartbeat, and from the 13th the
+// status line says the link failed: the console no longer shows a link nothing answers on. It
+// shows the link again once the amplifier answers and its image is in.
+TEST_F(ConsoleLink, ASilentAmplifierIsAskedForItsImageEveryThirteenthHeartbeatAndShownFailed) {
   Attach();
   StartConsoleAndSync();
+  Tick(LinkTimer::Transmit);
+  const std::wstring connected = Console().GetDlgItemText(IDC_STATUS);
+  ASSERT_EQ(connected, StatusText(true, false, g_params.scene));
   backend_.WithAmplifier(0, [](EmulatedAmplifier& a) {
     a.SetSilent(true);
     return 0;
@@ -165,17 +171,26 @@ TEST_F(ConsoleLink, ASilentAmplifierIsAskedForItsImageEveryThirteenthHeartbeat) 
   ClearFrames(0);
   std::vector<int> requestTicks;
   for (int tick = 1; tick <= 26; ++tick) {
-    Tick(TIMER_HEARTBEAT);
+    Tick(LinkTimer::Heartbeat);
     if (!Console().WaitingFrames().Empty()) {
       requestTicks.push_back(tick);
-      EXPECT_EQ(timers_[TIMER_HEARTBEAT], HEARTBEAT_SLOW_PERIOD_MS);
-      Tick(TIMER_TRANSMIT);
+      EXPECT_EQ(Console().Clock().HeartbeatPeriod(), HEARTBEAT_SLOW_PERIOD_MS);
+      Tick(LinkTimer::Transmit);
     }
+    EXPECT_EQ(Console().GetDlgItemText(IDC_STATUS), tick < 13 ? connected : L"  连接 失败   ") << "tick " << tick;
   }
   EXPECT_EQ(requestTicks, (std::vector<int>{13, 26}));
   EXPECT_EQ(FramesReceived(0, CMD_READ_IMAGE), 2u);
   // While a request waited no heartbeat went out, and the count went on regardless.
   EXPECT_EQ(FramesReceived(0, CMD_HEARTBEAT), 26u);
+
+  backend_.WithAmplifier(0, [](EmulatedAmplifier& a) {
+    a.SetSilent(false);
+    return 0;
+  });
+  ASSERT_GT(RunLinkUntilSynced(3), 0);
+  Tick(LinkTimer::Transmit);
+  EXPECT_EQ(Console().GetDlgItemText(IDC_STATUS), connected);
 }
 
 TEST_F(ConsoleLink, ADumpSplitOverManyReportsIsReassembledAndACorruptOneChangesNothing) {
@@ -199,13 +214,11 @@ TEST_F(ConsoleLink, ADumpSplitOverManyReportsIsReassembledAndACorruptOneChangesN
 
   const std::size_t reportsBefore =
       backend_.WithAmplifier(0, [](EmulatedAmplifier& a) { return a.InputReportsSent(); });
-  g_imageSynced = 0;
   backend_.WithAmplifier(0, [](EmulatedAmplifier& a) {
     a.SendImageDump();
     return 0;
   });
-  ASSERT_TRUE(PumpUntil([] { return g_imageSynced == 1; }));
-  EXPECT_TRUE(SameImage(g_params, TunedImage()));
+  ASSERT_TRUE(PumpUntil([] { return SameImage(g_params, TunedImage()); }));
   EXPECT_EQ(backend_.WithAmplifier(0, [](EmulatedAmplifier& a) { return a.InputReportsSent(); }) -
                 reportsBefore,
             23u);
@@ -220,21 +233,49 @@ TEST_F(ConsoleLink, UnpluggingClearsTheLinkAndPluggingBackReconnects) {
   ASSERT_TRUE(PumpUntil([&] { return !Console().Device().IsOpen(); }));
   EXPECT_EQ(Console().ReceiveThread(), nullptr) << "the receive thread was stopped and waited for";
   EXPECT_EQ(g_deviceOk, 0);
-  EXPECT_EQ(g_linkAlive, 0);
-  EXPECT_EQ(g_imageSynced, 0);
+  EXPECT_FALSE(Alive());
+  EXPECT_FALSE(Synced());
   EXPECT_EQ(g_deviceCount, 0);
 
   ClearFrames(0);
   backend_.Plug(0);
   ASSERT_TRUE(PumpUntil([&] { return Console().Device().IsOpen(); }));
   EXPECT_TRUE(messages_.empty());
-  EXPECT_EQ(timers_[TIMER_CONNECT], CONNECT_PERIOD_MS);
+  EXPECT_TRUE(Console().Clock().Running(LinkTimer::Connect));
 
   // The connect timer asks for the image only once heartbeats show the link alive.
-  Tick(TIMER_CONNECT);
+  Tick(LinkTimer::Connect);
   EXPECT_TRUE(Console().WaitingFrames().Empty());
   FetchImageThroughConnectTimer();
   EXPECT_EQ(FramesReceived(0, CMD_READ_IMAGE), 1u);
+}
+
+// A request of the link before, written and never answered, is no request of the new link: it
+// neither holds the new one's request back nor takes its image.
+TEST_F(ConsoleLink, ARequestOfTheLinkBeforeHoldsNothingOfTheNewOneBack) {
+  Attach();
+  StartConsoleAndSync();
+  backend_.WithAmplifier(0, [](EmulatedAmplifier& a) {
+    a.SetSilent(true);
+    return 0;
+  });
+  g_params.ch[1].level = -11;
+  Console().QueueLevel(1);
+  Console().QueueSummedCmd(CMD_READ_IMAGE);
+  Tick(LinkTimer::Transmit);
+  ASSERT_EQ(FramesReceived(0, CMD_READ_IMAGE), 2u) << "the opening's and this one";
+
+  backend_.Unplug(0);
+  ASSERT_TRUE(PumpUntil([&] { return !Console().Device().IsOpen(); }));
+  backend_.WithAmplifier(0, [](EmulatedAmplifier& a) {
+    a.SetSilent(false);
+    return 0;
+  });
+  backend_.Plug(0);
+  ASSERT_TRUE(PumpUntil([&] { return Console().Device().IsOpen(); }));
+  FetchImageThroughConnectTimer();  // well within the old request's answer age
+  EXPECT_EQ(FramesReceived(0, CMD_READ_IMAGE), 3u);
+  EXPECT_TRUE(SameImage(g_params, AmplifierImage(0)));
 }
 
 TEST_F(ConsoleLink, RemovingAnotherDeviceChangesNothing) {
@@ -285,7 +326,7 @@ TEST_F(ConsoleLink, WithoutAnAmplifierTheConsoleStartsWithTheFactoryImage) {
   EXPECT_TRUE(SameImage(g_params, factory));
   EXPECT_FALSE(Console().Device().IsOpen());
   EXPECT_TRUE(messages_.empty());
-  Tick(TIMER_TRANSMIT);
+  Tick(LinkTimer::Transmit);
   EXPECT_EQ(g_deviceFound, 0);
 }
 
@@ -333,7 +374,7 @@ TEST_F(ConsoleLink, TheSelectionDialogListsTheAmplifiersAndReopensTheChosenOne) 
   EXPECT_EQ(open, expected);
 
   // The image comes again through the connect timer once the link is alive.
-  EXPECT_EQ(g_imageSynced, 0);
+  EXPECT_FALSE(Synced());
   FetchImageThroughConnectTimer();
   EXPECT_EQ(FramesReceived(1, CMD_READ_IMAGE), 1u);
 }
@@ -374,7 +415,7 @@ TEST_F(ConsoleLink, AnAmplifierThatCountsInCodesIsTalkedToInCodes) {
   g_curChannel = 0;
   g_params.ch[0].filter[5].freq = 2000;
   Console().QueueBandFrame(5);
-  Tick(TIMER_TRANSMIT);
+  Tick(LinkTimer::Transmit);
   EXPECT_EQ(AmplifierImage(0).ch[0].filter[5].freq, static_cast<std::uint16_t>(HzToCode(2000)));
 }
 
@@ -394,7 +435,7 @@ TEST_F(ConsoleLink, AStopThatComesJustBeforeAReadStartsStillEndsTheReceiveThread
   backend_.WaitForPendingReads(0, 1);  // the thread is done with the image and reads again
   cancelsBefore = backend_.Cancels(0);
   armed = true;
-  Tick(TIMER_HEARTBEAT);  // the reply ends the read in progress; the next one is held
+  Tick(LinkTimer::Heartbeat);  // the reply ends the read in progress; the next one is held
   ASSERT_TRUE(PumpUntil([&] { return held.load(); }));
 
   Console().CloseDevice();  // returns only once the receive thread has ended
@@ -405,7 +446,7 @@ TEST_F(ConsoleLink, AStopThatComesJustBeforeAReadStartsStillEndsTheReceiveThread
 TEST_F(ConsoleLink, AStalledAmplifierNeverHoldsTheWindowAndGetsEveryEditOnceItTakesWritesAgain) {
   Attach();
   StartConsoleAndSync();
-  Tick(TIMER_TRANSMIT);
+  Tick(LinkTimer::Transmit);
   const std::wstring connected = Console().GetDlgItemText(IDC_STATUS);
   // A stall shorter than the heartbeats' own image request (13 unanswered), and a longer one.
   for (const int heartbeats : {2, 18}) {
@@ -417,7 +458,7 @@ TEST_F(ConsoleLink, AStalledAmplifierNeverHoldsTheWindowAndGetsEveryEditOnceItTa
     g_params.ch[0].level = static_cast<std::int16_t>(-150 - heartbeats);
     Console().QueueLevel(0);
     Console().QueueImageUpload();  // 23 reports
-    TickWithoutWaiting(TIMER_TRANSMIT);
+    TickWithoutWaiting(LinkTimer::Transmit);
     ASSERT_EQ(backend_.WritesTimedOut(0), timeoutsBefore) << "the tick waited for the write to time out";
     backend_.WaitForStalledWrites(0, 1);
     EXPECT_EQ(backend_.LastStalledWriteTimeout(0), 3000u) << "the console's own write time-out";
@@ -427,9 +468,9 @@ TEST_F(ConsoleLink, AStalledAmplifierNeverHoldsTheWindowAndGetsEveryEditOnceItTa
     backend_.ExpireStalledWrites(0);
     ASSERT_TRUE(PumpUntil([&] { return !Console().Link().Writing(); }));
     EXPECT_EQ(backend_.WritesTried(0) - writesBefore, 1u);
-    TickWithoutWaiting(TIMER_TRANSMIT);
+    TickWithoutWaiting(LinkTimer::Transmit);
     EXPECT_EQ(g_deviceOk, 0);
-    TickWithoutWaiting(TIMER_TRANSMIT);  // the status line follows at the next tick
+    TickWithoutWaiting(LinkTimer::Transmit);  // the status line follows at the next tick
     EXPECT_EQ(Console().GetDlgItemText(IDC_STATUS), StatusText(false, false, g_params.scene));
 
     // Edits and heartbeats go on, each tick returning at once.
@@ -440,8 +481,8 @@ TEST_F(ConsoleLink, AStalledAmplifierNeverHoldsTheWindowAndGetsEveryEditOnceItTa
       g_params.ch[2].filter[4].gain = static_cast<std::int16_t>(5 * heartbeat);
       Console().QueueBandFrame(4);
       g_curChannel = 0;
-      TickWithoutWaiting(TIMER_TRANSMIT);
-      TickWithoutWaiting(TIMER_HEARTBEAT);
+      TickWithoutWaiting(LinkTimer::Transmit);
+      TickWithoutWaiting(LinkTimer::Heartbeat);
       if (heartbeat % 5 == 4) backend_.ExpireStalledWrites(0);
     }
 
@@ -453,7 +494,7 @@ TEST_F(ConsoleLink, AStalledAmplifierNeverHoldsTheWindowAndGetsEveryEditOnceItTa
     EXPECT_EQ(AmplifierImage(0).ch[1].level, -10 * (heartbeats - 1));
     EXPECT_EQ(AmplifierImage(0).ch[2].filter[4].gain, 5 * (heartbeats - 1));
     EXPECT_TRUE(SameImage(g_params, AmplifierImage(0)));
-    Tick(TIMER_TRANSMIT);
+    Tick(LinkTimer::Transmit);
     EXPECT_EQ(Console().GetDlgItemText(IDC_STATUS), connected);
   }
 }
@@ -473,8 +514,8 @@ TEST_F(ConsoleLink, AnUnplugRacingAnIncomingImageLeavesTheLinkFreeToComeBack) {
   Console().OnHidDeviceChange(HID_CHANGE_REMOVED, 0);
   EXPECT_FALSE(Console().Device().IsOpen());
   EXPECT_EQ(g_deviceOk, 0) << "the closed device still counts as identified";
-  EXPECT_EQ(g_imageSynced, 0);
-  EXPECT_EQ(g_linkAlive, 0);
+  EXPECT_FALSE(Synced());
+  EXPECT_FALSE(Alive());
   Pump();  // the removal notice itself finds the link closed already
 
   backend_.Plug(0);
@@ -497,7 +538,7 @@ TEST_F(ConsoleLink, AnImageRequestPostedBeforeTheImageArrivedDoesNotGoOut) {
   // build from hanging the run.
   for (int round = 0; round < 10000 && g_imageReceived == 0; ++round) Sleep(1);
   ASSERT_EQ(g_imageReceived, 1);
-  ASSERT_TRUE(PumpUntil([] { return g_imageSynced == 1; }));
+  ASSERT_TRUE(PumpUntil([this] { return Synced(); }));
   Pump();
   EXPECT_TRUE(Console().WaitingFrames().Empty());
 }
@@ -617,13 +658,13 @@ TEST_F(ConsoleLink, ProcessorGateAndNavigationValuesReachTheConsole) {
   });
   StartConsoleAndSync();
 
-  for (int i = 0; i < 3; ++i) Tick(TIMER_HEARTBEAT);  // three replies in a row tell it
+  for (int i = 0; i < 3; ++i) Tick(LinkTimer::Heartbeat);  // three replies in a row tell it
   EXPECT_TRUE(PumpUntil([&] { return Console().m_dspOff == 1; })) << "the processor is off";
   backend_.WithAmplifier(0, [](EmulatedAmplifier& a) {
     a.SetDspStatus(0);
     return 0;
   });
-  Tick(TIMER_HEARTBEAT);
+  Tick(LinkTimer::Heartbeat);
   EXPECT_TRUE(PumpUntil([&] { return Console().m_dspOff == 0; })) << "and on again";
 
   Console().SendGateQuery();
@@ -639,8 +680,7 @@ TEST_F(ConsoleLink, ProcessorGateAndNavigationValuesReachTheConsole) {
 // the user's value would be shown as gone, and the next frame of the same band would carry the
 // old value back to the amplifier. The image of a first request is held in the receive thread's
 // SendMessage while the edit and a second request go out, in one tick or each in its own.
-// The parameter: the edit and the second request each in a tick of its own, the second asked by
-// the connect timer.
+// The parameter: the edit and the second request each in a tick of its own.
 class ConsoleLinkLateImage : public ConsoleFixture, public ::testing::WithParamInterface<bool> {
  protected:
   void TearDown() override {
@@ -670,7 +710,7 @@ TEST_P(ConsoleLinkLateImage, AnImageTakenBeforeAnEditIsNeverAppliedOverIt) {
 
   // The first request goes out; its image (6.0 dB) waits for the window.
   Console().QueueSummedCmd(CMD_READ_IMAGE);
-  Console().OnTimer(TIMER_TRANSMIT);
+  ClockTick(LinkTimer::Transmit);
   ASSERT_TRUE(WaitForWritesWithoutPumping());
   ASSERT_TRUE(WaitForSentMessage());
   gateArmed_ = true;
@@ -681,14 +721,13 @@ TEST_P(ConsoleLinkLateImage, AnImageTakenBeforeAnEditIsNeverAppliedOverIt) {
   const std::wstring shownEdit = Console().GetDlgItemText(g_idGain[kBand]);
   Console().QueueBandFrame(kBand);
   if (ownTicks) {
-    Console().OnTimer(TIMER_TRANSMIT);
+    ClockTick(LinkTimer::Transmit);
     ASSERT_TRUE(WaitForWritesWithoutPumping());
-    g_imageSynced = 0;  // the connect timer asks while no image is in
-    Console().OnTimer(TIMER_CONNECT);
+    Console().QueueSummedCmd(CMD_READ_IMAGE);
   } else {
     Console().QueueSummedCmd(CMD_READ_IMAGE);
   }
-  Console().OnTimer(TIMER_TRANSMIT);
+  ClockTick(LinkTimer::Transmit);
   ASSERT_TRUE(WaitForWritesWithoutPumping());
   ASSERT_EQ(AmplifierImage(0).ch[kChannel].filter[kBand].gain, 70);
 
@@ -700,7 +739,7 @@ TEST_P(ConsoleLinkLateImage, AnImageTakenBeforeAnEditIsNeverAppliedOverIt) {
   // The next frame of that band carries the edit.
   g_params.ch[kChannel].filter[kBand].freq = 1250;
   Console().QueueBandFrame(kBand);
-  Console().OnTimer(TIMER_TRANSMIT);
+  ClockTick(LinkTimer::Transmit);
   ASSERT_TRUE(WaitForWritesWithoutPumping());
   EXPECT_EQ(AmplifierImage(0).ch[kChannel].filter[kBand].gain, 70);
 
@@ -721,9 +760,11 @@ INSTANTIATE_TEST_SUITE_P(Ticks, ConsoleLinkLateImage, ::testing::Values(false, t
                          });
 
 // Edits made for one amplifier wait while it stalls; the user then opens an amplifier from the
-// device selection. Another amplifier must never get them (they would change its tuning): it
-// shows its own image instead. The same amplifier, reopened, gets them after all. The
-// parameter: the entry chosen, 1 the other amplifier, 0 the same one.
+// device selection. The edits get the chance to reach the amplifier they were made for that
+// closing gives them: this one takes writes again half a second into it, and gets them. Another
+// amplifier must never get them (they would change its tuning): it shows its own image instead.
+// The same amplifier, reopened, gets them after all. The parameter: the entry chosen, 1 the
+// other amplifier, 0 the same one (which stays stalled through the switch).
 class ConsoleLinkSwitch : public ConsoleFixture, public ::testing::WithParamInterface<int> {};
 
 TEST_P(ConsoleLinkSwitch, EditsForOneAmplifierNeverReachAnother) {
@@ -740,9 +781,17 @@ TEST_P(ConsoleLinkSwitch, EditsForOneAmplifierNeverReachAnother) {
   Console().QueueLevel(3);
   g_params.ch[4].delay = 77;
   Console().QueueDelay(4);
-  TickWithoutWaiting(TIMER_TRANSMIT);
+  TickWithoutWaiting(LinkTimer::Transmit);
   backend_.WaitForStalledWrites(0, 1);
 
+  const LinkTime switchedAt = now_;
+  SetUiDelayHook([&](DWORD ms) {
+    AdvanceTime(ms);
+    if (chosen == 1 && now_ - switchedAt >= 500) {
+      backend_.SetWritesStall(0, false);
+      WaitForWritesWithoutPumping();  // the amplifier's own pace, before the console looks again
+    }
+  });
   SetModalDialogHook([&](CDialog& d) {
     auto& select = dynamic_cast<CHidSelect&>(d);
     select.m_deviceList.SetCurSel(chosen);
@@ -751,12 +800,15 @@ TEST_P(ConsoleLinkSwitch, EditsForOneAmplifierNeverReachAnother) {
   });
   Console().RunDeviceSelect();
   SetModalDialogHook({});
+  EXPECT_LE(now_ - switchedAt, LAST_FRAMES_LIMIT_MS) << "the switch waited on the old amplifier too long";
   backend_.SetWritesStall(0, false);
   FetchImageThroughConnectTimer();
 
   const std::size_t open = static_cast<std::size_t>(chosen);
   EXPECT_TRUE(SameImage(g_params, AmplifierImage(open)));
   if (chosen == 1) {
+    EXPECT_EQ(AmplifierImage(0).ch[3].level, -333) << "the amplifier they were made for got them";
+    EXPECT_EQ(AmplifierImage(0).ch[4].delay, 77);
     EXPECT_EQ(FramesReceived(1, CMD_SET_LEVEL), 0u);
     EXPECT_EQ(FramesReceived(1, CMD_SET_DELAY), 0u);
     EXPECT_TRUE(SameImage(AmplifierImage(1), TunedImage())) << "the other amplifier keeps its tuning";
@@ -773,6 +825,46 @@ INSTANTIATE_TEST_SUITE_P(Chosen, ConsoleLinkSwitch, ::testing::Values(1, 0),
                          [](const ::testing::TestParamInfo<int>& p) {
                            return std::string(p.param == 1 ? "TheOther" : "TheSame");
                          });
+
+// An amplifier that takes no writes through the whole switch holds it up to the limit, no more:
+// its write is given up, the edits waiting for it are dropped, and the amplifier opened instead
+// never gets them.
+TEST_F(ConsoleLink, ASwitchAwayFromAStalledAmplifierWaitsForItWithinTheLimitOnly) {
+  Attach();
+  Attach();
+  SetImage(backend_, 1, TunedImage());
+  StartConsoleAndSync();
+  ClearFrames(1);
+  backend_.SetWritesStall(0, true);
+  g_params.ch[2].level = -222;
+  Console().QueueLevel(2);
+  TickWithoutWaiting(LinkTimer::Transmit);
+  backend_.WaitForStalledWrites(0, 1);
+  g_params.ch[5].level = -55;
+  Console().QueueLevel(5);  // waits behind the stalled write
+
+  const LinkTime switchedAt = now_;
+  SetModalDialogHook([&](CDialog& d) {
+    auto& select = dynamic_cast<CHidSelect&>(d);
+    select.m_deviceList.SetCurSel(1);
+    select.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_HID_OPEN, BN_CLICKED), 0);
+    select.EndDialog(IDOK);
+  });
+  Console().RunDeviceSelect();
+  SetModalDialogHook({});
+  EXPECT_LE(now_ - switchedAt, LAST_FRAMES_LIMIT_MS);
+  EXPECT_GE(now_ - switchedAt, LAST_FRAMES_LIMIT_MS) << "the old amplifier had its chance";
+  EXPECT_EQ(backend_.StalledWrites(0), 0u) << "its write was given up";
+  EXPECT_EQ(backend_.WritesTimedOut(0), 0u);
+
+  backend_.SetWritesStall(0, false);
+  FetchImageThroughConnectTimer();
+  for (int tick = 0; tick < 3; ++tick) Tick(LinkTimer::Transmit);
+  EXPECT_EQ(FramesReceived(1, CMD_SET_LEVEL), 0u);
+  EXPECT_TRUE(SameImage(AmplifierImage(1), TunedImage())) << "the other amplifier keeps its tuning";
+  EXPECT_TRUE(SameImage(g_params, TunedImage()));
+  EXPECT_NE(AmplifierImage(0).ch[5].level, -55) << "dropped, not sent later";
+}
 
 // Ending the link serves what the receive thread is sending the window at that moment. An image
 // applied then must not leave the ended link marked as identified or synced: every path that
@@ -805,8 +897,8 @@ TEST_F(ConsoleLink, EveryPathThatEndsTheLinkClearsItsFlagsAfterIt) {
     if (c.deviceOkCleared) {
       EXPECT_EQ(g_deviceOk, 0);
     }
-    EXPECT_EQ(g_imageSynced, 0);
-    EXPECT_EQ(g_linkAlive, 0);
+    EXPECT_FALSE(Synced());
+    EXPECT_FALSE(Alive());
     Pump();
     if (std::string(c.name) == "close") {
       g_deviceOk = 0;  // whatever the case left, the next one starts from a new link

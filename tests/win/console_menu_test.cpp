@@ -89,15 +89,15 @@ TEST_F(ConsoleMenu, SceneCommandsSendTheirFramesByteForByte) {
   for (const Case& c : cases) {
     ClearFrames(0);
     Command(c.command);
-    EXPECT_EQ(timers_[TIMER_HEARTBEAT], c.heartbeatMs) << c.name;
-    Tick(TIMER_TRANSMIT);
+    EXPECT_EQ(Console().Clock().HeartbeatPeriod(), c.heartbeatMs) << c.name;
+    Tick(LinkTimer::Transmit);
     ASSERT_TRUE(PumpUntil([&] { return !Frames(0).empty(); })) << c.name;
     EXPECT_EQ(Frames(0).front().bytes, c.frame) << c.name;
     ASSERT_TRUE(PumpUntil([&] { return backend_.RepliesTaken(0); }));
     Pump();
     if (c.command == 32794) {
       EXPECT_EQ(g_params.scene, 2) << "the save makes M3 current";
-      EXPECT_EQ(timers_[TIMER_REARM], REARM_PERIOD_MS);
+      EXPECT_TRUE(Console().Clock().Running(LinkTimer::Rearm));
     }
   }
 }
@@ -108,22 +108,22 @@ TEST_F(ConsoleMenu, ASavedSceneComesBackFromItsSlotAndTheConsoleTakesTheDumpSent
   // The tuning to keep: edited on the console and sent to the amplifier.
   g_params.ch[2].level = -123;
   Console().QueueLevel(2);
-  Tick(TIMER_TRANSMIT);
+  Tick(LinkTimer::Transmit);
   ASSERT_TRUE(PumpUntil([&] { return AmplifierImage(0).ch[2].level == -123; }));
   Command(ID_MENU_SAVE_M2);
-  Tick(TIMER_TRANSMIT);
+  Tick(LinkTimer::Transmit);
   ASSERT_TRUE(PumpUntil([&] { return FramesReceived(0, CMD_SAVE_SCENE) == 1; }));
   EXPECT_EQ(backend_.WithAmplifier(0, [](EmulatedAmplifier& a) { return a.SceneSlot(1).ch[2].level; }), -123);
 
   // Something else, then the recall.
   g_params.ch[2].level = -5;
   Console().QueueLevel(2);
-  Tick(TIMER_TRANSMIT);
+  Tick(LinkTimer::Transmit);
   ASSERT_TRUE(PumpUntil([&] { return AmplifierImage(0).ch[2].level == -5; }));
   const ParamImage before = g_params;
   Command(ID_MENU_RECALL_M2);
   EXPECT_TRUE(SameImage(g_params, before)) << "the recall itself changes nothing in the console";
-  Tick(TIMER_TRANSMIT);
+  Tick(LinkTimer::Transmit);
   ASSERT_TRUE(PumpUntil([] { return g_params.ch[2].level == -123; }));
   EXPECT_EQ(g_params.scene, 1);
   EXPECT_EQ(FramesReceived(0, CMD_READ_IMAGE), 1u) << "the console asked only at start";
@@ -135,7 +135,7 @@ TEST_F(ConsoleMenu, RecallWhileLinkedSendsOnlyTheRecallAndDropsTheLink) {
   ClearFrames(0);
   Console().m_linkLR = 1;
   Command(ID_MENU_PRESET_3);
-  Tick(TIMER_TRANSMIT);
+  Tick(LinkTimer::Transmit);
   ASSERT_TRUE(PumpUntil([&] { return !Frames(0).empty(); }));
   EXPECT_EQ(Console().m_linkLR, 0);
   ASSERT_EQ(Frames(0).size(), 1u);
@@ -159,8 +159,8 @@ TEST_F(ConsoleMenu, FactoryResetAsksFirstAndSendsOnlyWhenConfirmed) {
   answers_ = {IDYES};
   Command(ID_MENU_FACTORY_RESET);
   EXPECT_EQ(Console().m_linkLR, 0);
-  EXPECT_EQ(timers_[TIMER_HEARTBEAT], HEARTBEAT_RESET_PERIOD_MS);
-  Tick(TIMER_TRANSMIT);
+  EXPECT_EQ(Console().Clock().HeartbeatPeriod(), HEARTBEAT_RESET_PERIOD_MS);
+  Tick(LinkTimer::Transmit);
   ASSERT_TRUE(PumpUntil([&] { return !Frames(0).empty(); }));
   ASSERT_EQ(Frames(0).size(), 1u) << "no unlink frame";
   EXPECT_EQ(Frames(0)[0].bytes, (Bytes{0x55, 0xAA, 0x06, 0x77, 0x00, 0xFF}));

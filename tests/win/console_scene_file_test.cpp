@@ -201,7 +201,7 @@ TEST_F(ConsoleSceneFile, OpeningWithAnAmplifierUploadsTheImage) {
   EXPECT_TRUE(fileDialogs_.back().open);
   EXPECT_EQ(fileDialogs_.back().filter, L"*.bin|*.bin||");
 
-  Tick(TIMER_TRANSMIT);
+  Tick(LinkTimer::Transmit);
   ASSERT_TRUE(PumpUntil([&] { return SameImage(AmplifierImage(0), g_params); }));
 }
 
@@ -220,7 +220,7 @@ TEST_F(ConsoleSceneFile, AnUnplugAtAnyReportOfTheUploadLeavesTheLinkBackSoonAndI
     chosen_ = {path};
     Command(ID_MENU_FILE_OPEN);
     backend_.CutAfterWrites(0, cut);
-    Tick(TIMER_TRANSMIT);
+    Tick(LinkTimer::Transmit);
     backend_.Unplug(0);  // Windows' removal notice
     Pump();
     ASSERT_FALSE(Console().Device().IsOpen());
@@ -244,7 +244,7 @@ TEST_F(ConsoleSceneFile, OpeningWhileLinkedUploadsFirstThenSwitchesTheLinkOff) {
   ClearFrames(0);
   Command(ID_MENU_FILE_OPEN);
   EXPECT_EQ(Console().m_linkLR, 0);
-  Tick(TIMER_TRANSMIT);
+  Tick(LinkTimer::Transmit);
   ASSERT_TRUE(PumpUntil([&] { return Frames(0).size() == 2; }));
   EXPECT_EQ(Frames(0)[0].form, FrameForm::Image);
   EXPECT_EQ(Frames(0)[1].bytes, (Bytes{0x55, 0xAA, 0x0A, 0xBA, 0x00, 0x00, 0x00, 0x00, 0xC3, 0x01}));
@@ -343,15 +343,15 @@ TEST_F(ConsoleSceneFile, ClosingWaitsTwoTicksAfterTheClosingFrameWentOut) {
   Console().ShowWindow(SW_SHOW);
   ClearFrames(0);
   int waits = 0;
-  bool sentBeforeTheWait = true;
   bool openDuringTheWait = true;
   bool waitedPastTwoTicks = false;
-  // Each wait stands in for a tick of the tick thread, so that the ticks come as the test says;
-  // the real thread's ticks are held off.
+  // Once the closing frame is out, each wait stands in for a tick of the tick thread, so that
+  // the ticks come as the test says; the real thread's ticks are held off. Before, the console
+  // waits for its writer.
   HoldTicks(true);
   onDelay_ = [&](DWORD) {
+    if (FramesReceived(0, CMD_CLOSE) == 0) return;
     ++waits;
-    sentBeforeTheWait = sentBeforeTheWait && FramesReceived(0, CMD_CLOSE) == 1;
     openDuringTheWait = openDuringTheWait && IsWindowVisible(Console().m_hWnd);
     waitedPastTwoTicks = waitedPastTwoTicks || g_tickCount >= 2;
     ++g_tickCount;
@@ -362,51 +362,77 @@ TEST_F(ConsoleSceneFile, ClosingWaitsTwoTicksAfterTheClosingFrameWentOut) {
   onDelay_ = nullptr;
   HoldTicks(false);
   Pump();
-  EXPECT_GT(waits, 0) << "the console closed without waiting for the closing frame to leave";
+  EXPECT_EQ(FramesReceived(0, CMD_CLOSE), 1u);
+  EXPECT_GT(waits, 0) << "the console closed without waiting once the closing frame had left";
   EXPECT_GE(ticksAtClose, 2);
   EXPECT_FALSE(waitedPastTwoTicks) << "it waited on after the second tick";
-  EXPECT_TRUE(sentBeforeTheWait);
   EXPECT_TRUE(openDuringTheWait);
   EXPECT_FALSE(IsWindowVisible(Console().m_hWnd));
 }
 
-// Closing while the link's writer is still busy with an earlier write: once the amplifier takes
-// that write (here at the console's first wait), the closing frame goes out behind it. An
-// amplifier that never takes it again holds the closing for about a second, no more, and does
-// not get the closing frame. The waits are the test's own: each counts as the time asked for,
-// and once the stall has ended each lasts until the writer is done.
-TEST_F(ConsoleSceneFile, TheClosingFrameWaitsForABusyWriterForAboutASecondAtMost) {
-  for (const bool released : {true, false}) {
-    SCOPED_TRACE(released ? "the stall ends" : "the amplifier stays stalled");
-    const std::size_t amplifier = Attach();
-    g_secondInstance = 0;
+// Closing while the amplifier stalls at some moment of a write: before the first report of an
+// upload, after it, in its middle, before its last report, or at the closing frame itself.
+// Whatever it does, the window is let go within the closing's limit on the console's clock
+// (its waits, through the test's hook), the write it holds given up at the deadline rather than
+// left to its 3 s time-out. An amplifier that takes writes again within the limit gets
+// everything that waited, and the closing frame behind it.
+TEST_F(ConsoleSceneFile, ClosingLetsTheWindowGoWithinItsLimitWhateverTheAmplifierDoes) {
+  constexpr LinkTime kTakesWritesAgainAfter = 600;
+  // Should the console never let go, the test ends the stall itself at last.
+  constexpr LinkTime kGiveUpAfter = 5000;
+  struct Case {
+    const char* name;
+    std::size_t stallAfterReports;
+    bool takesWritesAgain;
+  };
+  const Case cases[] = {
+      {"before the upload's first report", 0, false},
+      {"after its first report", 1, false},
+      {"in its middle", 12, false},
+      {"before its last report", 22, false},
+      {"at the closing frame", 23, false},
+      {"in its middle, taking writes again", 12, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t amplifier = Attach();  // the earlier cases' amplifiers are unplugged
     StartConsoleAndSync();
     Console().ShowWindow(SW_SHOW);
     ClearFrames(amplifier);
-    backend_.SetWritesStall(amplifier, true);
-    g_params.ch[2].level = -222;
-    Console().QueueLevel(2);
-    TickWithoutWaiting(TIMER_TRANSMIT);
-    backend_.WaitForStalledWrites(amplifier, 1);
+    g_params.masterLevel = -123;
+    Console().QueueImageUpload();
+    backend_.StallAfterWrites(amplifier, c.stallAfterReports);
 
-    DWORD waitedMs = 0;
+    const LinkTime closedAt = now_;
+    bool released = false;
     HoldTicks(true);
     SetUiDelayHook([&](DWORD ms) {
-      waitedMs += ms;
-      if (released) {
+      AdvanceTime(ms);
+      const LinkTime waited = now_ - closedAt;
+      if (!released && (waited >= kGiveUpAfter || (c.takesWritesAgain && waited >= kTakesWritesAgainAfter))) {
         backend_.SetWritesStall(amplifier, false);
-        WaitForWritesWithoutPumping();  // as the amplifier's own pace would let it
+        released = true;
       }
-      ++g_tickCount;
+      // The amplifier takes each write before the console's next look, until it stalls.
+      for (int round = 0; round < 200000 && Console().Link().Writing() && backend_.StalledWrites(amplifier) == 0;
+           ++round) {
+        Sleep(0);
+      }
+      if (waited % 500 == 0) ++g_tickCount;  // the tick thread's half seconds
+      Sleep(0);
     });
     answers_ = {IDNO};
     Console().SendMessage(WM_CLOSE);
+    const LinkTime held = now_ - closedAt;
+    const bool writing = Console().Link().Writing();
     HoldTicks(false);
     Pump();
     EXPECT_FALSE(IsWindowVisible(Console().m_hWnd));
-    EXPECT_LE(waitedMs, 1100u) << "closing held the window";
-    if (released) {
-      EXPECT_EQ(AmplifierImage(amplifier).ch[2].level, -222) << "the earlier write went through";
+    EXPECT_LE(held, LAST_FRAMES_LIMIT_MS) << "closing held the window";
+    EXPECT_FALSE(writing) << "the stalled write was left pending";
+    EXPECT_EQ(backend_.WritesTimedOut(amplifier), 0u) << "the write was left to its time-out";
+    if (c.takesWritesAgain) {
+      EXPECT_EQ(AmplifierImage(amplifier).masterLevel, -123) << "the upload went through";
       EXPECT_EQ(FramesReceived(amplifier, CMD_CLOSE), 1u);
     } else {
       EXPECT_EQ(FramesReceived(amplifier, CMD_CLOSE), 0u);

@@ -103,7 +103,7 @@ class ConsoleScreen : public ScenesFixture {
   // Sends the waiting frames and waits until the amplifier's image, sent back unasked after a
   // recall or a reset, is what the console holds.
   void TransmitAndTakeTheDump() {
-    Tick(TIMER_TRANSMIT);
+    Tick(LinkTimer::Transmit);
     ASSERT_TRUE(PumpUntil([&] {
       ParamImage amplifier = AmplifierImage(0);
       for (int c = 0; c < CHANNEL_COUNT; ++c) amplifier.ch[c].mix = g_params.ch[c].mix;
@@ -188,7 +188,7 @@ TEST_P(ConsoleScreenSetting, OpeningASceneFileShowsItsValuesAtOnceAndTheNextStep
   EXPECT_EQ(g_params.ch[0].level, -130);
   ExpectShowsWhatItHolds("a level step");
   if (c.amplifier) {
-    Tick(TIMER_TRANSMIT);
+    Tick(LinkTimer::Transmit);
     ASSERT_TRUE(PumpUntil([&] { return AmplifierImage(0).ch[0].level == -130; }));
     EXPECT_TRUE(SameImage(AmplifierImage(0), g_params));
   }
@@ -211,7 +211,7 @@ TEST_F(ConsoleScreen, RecallAndFactoryResetShowTheLinkOffThenTheAmplifiersImage)
     return 0;
   });
   Command(ID_MENU_SAVE_M2);
-  Tick(TIMER_TRANSMIT);
+  Tick(LinkTimer::Transmit);
   ASSERT_TRUE(PumpUntil([&] { return FramesReceived(0, CMD_SAVE_SCENE) == 1; }));
   PresetShown([](ParamImage& p) {
     p.ch[2].level = -200;

@@ -1,11 +1,11 @@
 // Long runs of what a car does to the link, cycle after cycle: an unplug racing an incoming
-// image, a stalled amplifier while the user edits, an unplug at every report of a scene upload,
-// random firmware files, every third one with nothing to write. After each cycle the link must
-// be back, the amplifier must hold every value the cycle set (compared with a record of them
-// that no image fetched from the amplifier can rewrite), and the console must show the same;
-// over the run no handle, thread or GDI object may pile up. A watcher thread sends the window
-// WM_NULL again and again and times how long each waits to be served: the longest the window
-// held every message, whatever held it.
+// image, a stalled amplifier while the user edits, an amplifier silent for a while as the user
+// edits, an unplug at every report of a scene upload, random firmware files, every third one with
+// nothing to write. After each cycle the link must be back, the amplifier must hold every value
+// the cycle set (compared with a record of them that no image fetched from the amplifier can
+// rewrite), and the console must show the same; over the run no handle, thread or GDI object may
+// pile up. A watcher thread sends the window WM_NULL again and again and times how long each
+// waits to be served: the longest the window held every message, whatever held it.
 //
 // The test command runs a few cycles of each. tools/stress-link.sh runs as many as asked for
 // (QUARN_STRESS_CYCLES), lets the stalled writes run into the console's real 3 s time-out
@@ -245,23 +245,24 @@ class LinkStress : public ScenesFixture {
     return false;
   }
 
-  void MeteredTick(UINT_PTR timer, bool waitForWrites = true) {
-    Metered([&] { Console().OnTimer(timer); });
+  void MeteredTick(LinkTimer timer, bool waitForWrites = true) {
+    Metered([&] { ClockTick(timer); });
     MeteredPump();
     if (waitForWrites) MeteredPumpUntil([&] { return !Console().Link().Writing(); });
     // The transmit tick refreshes the status line.
-    if (timer == TIMER_TRANSMIT && Console().GetDlgItemText(IDC_STATUS) == StatusText(false, false, g_params.scene)) {
+    if (timer == LinkTimer::Transmit && Console().GetDlgItemText(IDC_STATUS) == StatusText(false, false, g_params.scene)) {
       statusShowedLost_ = true;
     }
   }
 
   int MeteredRunLinkUntilSynced(int maxHeartbeats) {
     for (int heartbeat = 1; heartbeat <= maxHeartbeats; ++heartbeat) {
-      for (UINT_PTR timer : {TIMER_TRANSMIT, TIMER_HEARTBEAT, TIMER_TRANSMIT, TIMER_CONNECT, TIMER_TRANSMIT}) {
+      for (LinkTimer timer : {LinkTimer::Transmit, LinkTimer::Heartbeat, LinkTimer::Transmit, LinkTimer::Connect,
+                              LinkTimer::Transmit}) {
         MeteredTick(timer);
         MeteredPumpUntil([&] { return backend_.RepliesTaken(0); });
       }
-      if (g_deviceOk == 1 && g_imageSynced == 1 && Console().WaitingFrames().Empty()) {
+      if (g_deviceOk == 1 && Synced() && Console().WaitingFrames().Empty()) {
         maxHeartbeats_ = std::max(maxHeartbeats_, heartbeat);
         return heartbeat;
       }
@@ -429,11 +430,11 @@ TEST_F(LinkStress, AnUnplugRacingAnIncomingImage) {
           Metered([&] { Console().OnHidDeviceChange(HID_CHANGE_REMOVED, 0); });
         });
         if (!waited) return Outcome{false, false, false};
-        closedClean = g_deviceOk == 0 && g_imageSynced == 0;
+        closedClean = g_deviceOk == 0 && !Synced();
         break;
       case 1: {  // the request goes out and the device goes a moment later, wherever the image is
         Console().QueueSummedCmd(CMD_READ_IMAGE);
-        MeteredTick(TIMER_TRANSMIT, false);
+        MeteredTick(LinkTimer::Transmit, false);
         const double until = NowMs() + 0.002 * Pick(1000);
         while (NowMs() < until) SwitchToThread();
         Metered([&] { backend_.Unplug(0); });
@@ -448,8 +449,8 @@ TEST_F(LinkStress, AnUnplugRacingAnIncomingImage) {
         break;
       default:  // the image is in first
         Console().QueueSummedCmd(CMD_READ_IMAGE);
-        MeteredTick(TIMER_TRANSMIT);
-        MeteredPumpUntil([] { return g_imageSynced == 1; });
+        MeteredTick(LinkTimer::Transmit);
+        MeteredPumpUntil([this] { return Synced(); });
         Metered([&] { backend_.Unplug(0); });
         break;
     }
@@ -467,7 +468,7 @@ TEST_F(LinkStress, AStalledAmplifierWhileTheUserEdits) {
       "stall while editing", 6,
       [&](int, bool counted) {
         const std::size_t timeoutsBefore = backend_.WritesTimedOut(0);
-        MeteredTick(TIMER_TRANSMIT);
+        MeteredTick(LinkTimer::Transmit);
         statusShowedLost_ = false;
         backend_.SetWritesStall(0, true);
         // Up to 4.5 s of editing at the transmit timer's pace; with the real time-out a stall of
@@ -477,9 +478,9 @@ TEST_F(LinkStress, AStalledAmplifierWhileTheUserEdits) {
         for (int tick = 0; tick < ticks; ++tick) {
           const double slotEnd = NowMs() + TRANSMIT_PERIOD_MS;
           if (Pick(2) == 0) RandomEdit();
-          MeteredTick(TIMER_TRANSMIT, false);
-          if (tick % 20 == 19) MeteredTick(TIMER_HEARTBEAT, false);
-          if (tick % 30 == 29) MeteredTick(TIMER_CONNECT, false);
+          MeteredTick(LinkTimer::Transmit, false);
+          if (tick % 20 == 19) MeteredTick(LinkTimer::Heartbeat, false);
+          if (tick % 30 == 29) MeteredTick(LinkTimer::Connect, false);
           if (!realTimeout_ && Pick(8) == 0) backend_.ExpireStalledWrites(0);
           if (timedOutAtTick < 0 && backend_.WritesTimedOut(0) > timeoutsBefore) timedOutAtTick = tick;
           // The rest of the period as the window's message loop spends it.
@@ -499,7 +500,7 @@ TEST_F(LinkStress, AStalledAmplifierWhileTheUserEdits) {
         }
         // What waited goes out; the amplifier must hold every edit before the console fetches
         // its image again (a transmit tick asks for none).
-        for (int tick = 0; tick < 3; ++tick) MeteredTick(TIMER_TRANSMIT);
+        for (int tick = 0; tick < 3; ++tick) MeteredTick(LinkTimer::Transmit);
         const bool arrived = AmplifierHoldsWhatWasSet();
         const bool back = MeteredRunLinkUntilSynced(kFewHeartbeats) > 0;
         return Outcome{back, back && Agree(), arrived && back && Held()};
@@ -510,6 +511,69 @@ TEST_F(LinkStress, AStalledAmplifierWhileTheUserEdits) {
                (realTimeout_ ? ", real 3000 ms time-out" : ", time-outs ended by the test");
       });
   EXPECT_EQ(lostShown, noticed) << "a write that timed out must show the link as lost";
+}
+
+// The amplifier goes silent (its reports dropped, nothing said) for a random span at a random
+// moment while the user edits: some spans pass 13 heartbeats, and the status line must then show
+// the link lost. Once it answers again the console must hold its image, with every edit made
+// meanwhile, within two connect periods and a heartbeat period.
+TEST_F(LinkStress, ASilentAmplifierWhileTheUserEdits) {
+  constexpr LinkTime kBackWithin = 2 * CONNECT_PERIOD_MS + HEARTBEAT_PERIOD_MS;
+  constexpr LinkTime kLongSilence = (LinkClock::kMissesBeforeAsking + 2) * HEARTBEAT_SLOW_PERIOD_MS;
+  int longSilences = 0;
+  int lostShown = 0;
+  LinkTime longestBack = 0;
+  const auto setSilent = [this](bool on) {
+    backend_.WithAmplifier(0, [on](EmulatedAmplifier& a) {
+      a.SetSilent(on);
+      return 0;
+    });
+  };
+  RunCycles(
+      "silent while editing", 6,
+      [&](int, bool counted) {
+        MeteredTick(LinkTimer::Transmit);
+        statusShowedLost_ = false;
+        // Up to 25 s of editing; a silence of up to 60 s starts somewhere in it.
+        const int editTicks = 20 + Pick(231);
+        const int silentFrom = Pick(editTicks);
+        const int silentTicks = 2 + Pick(599);
+        const bool longSilence = silentTicks * TRANSMIT_PERIOD_MS >= kLongSilence;
+        // Back: the console holds the amplifier's image and every value the cycle set.
+        const auto linkBack = [&] {
+          return g_deviceOk == 1 && Synced() && Console().WaitingFrames().Empty() && Held();
+        };
+        LinkTime silenceEnded = -1;
+        LinkTime backAt = -1;
+        const auto tick = [&] {
+          MeteredTick(LinkTimer::Transmit);
+          MeteredPumpUntil([&] { return backend_.RepliesTaken(0); });
+          if (silenceEnded >= 0 && backAt < 0 && linkBack()) backAt = now_;
+        };
+        for (int t = 0; t < editTicks || t <= silentFrom + silentTicks; ++t) {
+          if (t == silentFrom) setSilent(true);
+          if (t == silentFrom + silentTicks) {
+            setSilent(false);
+            silenceEnded = now_;
+          }
+          if (t < editTicks && Pick(4) == 0) RandomEdit();
+          tick();
+        }
+        if (counted && longSilence) {
+          ++longSilences;
+          lostShown += statusShowedLost_ ? 1 : 0;
+        }
+        while (backAt < 0 && now_ - silenceEnded <= kBackWithin) tick();
+        const bool back = backAt >= 0 && backAt - silenceEnded <= kBackWithin && linkBack();
+        if (back) longestBack = std::max(longestBack, backAt - silenceEnded);
+        return Outcome{back, back && Agree(), back && Held()};
+      },
+      [&] {
+        return ", silences of 13 heartbeats or more " + std::to_string(longSilences) + " (status line showed the link lost in " +
+               std::to_string(lostShown) + "), longest from the amplifier answering again to the console holding its image " +
+               std::to_string(longestBack) + " ms";
+      });
+  EXPECT_EQ(lostShown, longSilences) << "a long silence must show the link as lost";
 }
 
 TEST_F(LinkStress, AnUnplugAtEveryReportOfASceneUpload) {
@@ -532,7 +596,7 @@ TEST_F(LinkStress, AnUnplugAtEveryReportOfASceneUpload) {
         });
         // Before the first report, after each one, or once the whole upload is in.
         backend_.CutAfterWrites(0, static_cast<std::size_t>(cycle % (kUploadReports + 1)));
-        MeteredTick(TIMER_TRANSMIT);
+        MeteredTick(LinkTimer::Transmit);
         Unplug();
         const bool back = !Console().Device().IsOpen() && PlugAndResync();
         return Outcome{back, back && Agree(), back && Held()};
@@ -587,8 +651,8 @@ TEST_F(LinkStress, RandomFirmwareFiles) {
         refused += counted && failedAsItShould ? 1 : 0;
         // The link goes on: an edit reaches the amplifier, a heartbeat is answered.
         RandomEdit();
-        g_linkAlive = 0;
-        const bool back = MeteredRunLinkUntilSynced(kFewHeartbeats) > 0 && g_linkAlive == 1;
+        const std::uint32_t replies = g_repliesHeard;
+        const bool back = MeteredRunLinkUntilSynced(kFewHeartbeats) > 0 && g_repliesHeard != replies;
         return Outcome{back, back && Agree(), back && Held()};
       },
       [&] {

@@ -1,36 +1,40 @@
-// The link timers and the builders' effect on them, driven tick by tick.
+// The dialog's side of the link's clock: its window timers, the builders' frame kinds as the
+// clock hears them, and what the dialog carries out at a tick. The clock's own rules have their
+// tests natively (link_clock_tests).
 #include "tests/win/console_fixture.h"
 
 using ConsoleTimers = ConsoleFixture;
 
-TEST_F(ConsoleTimers, OneShotTimersEndAtTheirFirstTick) {
+TEST_F(ConsoleTimers, OneShotTimersEndAtTheirFirstTickAndTheLinkRunsOnOne) {
   StartConsole();
   EXPECT_EQ(timers_[TIMER_STARTUP], STARTUP_PERIOD_MS) << "the second setting replaced the first period";
+  EXPECT_EQ(timers_[TIMER_LINK_CLOCK], static_cast<UINT>(TRANSMIT_PERIOD_MS));
   for (UINT_PTR id : std::initializer_list<UINT_PTR>{TIMER_STARTUP, TIMER_MIX, 9}) {
     timers_[id] = 1;
-    Tick(id);
+    Console().OnTimer(id);
     EXPECT_EQ(timers_[id], 0u) << "timer " << id;
   }
+  Console().OnTimer(TIMER_LINK_CLOCK);
+  EXPECT_EQ(timers_[TIMER_LINK_CLOCK], static_cast<UINT>(TRANSMIT_PERIOD_MS)) << "the link's timer runs on";
 }
 
 TEST_F(ConsoleTimers, TheRearmTimerRestoresTheSlowHeartbeatOnlyOnASyncedLink) {
   Attach();
   StartConsole();
-  Console().ArmRefreshTimers();
-  EXPECT_EQ(timers_[TIMER_HEARTBEAT], HEARTBEAT_SLOW_PERIOD_MS);
-  EXPECT_EQ(timers_[TIMER_REARM], REARM_PERIOD_MS);
+  Console().OnBnClickedMasterOutput();
+  EXPECT_EQ(Console().Clock().HeartbeatPeriod(), HEARTBEAT_SLOW_PERIOD_MS);
+  EXPECT_TRUE(Console().Clock().Running(LinkTimer::Rearm));
 
-  Console().SetTimer(TIMER_HEARTBEAT, HEARTBEAT_PERIOD_MS);
-  Tick(TIMER_REARM);  // not synced yet
-  EXPECT_EQ(timers_[TIMER_HEARTBEAT], HEARTBEAT_PERIOD_MS);
-  EXPECT_EQ(timers_[TIMER_REARM], 0u);
+  Console().QueueLevel(0);
+  Tick(LinkTimer::Rearm);  // not synced yet
+  EXPECT_EQ(Console().Clock().HeartbeatPeriod(), HEARTBEAT_PERIOD_MS);
+  EXPECT_FALSE(Console().Clock().Running(LinkTimer::Rearm));
 
-  Tick(TIMER_TRANSMIT);
-  ASSERT_TRUE(PumpUntil([] { return g_imageSynced == 1; }));
-  Console().ArmRefreshTimers();
-  Console().SetTimer(TIMER_HEARTBEAT, HEARTBEAT_PERIOD_MS);
-  Tick(TIMER_REARM);
-  EXPECT_EQ(timers_[TIMER_HEARTBEAT], HEARTBEAT_SLOW_PERIOD_MS);
+  ASSERT_GT(RunLinkUntilSynced(3), 0);
+  Console().OnBnClickedMasterOutput();
+  Console().QueueLevel(0);
+  Tick(LinkTimer::Rearm);
+  EXPECT_EQ(Console().Clock().HeartbeatPeriod(), HEARTBEAT_SLOW_PERIOD_MS);
 }
 
 TEST_F(ConsoleTimers, NothingGoesOutWhileTheLinkIsPaused) {
@@ -39,16 +43,19 @@ TEST_F(ConsoleTimers, NothingGoesOutWhileTheLinkIsPaused) {
   ClearFrames(0);
   g_linkPaused = 1;
   Console().QueueLevel(0);
-  Tick(TIMER_TRANSMIT);
-  Tick(TIMER_HEARTBEAT);
-  Tick(TIMER_LEVEL_POLL);
+  Tick(LinkTimer::Transmit);
+  Tick(LinkTimer::Heartbeat);
+  Console().PollLevel(true);
+  Tick(LinkTimer::LevelPoll);
+  Console().PollLevel(false);
   Console().SendGateQuery();
   Console().SendButton3Cmd();
   EXPECT_TRUE(Frames(0).empty());
   EXPECT_EQ(Console().WaitingFrames().Size(), 3u) << "the frames wait for the link to resume";
+  EXPECT_EQ(Console().Clock().MissCount(), 0) << "the heartbeat tick did nothing";
 
   g_linkPaused = 0;
-  Tick(TIMER_TRANSMIT);
+  Tick(LinkTimer::Transmit);
   const std::vector<ConsoleFrame> frames = Frames(0);
   ASSERT_EQ(frames.size(), 3u);
   EXPECT_EQ(frames[0].command, CMD_SET_LEVEL);
@@ -60,65 +67,99 @@ TEST_F(ConsoleTimers, TheHeartbeatTickWaitsWhileABuilderFillsTheBuffer) {
   Attach();
   StartConsoleAndSync();
   ClearFrames(0);
-  g_missCount = 5;
   g_txBusy = 1;
-  Tick(TIMER_HEARTBEAT);
+  Tick(LinkTimer::Heartbeat);
   g_txBusy = 0;
-  EXPECT_EQ(g_missCount, 5);
-  EXPECT_TRUE(Frames(0).empty());
+  EXPECT_EQ(Console().Clock().MissCount(), 0);
+  EXPECT_EQ(FramesReceived(0, CMD_HEARTBEAT), 0u);
+  Tick(LinkTimer::Heartbeat);
+  EXPECT_EQ(FramesReceived(0, CMD_HEARTBEAT), 1u);
 }
 
 TEST_F(ConsoleTimers, TheLevelIsPolledOnceTheImageIsIn) {
   Attach();
   StartConsole();
-  Tick(TIMER_LEVEL_POLL);
+  Console().PollLevel(true);
+  Tick(LinkTimer::LevelPoll);  // the opening's request goes out with it
   EXPECT_EQ(FramesReceived(0, CMD_READ_LEVEL), 0u);
-  Tick(TIMER_TRANSMIT);
-  ASSERT_TRUE(PumpUntil([] { return g_imageSynced == 1; }));
+  ASSERT_TRUE(WaitForReplies(0));
+  ASSERT_TRUE(Synced());
   g_signalLevel = 1;  // the amplifier's level is -60
-  Tick(TIMER_LEVEL_POLL);
-  EXPECT_EQ(FramesReceived(0, CMD_READ_LEVEL), 1u) << "sent at once, without waiting for a tick";
+  // The query is handed to the writer at once; a frame of the same tick may hold the writer,
+  // and the query then goes at the next tick.
+  Tick(LinkTimer::LevelPoll);
+  Tick(LinkTimer::Transmit);
+  EXPECT_EQ(FramesReceived(0, CMD_READ_LEVEL), 1u);
   EXPECT_TRUE(PumpUntil([] { return g_signalLevel == -60; }));
+  Console().PollLevel(false);
+  Tick(LinkTimer::Transmit);
+  Console().SendLevelQuery();
+  WaitForWrites();
+  EXPECT_EQ(FramesReceived(0, CMD_READ_LEVEL), 2u) << "sent at once, without waiting for a tick";
 }
 
 TEST_F(ConsoleTimers, TheTickCountStopsAtItsLimit) {
   StartConsole();
   g_tickCount = 9999;
-  Tick(TIMER_TRANSMIT);
-  Tick(TIMER_TRANSMIT);
+  Tick(LinkTimer::Transmit);
+  EXPECT_EQ(g_tickCount, 10000);
+  Tick(LinkTimer::Transmit);
   EXPECT_EQ(g_tickCount, 10000);
 }
 
+// Each builder tells the clock the kind of its frame: the heartbeat's period after it, and the
+// rearm and level-poll timers it starts. Each case starts from a period its builder does not set.
 TEST_F(ConsoleTimers, BuildersSetTheHeartbeatPeriodOfTheirCommand) {
   Attach();
   StartConsoleAndSync();
+  constexpr LinkTime kUntouched = 0;
   struct Case {
     const char* name;
     std::function<void(CMic&)> queue;
     std::uint8_t command;
-    UINT heartbeat;
+    LinkTime heartbeat;  // kUntouched: as it was
+    bool rearm;
   };
   const Case cases[] = {
-      {"delay", [](CMic& m) { m.QueueDelay(1); }, CMD_SET_DELAY, HEARTBEAT_PERIOD_MS},
-      {"master level", [](CMic& m) { m.QueueMasterLevel(); }, CMD_SET_MASTER_LEVEL, HEARTBEAT_PERIOD_MS},
-      {"level pair", [](CMic& m) { m.QueueLevelPair(3, 5); }, CMD_SET_LEVEL_PAIR, HEARTBEAT_PERIOD_MS},
-      {"mixer input", [](CMic& m) { m.QueueMixInput(4, 1); }, CMD_SET_MIX, HEARTBEAT_PERIOD_MS},
-      {"navigation", [](CMic& m) { m.QueueNavCmd(CMD_SET_NAV); }, CMD_SET_NAV, HEARTBEAT_PERIOD_MS},
-      {"band", [](CMic& m) { m.QueueBandFrame(11); }, CMD_SET_BAND, HEARTBEAT_PERIOD_MS},
-      {"gate", [](CMic& m) { m.QueueGateThresholds(-70, -72); }, CMD_SET_GATE, HEARTBEAT_SLOW_PERIOD_MS},
-      {"image request", [](CMic& m) { m.QueueSummedCmd(CMD_READ_IMAGE); }, CMD_READ_IMAGE, HEARTBEAT_SLOW_PERIOD_MS},
-      {"close", [](CMic& m) { m.QueueShortCmd(CMD_CLOSE); }, CMD_CLOSE, HEARTBEAT_PERIOD_MS},
+      {"delay", [](CMic& m) { m.QueueDelay(1); }, CMD_SET_DELAY, HEARTBEAT_PERIOD_MS, false},
+      {"master level", [](CMic& m) { m.QueueMasterLevel(); }, CMD_SET_MASTER_LEVEL, HEARTBEAT_PERIOD_MS, false},
+      {"level pair", [](CMic& m) { m.QueueLevelPair(3, 5); }, CMD_SET_LEVEL_PAIR, HEARTBEAT_PERIOD_MS, false},
+      {"mixer input", [](CMic& m) { m.QueueMixInput(4, 1); }, CMD_SET_MIX, HEARTBEAT_PERIOD_MS, false},
+      {"navigation", [](CMic& m) { m.QueueNavCmd(CMD_SET_NAV); }, CMD_SET_NAV, HEARTBEAT_PERIOD_MS, false},
+      {"band", [](CMic& m) { m.QueueBandFrame(11); }, CMD_SET_BAND, HEARTBEAT_PERIOD_MS, false},
+      {"gate", [](CMic& m) { m.QueueGateThresholds(-70, -72); }, CMD_SET_GATE, HEARTBEAT_SLOW_PERIOD_MS, false},
+      {"image request", [](CMic& m) { m.QueueSummedCmd(CMD_READ_IMAGE); }, CMD_READ_IMAGE, HEARTBEAT_SLOW_PERIOD_MS,
+       false},
+      {"close", [](CMic& m) { m.QueueShortCmd(CMD_CLOSE); }, CMD_CLOSE, HEARTBEAT_PERIOD_MS, false},
+      {"output", [](CMic& m) { m.OnBnClickedOutput(IDC_OUTPUT_2); }, CMD_SET_OUTPUT, HEARTBEAT_SLOW_PERIOD_MS, true},
+      {"scene save", [](CMic& m) { m.SaveScene(2); }, CMD_SAVE_SCENE, HEARTBEAT_PERIOD_MS, true},
+      {"recall", [](CMic& m) { m.RecallScene(3); }, CMD_RECALL_SCENE, HEARTBEAT_SLOW_PERIOD_MS, false},
+      {"unlink", [](CMic& m) { m.QueueUnlink(); }, CMD_UNLINK, kUntouched, false},
+      {"gate query", [](CMic& m) { m.SendGateQuery(); }, CMD_READ_GATE, kUntouched, false},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (Console().Clock().Running(LinkTimer::Rearm)) Tick(LinkTimer::Rearm);
+    // The period before: the slow one, or the usual one where the builder sets the slow one.
+    if (c.heartbeat == HEARTBEAT_SLOW_PERIOD_MS) {
+      Console().QueueLevel(0);
+    } else {
+      Console().SendButton3Cmd();
+    }
+    const LinkTime before = Console().Clock().HeartbeatPeriod();
+    Tick(LinkTimer::Transmit);
+    ASSERT_TRUE(WaitForReplies(0));
     ClearFrames(0);
-    Console().SetTimer(TIMER_HEARTBEAT, 12345);
     c.queue(Console());
-    EXPECT_EQ(timers_[TIMER_HEARTBEAT], c.heartbeat) << c.name;
-    Tick(TIMER_TRANSMIT);
-    ASSERT_EQ(Frames(0).size(), 1u) << c.name;
-    EXPECT_EQ(Frames(0)[0].command, c.command) << c.name;
+    EXPECT_EQ(Console().Clock().HeartbeatPeriod(), c.heartbeat == kUntouched ? before : c.heartbeat);
+    EXPECT_EQ(Console().Clock().Running(LinkTimer::Rearm), c.rearm);
+    Tick(LinkTimer::Transmit);
+    ASSERT_FALSE(Frames(0).empty());
+    EXPECT_EQ(Frames(0).back().command, c.command);
+    ASSERT_TRUE(WaitForReplies(0));
   }
-  EXPECT_EQ(timers_[TIMER_LEVEL_POLL], LEVEL_POLL_PERIOD_MS) << "the gate thresholds start the level poll";
+  EXPECT_TRUE(Console().Clock().Running(LinkTimer::LevelPoll)) << "the gate thresholds start the level poll";
+  Console().PollLevel(false);
   EXPECT_EQ(backend_.WithAmplifier(0, [](EmulatedAmplifier& a) { return a.GateExit(); }), -70);
 }
 
@@ -146,7 +187,7 @@ TEST_F(ConsoleTimers, AMixerReplyReachesTheDialogsMixerRows) {
   // Rows that only the reply can put right: each of the four flags it carries is wrong.
   Console().m_mixOn[4] = {1, 0, 1, 1};
   Console().m_mixOn[5] = {0, 0, 1, 1};
-  Tick(TIMER_TRANSMIT);
+  Tick(LinkTimer::Transmit);
   const auto rows = [&] {
     return Console().m_mixOn[4] == std::array<std::uint8_t, MIX_INPUT_COUNT>{0, 1, 1, 1} &&
            Console().m_mixOn[5] == std::array<std::uint8_t, MIX_INPUT_COUNT>{1, 1, 1, 1};

@@ -39,6 +39,7 @@ class ScenesFixture : public ConsoleFixture {
     });
     SetUiDelayHook([this](DWORD ms) {
       ++delays_;
+      AdvanceTime(ms);
       if (onDelay_) onDelay_(ms);
       WaitForReplies();
     });

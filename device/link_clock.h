@@ -1,0 +1,156 @@
+// The link's time. The console keeps the link to the amplifier with a few timers: the transmit
+// tick (which counts itself), the heartbeat and the replies it misses, the connect timer that
+// asks for the image until one is applied, the rearm timer that slows the heartbeat a second
+// after a switch, and the level polling of the noise-gate dialog. This object holds all of them,
+// and the ages of the image requests that await their image. It is told what happened and the
+// time, and says what is due; it makes no call of its own. The console turns its window timer's
+// ticks into this clock and carries out what it says; tests drive it with a clock of their own.
+//
+// Rules beyond the timers themselves:
+// - A frame sets the heartbeat's period by its kind, but never puts the heartbeat off: the next
+//   one comes that period after the last one, however busy the user keeps the link. So an
+//   amplifier that stops answering shows while the user edits too.
+// - From the 13th heartbeat tick in a row without a reply, the link counts as lost (not alive,
+//   not synced: the status line says so) until the amplifier answers again and an image is
+//   applied, as at opening.
+// - A request is given up once it has been written and has waited kAnswerAgeMs for its image,
+//   by time, whatever the timers do meanwhile; the time a stalled writer holds it does not
+//   count. A given-up request answers nothing: the next image is taken for a later request.
+//
+// Threads: the owner's thread calls everything here. Plain computation: it builds in both
+// builds.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+// Milliseconds on the console's clock.
+using LinkTime = std::int64_t;
+
+// Each image request handed to the writer has its own number, so that its age can follow it.
+using RequestId = std::uint32_t;
+
+// The periods, in milliseconds.
+inline constexpr LinkTime TRANSMIT_PERIOD_MS = 100;
+inline constexpr LinkTime HEARTBEAT_PERIOD_MS = 2000;
+inline constexpr LinkTime HEARTBEAT_SLOW_PERIOD_MS = 3000;
+inline constexpr LinkTime HEARTBEAT_RESET_PERIOD_MS = 4000;
+inline constexpr LinkTime CONNECT_PERIOD_MS = 3000;
+inline constexpr LinkTime REARM_PERIOD_MS = 1000;
+inline constexpr LinkTime LEVEL_POLL_PERIOD_MS = 2000;
+// The longest the console waits for the last frames of a link to go out before it lets it go
+// (closing, or opening another amplifier): the frames get the chance to be written and, when
+// closing, about a second for the amplifier to take the closing frame.
+inline constexpr LinkTime LAST_FRAMES_LIMIT_MS = 1500;
+
+enum class LinkTimer : std::uint8_t { Transmit, Heartbeat, Connect, Rearm, LevelPoll };
+inline constexpr std::size_t LINK_TIMER_COUNT = 5;
+
+// What a queued frame does to the timers.
+enum class FrameKind : std::uint8_t {
+  Query,         // heartbeats, queries, the image upload, the link's copy and unlink: nothing
+  Setting,       // most frames (values, the closing and navigation frames): heartbeat 2 s
+  SlowSetting,   // the image request, a recall, button 3: heartbeat 3 s
+  Switch,        // an output, phase or EQ-bypass switch: heartbeat 3 s, again a second later
+  Rearmed,       // a scene save or an EQ reset: heartbeat 2 s, 3 s a second later
+  Gate,          // the gate thresholds: heartbeat 3 s, and the level polled 2 s later
+  FactoryReset,  // heartbeat 4 s
+};
+
+// What a moment of the clock asks of the console, in this order: give the requests up, count the
+// transmit tick, transmit, send a heartbeat, ask for the image, poll the level, and at the tick
+// refresh the status line.
+struct LinkDuties {
+  std::vector<RequestId> givenUp;  // they answer nothing any more
+  bool tick = false;               // a transmit tick: count it, refresh the status line
+  bool transmit = false;           // send what waits (a tick while the link is not paused)
+  bool heartbeat = false;          // send a heartbeat, unless a frame waits
+  bool askForImage = false;        // queue the image request (one outstanding at most)
+  bool pollLevel = false;          // ask for the signal level at once
+};
+
+class LinkClock {
+ public:
+  // The transmit ticks are counted up to here.
+  static constexpr int kTickCountLimit = 10000;
+  // Heartbeat ticks without a reply before the next one asks for the image and counts the link
+  // lost.
+  static constexpr int kMissesBeforeAsking = 12;
+  // How long a written request may wait for its image. The amplifier answers in a few
+  // milliseconds; an image that does not come was lost (the request or the answer went
+  // unheard), and waiting longer would only keep a new request back.
+  static constexpr LinkTime kAnswerAgeMs = 2 * HEARTBEAT_PERIOD_MS;
+
+  // The console comes up: the transmit, heartbeat (2 s) and connect timers run from now.
+  void Start(LinkTime now);
+
+  // --- What happened ---------------------------------------------------------------------------
+  // A link was opened, or tried (at start, a reconnection, a reopening): not alive, not synced,
+  // no reply missing yet; the heartbeat (2 s) and the connect timer run from now.
+  void Opened(LinkTime now);
+  // The link ended: not alive, not synced. The timers run on.
+  void Shut();
+  // A write failed: the link counts as lost until the image has been fetched again.
+  void Lost(LinkTime now);
+  // The firmware update holds the link still: no transmit, heartbeat or polling.
+  void SetPaused(bool paused) { m_paused = paused; }
+  // A builder is filling the queue: the heartbeat tick waits.
+  void SetFilling(bool filling) { m_filling = filling; }
+  void FrameQueued(LinkTime now, FrameKind kind);
+  // A heartbeat or probe reply.
+  void ReplyArrived();
+  // A whole image, applied or not; and one applied.
+  void ImageArrived() { m_alive = true; }
+  void ImageApplied();
+  // The noise-gate dialog opens (the level is polled every 2 s from now) or closes.
+  void PollLevel(LinkTime now, bool on);
+  // The image requests the writer has written that still await their image, oldest first; a
+  // request's age runs from the first time it is listed here.
+  void RequestsWritten(LinkTime now, const std::vector<RequestId>& written);
+
+  // --- What is due -------------------------------------------------------------------------------
+  // Runs every timer due by now, each once at most (as a window timer's missed ticks come as
+  // one), in the order they fell due.
+  LinkDuties AdvanceTo(LinkTime now);
+  // The tick count after one more transmit tick.
+  static int CountTick(int count) { return count < kTickCountLimit ? count + 1 : count; }
+
+  // --- State -------------------------------------------------------------------------------------
+  // A reply or an image arrived since the link opened (or counted as lost).
+  bool Alive() const { return m_alive; }
+  // An image was applied since then: the status line shows the link.
+  bool Synced() const { return m_synced; }
+  int MissCount() const { return m_missCount; }
+  LinkTime HeartbeatPeriod() const { return m_heartbeatPeriod; }
+  bool Running(LinkTimer timer) const { return At(timer).running; }
+  // When the timer is due next (meaningful while it runs).
+  LinkTime NextDue(LinkTimer timer) const;
+  bool Paused() const { return m_paused; }
+
+ private:
+  struct Timer {
+    bool running = false;
+    LinkTime due = 0;  // the heartbeat's: its last tick, the period added by NextDue
+  };
+
+  Timer& At(LinkTimer timer) { return m_timers[static_cast<std::size_t>(timer)]; }
+  const Timer& At(LinkTimer timer) const { return m_timers[static_cast<std::size_t>(timer)]; }
+  LinkTime Period(LinkTimer timer) const;
+  void Run(LinkTimer timer, LinkTime now);
+  void Fire(LinkTimer timer, LinkTime now, LinkDuties& duties);
+  // The link lost its amplifier: as at opening, it waits for a reply, then the connect timer
+  // asks for the image.
+  void LoseLink(LinkTime now);
+
+  std::array<Timer, LINK_TIMER_COUNT> m_timers{};
+  LinkTime m_heartbeatPeriod = HEARTBEAT_PERIOD_MS;
+  bool m_alive = false;
+  bool m_synced = false;
+  bool m_paused = false;
+  bool m_filling = false;
+  int m_missCount = 0;
+  std::map<RequestId, LinkTime> m_writtenAt;  // the requests awaiting their image
+};
