@@ -301,7 +301,7 @@ TEST_F(ConsoleFirmware, FilesWithNothingToWriteOrTooLargeAreRefusedBeforeTheLoad
     level = static_cast<std::int16_t>(level - 15);
     g_params.ch[2].level = level;
     Console().QueueLevel(2);
-    Tick(TIMER_TRANSMIT);
+    Tick(LinkTimer::Transmit);
     EXPECT_EQ(AmplifierImage(0).ch[2].level, level) << "the next edit did not reach the amplifier";
   }
   // The largest file that fits, and the smallest with something to write, go down whole.

@@ -373,7 +373,7 @@ TEST_F(ConsoleScreen, TheStatusLineRepaintsWholeWhenItsTextChanges) {
     return n;
   };
   auto expectWhole = [&](const wchar_t* text, COLORREF before, const char* after) {
-    Tick(TIMER_TRANSMIT);
+    Tick(LinkTimer::Transmit);
     Pump();
     ASSERT_EQ(Text(IDC_STATUS), text) << after;
     EXPECT_EQ(pixelsOf(before), 0) << "the colour before " << after << " is left on the line";
@@ -381,7 +381,7 @@ TEST_F(ConsoleScreen, TheStatusLineRepaintsWholeWhenItsTextChanges) {
     const std::vector<std::string> leftovers = screen::Leftovers(dialog, {{line, "status line"}});
     EXPECT_TRUE(leftovers.empty()) << "after " << after << screen::Report(leftovers);
   };
-  Tick(TIMER_TRANSMIT);
+  Tick(LinkTimer::Transmit);
   Pump();
   ASSERT_EQ(Text(IDC_STATUS), L" M1 连接成功 ");
   const COLORREF connected = console.m_status.GetBkColor();
