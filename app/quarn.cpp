@@ -4,7 +4,7 @@
 #include <objidl.h>  // GDI+ needs it, and the lean Windows headers leave it out
 #include <gdiplus.h>
 
-#include "app/mic.h"
+#include "app/main_dialog/mic.h"
 #include "base/unique_handle.h"
 
 CQuarnApp theApp;

@@ -1,4 +1,4 @@
-#include "app/device_list.h"
+#include "app/link/device_list.h"
 #include "app/quarn.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // The value entry's arithmetic: each step by its range at both ends of every range, the ends
 // of each value's range, the page steps, the texts read back, and where single precision and
 // truncation decide the result.
-#include "app/edit_rules.h"
+#include "app/rules/edit_rules.h"
 
 #include <gtest/gtest.h>
 
-#include "app/view_text.h"
+#include "app/rules/view_text.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The views' texts and slider positions: the formats the value parsers read back.
-#include "app/view_text.h"
+#include "app/rules/view_text.h"
 
 #include <gtest/gtest.h>
 

@@ -33,19 +33,31 @@ class IncludeRulesTest(unittest.TestCase):
     def test_wrong_arrows_are_reported_with_file_and_line(self):
         cases = [
             # (file, text, expected fragment or None when allowed)
-            ("device/frames.cpp", '#include "device/frames.h"\n#include "app/mic.h"\n',
-             'device/frames.cpp:2: device/ may not include "app/mic.h"'),
+            ("device/frames.cpp", '#include "device/frames.h"\n#include "app/main_dialog/mic.h"\n',
+             'device/frames.cpp:2: device/ may not include "app/main_dialog/mic.h"'),
             ("graphics/line.cpp", '#include <framework/wnd.h>\n',
              'graphics/line.cpp:1: graphics/ may not include "framework/wnd.h"'),
             ("emulator/amp.cpp", '#include "device/frames.h"\n', None),
-            ("emulator/bad.cpp", '#include "app/mic.h"\n', "emulator/bad.cpp:1"),
+            ("emulator/bad.cpp", '#include "app/main_dialog/mic.h"\n', "emulator/bad.cpp:1"),
             ("eqpanel/panel.cpp", '#include "device/param_image.h"\n', None),
             ("eqpanel/bad.cpp", '#include "device/frames.h"\n', "eqpanel/bad.cpp:1"),
             ("controls/slider.cpp", '#include "framework/wnd.h"\n#include "graphics/vec.h"\n',
              None),
             ("controls/bad.cpp", '#include "eqpanel/panel.h"\n', "controls/bad.cpp:1"),
-            ("app/mic.cpp", '#include "eqpanel/panel.h"\n#include "controls/slider.h"\n', None),
-            ("tests/any_test.cpp", '#include "app/mic.h"\n', None),
+            ("app/main_dialog/mic.cpp",
+             '#include "eqpanel/panel.h"\n#include "controls/slider.h"\n#include "app/dialogs/gate.h"\n',
+             None),
+            # The console's parts: the rules only compute, the link does not reach the dialogs.
+            ("app/rules/steps.cpp", '#include "device/frames.h"\n', None),
+            ("app/rules/bad.cpp", '#include "framework/wnd.h"\n',
+             'app/rules/bad.cpp:1: app/rules/ may not include "framework/wnd.h"'),
+            ("app/rules/worse.cpp", '#include "app/main_dialog/mic.h"\n', "app/rules/worse.cpp:1"),
+            ("app/link/receive.cpp", '#include "app/main_dialog/mic.h"\n', None),
+            ("app/link/bad.cpp", '#include "app/dialogs/gate.h"\n', "app/link/bad.cpp:1"),
+            ("app/quarn.cpp", '#include "app/main_dialog/mic.h"\n', None),
+            ("app/loose/thing.cpp", '#include "device/frames.h"\n',
+             "app/loose/thing.cpp: app/loose/ is not one of the parts of app/"),
+            ("tests/any_test.cpp", '#include "app/main_dialog/mic.h"\n', None),
             # base/ below every module: each may include it, it includes none of them.
             ("device/hid.cpp", '#include "base/owner.h"\n', None),
             ("graphics/dib.cpp", '#include "base/owner.h"\n', None),
@@ -56,8 +68,9 @@ class IncludeRulesTest(unittest.TestCase):
         ]
         for rel, text, expected in cases:
             with self.subTest(file=rel):
-                files = {rel: text, "app/mic.h": "", "device/frames.h": "",
-                         "eqpanel/panel.h": "", "controls/slider.h": "", "base/owner.h": ""}
+                files = {rel: text, "app/main_dialog/mic.h": "", "device/frames.h": "",
+                         "eqpanel/panel.h": "", "controls/slider.h": "", "base/owner.h": "",
+                         "app/dialogs/gate.h": ""}
                 with make_tree(files) as root:
                     result = run(root)
                 if expected is None:

@@ -2,8 +2,8 @@
 // shows and sends, byte for byte.
 #include "tests/win/console_edit_fixture.h"
 
-#include "app/control_ids.h"
-#include "app/dlg_copy.h"
+#include "app/main_dialog/control_ids.h"
+#include "app/dialogs/dlg_copy.h"
 
 namespace {
 

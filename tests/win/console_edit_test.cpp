@@ -2,8 +2,8 @@
 // and slider, and reaches the amplifier in the band, level or delay frame.
 #include "tests/win/console_edit_fixture.h"
 
-#include "app/control_ids.h"
-#include "app/view_text.h"
+#include "app/main_dialog/control_ids.h"
+#include "app/rules/view_text.h"
 #include "device/wire.h"
 
 namespace {

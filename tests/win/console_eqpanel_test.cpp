@@ -5,7 +5,7 @@
 
 #include "tests/win/console_fixture.h"
 
-#include "app/control_ids.h"
+#include "app/main_dialog/control_ids.h"
 
 #include "eqpanel/band_slot.h"
 #include "eqpanel/eqpanel_messages.h"

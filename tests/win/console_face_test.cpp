@@ -4,8 +4,8 @@
 #include <map>
 #include <vector>
 
-#include "app/control_ids.h"
-#include "app/view_text.h"
+#include "app/main_dialog/control_ids.h"
+#include "app/rules/view_text.h"
 #include "base/unique_gdi.h"
 #include "tests/win/console_fixture.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/fw_update.h"
+#include "app/dialogs/fw_update.h"
 #include "device/firmware_file.h"
 #include "tests/firmware_test_files.h"
 #include "tests/win/scenes_fixture.h"

@@ -17,15 +17,15 @@
 #include <string>
 #include <vector>
 
-#include "app/console_state.h"
-#include "app/device_list.h"
-#include "app/ui_wait.h"
+#include "app/main_dialog/console_state.h"
+#include "app/link/device_list.h"
+#include "app/main_dialog/ui_wait.h"
 #include "device/link_clock.h"
 #include "emulator/emulated_hid_backend.h"
 #include "device/hid_backend.h"
 #include "framework/message_box.h"
-#include "app/console_messages.h"
-#include "app/mic.h"
+#include "app/main_dialog/console_messages.h"
+#include "app/main_dialog/mic.h"
 #include "res/resource.h"
 #include "framework/win_app.h"
 #include "framework/wnd.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/gate_dialog.h"
-#include "app/nav_dialog.h"
+#include "app/dialogs/gate_dialog.h"
+#include "app/dialogs/nav_dialog.h"
 #include "tests/win/process_counts.h"
 #include "tests/win/scenes_fixture.h"
 

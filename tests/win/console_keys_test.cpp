@@ -2,8 +2,8 @@
 // the focus ring, and the presses that make a band, fader or channel current.
 #include "tests/win/console_edit_fixture.h"
 
-#include "app/control_ids.h"
-#include "app/view_text.h"
+#include "app/main_dialog/control_ids.h"
+#include "app/rules/view_text.h"
 #include "base/unique_gdi.h"
 #include "tests/win/controls_test_support.h"
 

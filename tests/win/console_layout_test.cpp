@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "app/control_ids.h"
+#include "app/main_dialog/control_ids.h"
 #include "base/unique_gdi.h"
 #include "res/resource.h"
 #include "tests/win/console_fixture.h"

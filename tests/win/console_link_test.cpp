@@ -8,9 +8,9 @@
 
 #include "device/frames.h"
 #include "device/freq_code.h"
-#include "app/control_ids.h"
-#include "app/hid_select.h"
-#include "app/view_text.h"
+#include "app/main_dialog/control_ids.h"
+#include "app/dialogs/hid_select.h"
+#include "app/rules/view_text.h"
 #include "base/unique_handle.h"
 #include "framework/dialog.h"
 

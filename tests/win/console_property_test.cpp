@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/control_ids.h"
-#include "app/dlg_copy.h"
-#include "app/view_text.h"
+#include "app/main_dialog/control_ids.h"
+#include "app/dialogs/dlg_copy.h"
+#include "app/rules/view_text.h"
 #include "device/scene_file.h"
 #include "framework/file_dialog.h"
 #include "tests/win/console_screen.h"

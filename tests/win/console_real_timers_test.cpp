@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/fw_update.h"
-#include "app/view_text.h"
+#include "app/dialogs/fw_update.h"
+#include "app/rules/view_text.h"
 #include "tests/firmware_test_files.h"
 #include "tests/win/scenes_fixture.h"
 

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "app/console_state.h"
-#include "app/control_ids.h"
-#include "app/mic.h"
-#include "app/view_text.h"
+#include "app/main_dialog/console_state.h"
+#include "app/main_dialog/control_ids.h"
+#include "app/main_dialog/mic.h"
+#include "app/rules/view_text.h"
 #include "res/resource.h"
 #include "framework/dc.h"
 #include "framework/gdi_objects.h"

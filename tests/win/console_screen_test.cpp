@@ -9,10 +9,10 @@
 #include <tuple>
 #include <vector>
 
-#include "app/control_ids.h"
-#include "app/dlg_copy.h"
-#include "app/gate_dialog.h"
-#include "app/view_text.h"
+#include "app/main_dialog/control_ids.h"
+#include "app/dialogs/dlg_copy.h"
+#include "app/dialogs/gate_dialog.h"
+#include "app/rules/view_text.h"
 #include "controls/bitmap_slider_messages.h"
 #include "eqpanel/band_slot.h"
 #include "eqpanel/eqpanel_messages.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/device_list.h"
+#include "app/link/device_list.h"
 #include "app/quarn.h"
 #include "base/unique_handle.h"
 

@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/fw_update.h"
-#include "app/view_text.h"
+#include "app/dialogs/fw_update.h"
+#include "app/rules/view_text.h"
 #include "device/firmware_file.h"
 #include "tests/firmware_test_files.h"
 #include "tests/win/process_counts.h"

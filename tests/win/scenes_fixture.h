@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ui_wait.h"
+#include "app/main_dialog/ui_wait.h"
 #include "base/unique_handle.h"
 #include "device/scene_file.h"
 #include "framework/dialog.h"

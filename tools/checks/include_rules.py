@@ -5,8 +5,10 @@ Usage: include_rules.py [ROOT]   (ROOT defaults to the repository this script li
 
 Each module folder may include its own headers and those the table below allows; a file that
 includes another module's header outside the table is reported with its file and line, and the
-exit code is 1. Includes are written from the repository root ("device/frames.h"); a bare
-include of a header of ours ("frames.h") is reported too, since it hides which module it is.
+exit code is 1. The console (app/) is held to the table by its parts: each folder of app/ is a
+module of its own, and the application object in app/ itself may include all of them. Includes
+are written from the repository root ("device/frames.h"); a bare include of a header of ours
+("frames.h") is reported too, since it hides which module it is.
 """
 import os
 import re
@@ -23,11 +25,21 @@ ALLOWED = {
     "controls": {"base", "framework", "graphics"},
     "eqpanel": {"base", "framework", "graphics", "device/param_image.h"},
     "res": {"base"},
-    "app": {"base", "device", "graphics", "framework", "emulator", "controls", "eqpanel", "res"},
+    # The console's parts. The rules only compute; the window side of the link reports to the
+    # main dialog; the small dialogs reach the console through it.
+    "app/rules": {"base", "device"},
+    "app/link": {"base", "device", "framework", "emulator", "app/main_dialog"},
+    "app/dialogs": {"base", "device", "framework", "controls", "graphics", "res",
+                    "app/main_dialog", "app/link", "app/rules"},
+    "app/main_dialog": {"base", "device", "graphics", "framework", "controls", "eqpanel", "res",
+                        "app/dialogs", "app/link", "app/rules"},
+    "app": {"base", "device", "graphics", "framework", "emulator", "controls", "eqpanel", "res",
+            "app/main_dialog", "app/dialogs", "app/link", "app/rules"},
 }
 # Folders free to include what they need.
 UNRESTRICTED = {"tools", "tests"}
-MODULES = set(ALLOWED) | UNRESTRICTED
+MODULES = {m for m in ALLOWED if "/" not in m} | UNRESTRICTED
+APP_PARTS = {m.split("/", 1)[1] for m in ALLOWED if m.startswith("app/")}
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".c", ".inc", ".rc")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
@@ -41,8 +53,17 @@ def project_headers(root):
     return names
 
 
+def module_of(path):
+    """The module a file or an include belongs to: its top folder, or for app/ the part of it
+    (app/rules), or app itself for the application object and anything not in a folder."""
+    parts = path.split("/")
+    if parts[0] == "app" and len(parts) > 2:
+        return "app/" + parts[1]
+    return parts[0]
+
+
 def allowed(module, target):
-    top = target.split("/", 1)[0]
+    top = module_of(target)
     if top == module or module in UNRESTRICTED:
         return True
     rules = ALLOWED[module]
@@ -52,23 +73,27 @@ def allowed(module, target):
 def check(root):
     problems = []
     ours = project_headers(root)
-    for module in sorted(MODULES):
-        base = os.path.join(root, module)
+    for top in sorted(MODULES):
+        base = os.path.join(root, top)
         for dirpath, dirs, files in os.walk(base):
             dirs[:] = sorted(d for d in dirs if not d.startswith("."))
             for name in sorted(files):
                 if not name.endswith(SOURCE_SUFFIXES):
                     continue
                 path = os.path.join(dirpath, name)
-                rel = os.path.relpath(path, root)
+                rel = os.path.relpath(path, root).replace(os.sep, "/")
+                module = module_of(rel)
+                if module not in ALLOWED and top not in UNRESTRICTED:
+                    problems.append(f"{rel}: {module}/ is not one of the parts of app/ the table "
+                                    f"knows ({', '.join(sorted(APP_PARTS))})")
+                    continue
                 with open(path, encoding="utf-8", errors="replace") as f:
                     for lineno, line in enumerate(f, 1):
                         m = INCLUDE.match(line)
                         if not m:
                             continue
                         target = m.group(2)
-                        top = target.split("/", 1)[0]
-                        if "/" in target and top in MODULES:
+                        if "/" in target and target.split("/", 1)[0] in MODULES:
                             if not allowed(module, target):
                                 problems.append(f"{rel}:{lineno}: {module}/ may not include "
                                                 f"\"{target}\"")

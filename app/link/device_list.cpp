@@ -1,0 +1,14 @@
+#include "app/link/device_list.h"
+
+std::array<DeviceSlot, MAX_LISTED_DEVICES> g_deviceSlots;
+int g_deviceCount = 0;
+int g_selDevice = 0;
+std::string g_lastDevicePath;
+std::uint8_t g_secondInstance = 0;
+
+std::wstring DeviceLabel(int index, const std::string& id) {
+  // "设备N:  " and the id text; the id is plain ASCII taken from the device path.
+  std::wstring label = L"设备" + std::to_wstring(index + 1) + L":  ";
+  label.append(id.begin(), id.end());
+  return label;
+}
