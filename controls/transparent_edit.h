@@ -5,14 +5,17 @@
 
 #include <windows.h>
 
+#include <climits>
+#include <string>
+
 #include "framework/controls.h"
 
 class CDC;
 
-// Its caret stands clear of the glyphs and ends at the text's baseline: the narrow face of the
+// Its caret stands clear of the glyphs, beside the digits and no lower: the narrow face of the
 // delay boxes draws each digit from the first column of its cell, where the edit would draw the
 // caret over the digit's left stroke, and leaves the last column blank; the line is taller than
-// the digits.
+// the digits, and a caret down to their foot would touch a decimal point beside it.
 class CTransparentEdit : public CEdit {
  public:
   explicit CTransparentEdit(COLORREF eraseColor) : m_eraseColor(eraseColor) {}
@@ -37,10 +40,18 @@ class CTransparentEdit : public CEdit {
   void PlaceCaret();
   // The caret's column for the left edge of the character it stands before.
   int CaretColumn(int edge);
+  // The first and last rows of the box where a text drawn in the edit's font from origin has
+  // pixels (bottom < top when nothing was drawn).
+  struct InkRows {
+    int top = INT_MAX;
+    int bottom = -1;
+  };
+  InkRows Rows(const std::wstring& text, POINT origin);
 
   COLORREF m_eraseColor;
   bool m_ownCaret = false;
   POINT m_caretAt{};  // where this class last put it
+  int m_caretTop = 0;  // the digits' top row
 };
 
 // The delay edits of the six channels.

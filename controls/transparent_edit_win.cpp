@@ -1,6 +1,8 @@
 #include "controls/transparent_edit.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "framework/dc.h"
@@ -11,6 +13,9 @@ namespace {
 
 // The caret before the first glyph stands this far left of it: a column of ground between.
 constexpr int kBeforeTextGap = 2;
+// The rows at the digits' foot that the caret leaves free: a decimal point standing there, with
+// the caret in the one blank column between it and the next digit, stays apart from it.
+constexpr int kPointRows = 2;
 
 // The messages after which the edit may have made or moved its caret.
 bool MayMoveCaret(UINT message) {
@@ -59,15 +64,25 @@ LRESULT CTransparentEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CTransparentEdit::MakeCaret() {
   if (!IsWindow() || ::GetFocus() != m_hWnd) return;
-  TEXTMETRICW metrics{};
-  {
+  // Beside the digits, from their top to just above their foot: a caret that rose above them
+  // would turn the digit it stands against into another letter ("0|" reads "d"), and one that
+  // reached their foot would swallow a decimal point beside it.
+  RECT format{};
+  SendMessage(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+  const InkRows digits = Rows(L"0123456789", POINT{format.left, format.top});
+  int height = std::max(digits.bottom - digits.top + 1 - kPointRows, 1);
+  m_caretTop = digits.top;
+  if (digits.bottom < digits.top) {  // nothing drawn: the font's ascent from the line's top
+    TEXTMETRICW metrics{};
     CClientDC dc(this);
     SelectionScope font(dc, reinterpret_cast<HGDIOBJ>(SendMessage(WM_GETFONT, 0, 0)));
     ::GetTextMetricsW(dc.GetSafeHdc(), &metrics);
+    height = metrics.tmAscent;
+    m_caretTop = format.top;
   }
   DWORD width = 1;
   ::SystemParametersInfoW(SPI_GETCARETWIDTH, 0, &width, 0);
-  if (!::CreateCaret(m_hWnd, nullptr, static_cast<int>(width), metrics.tmAscent)) return;
+  if (!::CreateCaret(m_hWnd, nullptr, static_cast<int>(width), height)) return;
   m_ownCaret = true;
   m_caretAt = POINT{-1, -1};  // not placed yet
   PlaceCaret();
@@ -77,8 +92,50 @@ void CTransparentEdit::MakeCaret() {
 void CTransparentEdit::PlaceCaret() {
   POINT at{};
   if (!::GetCaretPos(&at) || (at.x == m_caretAt.x && at.y == m_caretAt.y)) return;
-  m_caretAt = POINT{CaretColumn(at.x), at.y};
+  m_caretAt = POINT{CaretColumn(at.x), m_caretTop};
   ::SetCaretPos(m_caretAt.x, m_caretAt.y);
+}
+
+CTransparentEdit::InkRows CTransparentEdit::Rows(const std::wstring& text, POINT origin) {
+  CRect client;
+  GetClientRect(&client);
+  const int width = client.Width();
+  const int height = client.Height();
+  InkRows ink;
+  if (width <= 0 || height <= 0 || text.empty()) return ink;
+  CDC memory;
+  if (!memory.CreateCompatibleDC(nullptr)) return ink;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  CBitmap dib;
+  if (!dib.Attach(::CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0)) || bits == nullptr) {
+    return ink;
+  }
+  {
+    SelectionScope dibSelected(memory, dib);
+    SelectionScope font(memory, reinterpret_cast<HGDIOBJ>(SendMessage(WM_GETFONT, 0, 0)));
+    if (!dibSelected.Selected()) return ink;
+    // White on the section's black, where the edit draws it: every lit pixel is the text's.
+    ::SetBkMode(memory, TRANSPARENT);
+    ::SetTextColor(memory, RGB(255, 255, 255));
+    ::TextOutW(memory, origin.x, origin.y, text.c_str(), static_cast<int>(text.size()));
+    ::GdiFlush();
+  }
+  const auto* pixels = static_cast<const std::uint32_t*>(bits);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if ((pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFFu) == 0) continue;
+      ink.top = std::min(ink.top, y);
+      ink.bottom = std::max(ink.bottom, y);
+    }
+  }
+  return ink;
 }
 
 int CTransparentEdit::CaretColumn(int edge) {

@@ -614,9 +614,10 @@ TEST_F(ConsoleLegibility, AFocusedReadOnlyBoxShowsItsSteppedTextWhole) {
   }
 }
 
-// A delay box that has the focus, after a typed value and Enter and after steps by the keys: its
-// caret, lit or not, stands on no pixel of the text and reaches no lower than the text, and the
-// text stands whole; a box the focus has left keeps no mark of the caret.
+// A delay box that has the focus, after a typed value and Enter, at each place in the text and
+// after steps by the keys: its caret, lit or not, stands on no pixel of the text, touches no
+// decimal point, reaches no higher or lower than the text, and the text stands whole; a box the
+// focus has left keeps no mark of the caret.
 TEST_F(ConsoleLegibility, AFocusedDelayBoxKeepsItsCaretClearOfTheText) {
   StartShown(false);
   PresetShown([](ParamImage& p) {
@@ -650,17 +651,19 @@ TEST_F(ConsoleLegibility, AFocusedDelayBoxKeepsItsCaretClearOfTheText) {
     ShowCaret(box);
     const screen::TextColours colours = screen::ColoursFor(dialog, id, WM_CTLCOLOREDIT);
     int caret = 0, onText = 0, textBottom = -1, caretBottom = -1;
-    int textLeft = place.right, caretLeft = place.right;
+    int textLeft = place.right, caretLeft = place.right, textTop = place.bottom, caretTop = place.bottom;
     for (int y = place.top; y < place.bottom; ++y) {
       for (int x = place.left; x < place.right; ++x) {
         const bool text = screen::LooksLikeInk(hidden.At(x, y), colours.text);
         if (text) {
           textBottom = std::max(textBottom, y);
+          textTop = std::min(textTop, y);
           textLeft = std::min(textLeft, x);
         }
         if (lit.At(x, y) == hidden.At(x, y)) continue;
         ++caret;
         caretBottom = std::max(caretBottom, y);
+        caretTop = std::min(caretTop, y);
         caretLeft = std::min(caretLeft, x);
         onText += text ? 1 : 0;
       }
@@ -668,7 +671,34 @@ TEST_F(ConsoleLegibility, AFocusedDelayBoxKeepsItsCaretClearOfTheText) {
     const std::string art = screen::Art(lit, place, colours.text);
     EXPECT_GT(caret, 0) << "no caret is drawn";
     EXPECT_EQ(onText, 0) << "the caret stands on the text:" << art;
+    // No pixel of the caret touches the decimal point (a column of at most two pixels of ink
+    // between blank ones) beside it: the point would read as the caret's foot.
+    auto isInk = [&](int x, int y) {
+      return x >= place.left && x < place.right && y >= place.top && y < place.bottom &&
+             screen::LooksLikeInk(hidden.At(x, y), colours.text);
+    };
+    auto inkIn = [&](int x) {
+      int n = 0;
+      for (int y = place.top; y < place.bottom; ++y) n += isInk(x, y) ? 1 : 0;
+      return n;
+    };
+    auto isCaret = [&](int x, int y) {
+      return x >= place.left && x < place.right && y >= place.top && y < place.bottom && lit.At(x, y) != hidden.At(x, y);
+    };
+    if (caretLeft < place.right) {
+      for (int side : {-1, 1}) {
+        const int x = caretLeft + side;
+        if (inkIn(x) == 0 || inkIn(x) > 2 || inkIn(x + side) != 0) continue;  // no point there
+        for (int y = place.top; y < place.bottom; ++y) {
+          if (!isInk(x, y)) continue;
+          const bool touched = isCaret(x - side, y - 1) || isCaret(x - side, y) || isCaret(x - side, y + 1);
+          EXPECT_FALSE(touched) << "the caret touches the decimal point:" << art;
+        }
+      }
+    }
     EXPECT_LE(caretBottom, textBottom) << "the caret reaches below the text:" << art;
+    // Above the digits it would make another letter of the one beside it ("0|" reads "d").
+    EXPECT_GE(caretTop, textTop) << "the caret rises above the text:" << art;
     if (caretLeft < textLeft) {
       EXPECT_LT(caretLeft, textLeft - 1) << "the caret before the text touches its first digit:" << art;
     }
@@ -690,6 +720,12 @@ TEST_F(ConsoleLegibility, AFocusedDelayBoxKeepsItsCaretClearOfTheText) {
   press(VK_RETURN);
   ASSERT_NE(Text(g_idDelay[0]), DelayText(100, DELAY_UNIT_CM)) << "the typed value was taken";
   expectCaretClear("a typed value and Enter");
+  // The caret walked through the text, as a click between two glyphs puts it.
+  const int length = static_cast<int>(Text(g_idDelay[0]).size());
+  for (int at = 0; at <= length; ++at) {
+    SendMessageW(first, EM_SETSEL, at, at);
+    expectCaretClear(("the caret before character " + std::to_string(at)).c_str());
+  }
   press(VK_UP);
   expectCaretClear("a step up");
   for (UINT key : {UINT{VK_RIGHT}, UINT{VK_RIGHT}, UINT{VK_LEFT}}) {
