@@ -78,18 +78,9 @@ CRgn CreateRegionFromBitmap(HBITMAP bitmap, COLORREF transparent, COLORREF toler
   CDC pixelsDc;
   CDC bitmapDc;
   if (!pixelsDc.CreateCompatibleDC(nullptr) || !bitmapDc.CreateCompatibleDC(nullptr)) return CRgn();
-  BITMAPINFO dibInfo{};
-  dibInfo.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  dibInfo.bmiHeader.biWidth = width;
-  dibInfo.bmiHeader.biHeight = -height;  // top-down: row 0 first
-  dibInfo.bmiHeader.biPlanes = 1;
-  dibInfo.bmiHeader.biBitCount = 32;
-  dibInfo.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
+  std::uint32_t* pixels = nullptr;
   CBitmap dib;
-  if (!dib.Attach(::CreateDIBSection(pixelsDc, &dibInfo, DIB_RGB_COLORS, &bits, nullptr, 0)) || bits == nullptr) {
-    return CRgn();
-  }
+  if (!dib.CreatePixelSection(pixelsDc, width, height, &pixels)) return CRgn();
   {
     SelectionScope dibSelected(pixelsDc, dib);
     SelectionScope bitmapSelected(bitmapDc, bitmap);
@@ -110,7 +101,6 @@ CRgn CreateRegionFromBitmap(HBITMAP bitmap, COLORREF transparent, COLORREF toler
   };
 
   RegionBuilder builder;
-  const auto* pixels = static_cast<const std::uint32_t*>(bits);
   for (int y = 0; y < height; ++y) {
     const std::uint32_t* row = pixels + static_cast<std::size_t>(y) * width;
     int x = 0;

@@ -105,18 +105,9 @@ CTransparentEdit::InkRows CTransparentEdit::Rows(const std::wstring& text, POINT
   if (width <= 0 || height <= 0 || text.empty()) return ink;
   CDC memory;
   if (!memory.CreateCompatibleDC(nullptr)) return ink;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top-down
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
+  std::uint32_t* pixels = nullptr;
   CBitmap dib;
-  if (!dib.Attach(::CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0)) || bits == nullptr) {
-    return ink;
-  }
+  if (!dib.CreatePixelSection(memory, width, height, &pixels)) return ink;
   {
     SelectionScope dibSelected(memory, dib);
     SelectionScope font(memory, reinterpret_cast<HGDIOBJ>(SendMessage(WM_GETFONT, 0, 0)));
@@ -127,7 +118,6 @@ CTransparentEdit::InkRows CTransparentEdit::Rows(const std::wstring& text, POINT
     ::TextOutW(memory, origin.x, origin.y, text.c_str(), static_cast<int>(text.size()));
     ::GdiFlush();
   }
-  const auto* pixels = static_cast<const std::uint32_t*>(bits);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       if ((pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFFu) == 0) continue;

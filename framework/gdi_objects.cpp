@@ -59,6 +59,26 @@ BOOL CBitmap::CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel
   return Attach(::CreateBitmap(width, height, planes, bitsPerPixel, bits));
 }
 
+BOOL CBitmap::CreatePixelSection(HDC dc, int width, int height, std::uint32_t** pixels) {
+  *pixels = nullptr;
+  if (width <= 0 || height <= 0) return FALSE;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  if (!Attach(::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0))) return FALSE;
+  if (bits == nullptr) {
+    DeleteObject();
+    return FALSE;
+  }
+  *pixels = static_cast<std::uint32_t*>(bits);
+  return TRUE;
+}
+
 int CBitmap::GetBitmap(BITMAP* out) const { return GetObject(sizeof(BITMAP), out); }
 
 CSize CBitmap::GetSize() const {

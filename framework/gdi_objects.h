@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 
 #include "framework/geometry.h"
@@ -47,6 +48,10 @@ class CBitmap : public CGdiObject {
   BOOL LoadBitmap(UINT resourceId);
   BOOL CreateCompatibleBitmap(CDC* dc, int width, int height);
   BOOL CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
+  // A 32-bit section, row 0 first, whose pixels (0x00RRGGBB, black at first) the caller reads
+  // and writes at *pixels: width * height of them. Fails, leaving *pixels null, when it cannot be
+  // made.
+  BOOL CreatePixelSection(HDC dc, int width, int height, std::uint32_t** pixels);
   int GetBitmap(BITMAP* out) const;
   CSize GetSize() const;
   HBITMAP GetHandle() const { return static_cast<HBITMAP>(m_hObject); }

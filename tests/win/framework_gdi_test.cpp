@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "framework/dc.h"
 #include "tests/win/framework_test_support.h"
 #include "framework/gdi_objects.h"
@@ -84,6 +86,31 @@ TEST_F(MemoryDcTest, APatternBrushRepeatsItsPictureFromTheBrushOrigin) {
     }
   }
   EXPECT_EQ(dc.SetBrushOrg(0, 0), CPoint(3, 0)) << "gives the origin it replaced";
+}
+
+// The section's memory is the picture, row 0 at the top: what GDI draws is read there, and what
+// is written there is what GDI shows. A size it cannot make leaves no section and no pointer.
+TEST_F(MemoryDcTest, APixelSectionIsThePictureRowByRow) {
+  std::uint32_t* pixels = nullptr;
+  CBitmap section;
+  ASSERT_TRUE(section.CreatePixelSection(dc, 5, 3, &pixels));
+  ASSERT_NE(pixels, nullptr);
+  EXPECT_EQ(section.GetSize(), CSize(5, 3));
+  SelectionScope selected(dc, section);
+  for (int i = 0; i < 15; ++i) EXPECT_EQ(pixels[i], 0u) << "starts black at " << i;
+  dc.FillSolidRect(1, 2, 1, 1, RGB(0x12, 0x34, 0x56));
+  ::GdiFlush();
+  EXPECT_EQ(pixels[2 * 5 + 1], 0x123456u) << "the bottom row is the last in memory";
+  pixels[4] = 0xABCDEFu;
+  EXPECT_EQ(::GetPixel(dc, 4, 0), RGB(0xAB, 0xCD, 0xEF));
+
+  for (const CSize size : {CSize(0, 3), CSize(5, 0), CSize(-5, 3)}) {
+    std::uint32_t* none = pixels;
+    CBitmap refused;
+    EXPECT_FALSE(refused.CreatePixelSection(dc, size.cx, size.cy, &none)) << size.cx << "x" << size.cy;
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(refused.m_hObject, nullptr);
+  }
 }
 
 TEST(GdiObjects, SizesAndOwnership) {
