@@ -22,9 +22,7 @@ void LinkClock::Shut() {
   m_synced = false;
 }
 
-void LinkClock::Lost(LinkTime now) { LoseLink(now); }
-
-void LinkClock::LoseLink(LinkTime now) {
+void LinkClock::Lost(LinkTime now) {
   m_alive = false;
   m_synced = false;
   Run(LinkTimer::Connect, now);
@@ -151,7 +149,7 @@ void LinkClock::Fire(LinkTimer timer, LinkTime now, LinkDuties& duties) {
         m_missCount = 0;
         duties.askForImage = true;
         // Nothing answered for long: what the console shows may no longer be the amplifier's.
-        LoseLink(now);
+        Lost(now);
       }
       break;
     case LinkTimer::Connect:
@@ -173,7 +171,7 @@ void LinkClock::Fire(LinkTimer timer, LinkTime now, LinkDuties& duties) {
   // Ticks the window missed come as one, and the timer goes on from there.
   if (timer == LinkTimer::Heartbeat) {
     t.due = tick + m_heartbeatPeriod > now ? tick : now;
-  } else if (t.due == tick) {  // not set again by the tick itself
+  } else {
     t.due = tick + Period(timer) > now ? tick + Period(timer) : now + Period(timer);
   }
 }

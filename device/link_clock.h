@@ -93,7 +93,9 @@ class LinkClock {
   void Opened(LinkTime now);
   // The link ended: not alive, not synced. The timers run on.
   void Shut();
-  // A write failed: the link counts as lost until the image has been fetched again.
+  // A write failed, or nothing answered the heartbeats for long: the link counts as lost until
+  // the amplifier answers again and its image has been applied, as at opening; the connect timer
+  // runs again to ask for it.
   void Lost(LinkTime now);
   // The firmware update holds the link still: no transmit, heartbeat or polling.
   void SetPaused(bool paused) { m_paused = paused; }
@@ -141,9 +143,6 @@ class LinkClock {
   LinkTime Period(LinkTimer timer) const;
   void Run(LinkTimer timer, LinkTime now);
   void Fire(LinkTimer timer, LinkTime now, LinkDuties& duties);
-  // The link lost its amplifier: as at opening, it waits for a reply, then the connect timer
-  // asks for the image.
-  void LoseLink(LinkTime now);
 
   std::array<Timer, LINK_TIMER_COUNT> m_timers{};
   LinkTime m_heartbeatPeriod = HEARTBEAT_PERIOD_MS;

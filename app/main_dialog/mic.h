@@ -69,6 +69,10 @@ class CMic : public CDialogEx {
   void SendGateQuery();
   void SendButton3Cmd();
   void TransmitQueue();
+  // Gives the frames still waiting for the open amplifier their chance to go out, until the
+  // deadline on LinkNow(): true once they are written. At the deadline the write in progress is
+  // given up, and the writer stops.
+  bool LetWaitingFramesOut(LinkTime deadline);
   // Queues a 10-byte command frame with bytes 4-7 as given; kind: what it does to the link's
   // timers.
   void QueueCmdBytes(std::uint8_t cmd, std::uint8_t b4, std::uint8_t b5, std::uint8_t b6,
@@ -164,10 +168,6 @@ class CMic : public CDialogEx {
   // The noise-gate dialog's level polling, while it is open.
   void PollLevel(bool on);
   const LinkClock& Clock() const { return m_clock; }
-  // Gives the frames still waiting for the open amplifier their chance to go out, until the
-  // deadline on LinkNow(): true once they are written. At the deadline the write in progress is
-  // given up, and the writer stops.
-  bool LetWaitingFramesOut(LinkTime deadline);
 
   // --- Discovery, opening, hot-plug and the device selection (mic_device.cpp) -----------------
   BOOL RegisterHidNotification();
@@ -322,10 +322,11 @@ class CMic : public CDialogEx {
   // Ends the link to the open device (AmplifierLink::Shut). Callers clear the link flags after
   // it, so that nothing the threads did can leave a closed device marked as linked.
   void ShutLink();
-  // The link ended, or a new one is tried: the clock starts over, and replies the old link's
-  // receive thread counted are not the new one's.
+  // The link ended, a new one is tried, or the link was lost: the clock is told, and replies
+  // heard before are not the new link's (mic_timers.cpp).
   void ClockLinkShut();
   void ClockLinkOpened();
+  void ClockLinkLost();
   // The one opening sequence, for the start and for a reopening: opens path, checks that the
   // device is there, sets the time-outs, configures the bridge and starts the receive thread.
   // At start its failures are told with the start's texts; a reopening tells the user that the

@@ -145,8 +145,7 @@ void CMic::MarkLinkLost() {
   g_deviceOk = 0;
   // Until the image has been fetched again: the connect timer asks for it once heartbeats show
   // the amplifier answering, behind the frames that waited meanwhile.
-  m_clock.Lost(LinkNow());
-  m_repliesTold = g_repliesHeard;
+  ClockLinkLost();
 }
 
 void CMic::QueueCmdBytes(std::uint8_t cmd, std::uint8_t b4, std::uint8_t b5, std::uint8_t b6,

@@ -70,3 +70,8 @@ void CMic::ClockLinkOpened() {
   m_clock.Opened(LinkNow());
   m_repliesTold = g_repliesHeard;
 }
+
+void CMic::ClockLinkLost() {
+  m_clock.Lost(LinkNow());
+  m_repliesTold = g_repliesHeard;
+}

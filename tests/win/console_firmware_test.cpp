@@ -51,13 +51,6 @@ class ConsoleFirmware : public ScenesFixture {
     return Amp([](EmulatedAmplifier& a) { return a.Loader().Downloaded(); });
   }
 
-  bool Said(const wchar_t* text) const {
-    for (const std::wstring& m : messages_) {
-      if (m == text) return true;
-    }
-    return false;
-  }
-
   void ExpectLinkResumed() {
     EXPECT_EQ(g_linkPaused, 0);
     EXPECT_EQ(g_txBusy, 0);

@@ -19,13 +19,6 @@ constexpr DWORD kWaitMs = 45000;
 
 class ConsoleRealTimers : public ScenesFixture {
  protected:
-  void SetAmplifierSilent(bool on) {
-    backend_.WithAmplifier(0, [on](EmulatedAmplifier& a) {
-      a.SetSilent(on);
-      return 0;
-    });
-  }
-
   // Serves the window as its message loop does, its timers' ticks too, calling each round with
   // the real milliseconds since the start, until done() holds or the wait runs out.
   bool RunUntil(const std::function<bool()>& done, const std::function<void(ULONGLONG)>& round = {}) {
