@@ -36,7 +36,10 @@ AmplifierLink::Opening AmplifierLink::Open(const std::string& path, int timeoutM
   return m_device.ConfigureBridge() ? Opening::Up : Opening::BridgeRefused;
 }
 
-void AmplifierLink::StartReceiving(AFX_THREADPROC proc, LPVOID param) { m_rxThread = AfxBeginThread(proc, param); }
+void AmplifierLink::StartReceiving(ReplySink& replies) {
+  m_replies = &replies;
+  m_rxThread = AfxBeginThread(ReceiveThreadProc, this);
+}
 
 void AmplifierLink::StopReceiveThread() {
   if (!m_rxThread) return;

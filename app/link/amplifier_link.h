@@ -4,8 +4,9 @@
 // open and shut, and what arrived. The link's timers are its clock's (LinkClock), which the
 // dialog runs.
 //
-// Threads: the user-interface thread calls everything here. The receive thread reads the device
-// and feeds the parser; the writer's thread writes the frames handed at a tick.
+// Threads: the user-interface thread calls everything here. The receive thread reads the device,
+// feeds the parser and hands each reply to the sink its starter gave (the link knows nothing of
+// the console); the writer's thread writes the frames handed at a tick.
 #pragma once
 
 #include <windows.h>
@@ -45,8 +46,10 @@ class AmplifierLink {
   // and must not change this one's tuning; those for the same amplifier (a reconnection) stay.
   // Up: the receive thread may start.
   Opening Open(const std::string& path, int timeoutMs);
-  // The receive thread: proc runs with param until the link is shut.
-  void StartReceiving(AFX_THREADPROC proc, LPVOID param);
+  // Starts the receive thread (receive_thread.cpp): it reads the open device and hands every
+  // reply the parser recognises to replies, on its own thread, until the link is shut. replies
+  // must outlive the link's threads.
+  void StartReceiving(ReplySink& replies);
   // Ends the link to the open device: stops the receive thread and the writer (their last news
   // to the window is served meanwhile), then closes the device. Frames the writer could not get
   // out stay for the next tick.
@@ -93,6 +96,8 @@ class AmplifierLink {
   void DropWaitingFrames() { m_traffic.ClearWaiting(); }
 
  private:
+  static UINT ReceiveThreadProc(LPVOID link);
+  void ReceiveUntilStopped();
   void StopReceiveThread();
 
   HidDevice m_device;
@@ -101,6 +106,11 @@ class AmplifierLink {
   // report goes out, so that an answer arriving while the write returns is not cut off.
   LinkTraffic m_traffic{m_device, [this] { m_parser.RequestRestart(); }};
   std::unique_ptr<CWinThread> m_rxThread;
+  ReplySink* m_replies = nullptr;  // of the receive thread running, or the last one
   TxBuffer m_txBuf{};        // where a frame is built before it joins the queue
   std::string m_lastPath;    // of the amplifier opened last, upper-cased; empty before the first
 };
+
+// Test hook: runs on the receive thread between its test for a stop and the start of each read,
+// the moment a stop must not be lost in. Null: none. Set it while no receive thread runs.
+void SetReceiveGapHook(std::function<void()> hook);

@@ -15,6 +15,7 @@
 #include "app/rules/edit_rules.h"
 #include "app/rules/view_text.h"
 #include "app/link/amplifier_link.h"
+#include "app/main_dialog/console_replies.h"
 #include "device/frames.h"
 #include "device/link_clock.h"
 #include "device/param_image.h"
@@ -366,22 +367,16 @@ class CMic : public CDialogEx {
   // brushes exist.
   HBRUSH BackgroundUnder(CDC* dc, CWnd* box);
 
+  // Before the link, so that it outlives the receive thread it hears from.
+  ConsoleReplies m_replies{*this};
   AmplifierLink m_link;
   // --- The link's clock (mic_timers.cpp) ---------------------------------------------------------
   LinkClock m_clock;
   std::uint32_t m_repliesTold = 0;  // of g_repliesHeard, told to the clock
 };
 
-// The receive thread: reads input reports until told to stop, parses the replies and reports
-// to the dialog by SendMessage.
-UINT ReceiveThreadProc(LPVOID param);
-
 // Test hook: the console's time in place of GetTickCount64 (null: the real one). Set it before
 // the dialog starts.
 using LinkTimeSource = std::function<LinkTime()>;
 void SetLinkTimeSource(LinkTimeSource source);
-
-// Test hook: runs on the receive thread between its test for a stop and the start of each read,
-// the moment a stop must not be lost in. Null: none. Set it while no receive thread runs.
-void SetReceiveGapHook(std::function<void()> hook);
 

@@ -119,8 +119,9 @@ bool CMic::OpenListedDevice(const std::string& path, bool atStart, int report) {
     case AmplifierLink::Opening::Up:
       break;
   }
+  // The link runs while the user reads the box: the amplifier is heard from now on.
+  m_link.StartReceiving(m_replies);
   if (!atStart && report == 1) AfxMessageBox(kConfigDone, MB_OK);
-  m_link.StartReceiving(ReceiveThreadProc, this);
   return true;
 }
 

@@ -52,7 +52,10 @@ class IncludeRulesTest(unittest.TestCase):
             ("app/rules/bad.cpp", '#include "framework/wnd.h"\n',
              'app/rules/bad.cpp:1: app/rules/ may not include "framework/wnd.h"'),
             ("app/rules/worse.cpp", '#include "app/main_dialog/mic.h"\n', "app/rules/worse.cpp:1"),
-            ("app/link/receive.cpp", '#include "app/main_dialog/mic.h"\n', None),
+            # The link hands replies to a sink it is given: it knows nothing of the console.
+            ("app/link/receive.cpp", '#include "app/main_dialog/mic.h"\n',
+             'app/link/receive.cpp:1: app/link/ may not include "app/main_dialog/mic.h"'),
+            ("app/link/sink.cpp", '#include "device/reply_parser.h"\n', None),
             ("app/link/bad.cpp", '#include "app/dialogs/gate.h"\n', "app/link/bad.cpp:1"),
             ("app/quarn.cpp", '#include "app/main_dialog/mic.h"\n', None),
             ("app/loose/thing.cpp", '#include "device/frames.h"\n',

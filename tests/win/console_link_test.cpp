@@ -866,6 +866,57 @@ TEST_F(ConsoleLink, ASwitchAwayFromAStalledAmplifierWaitsForItWithinTheLimitOnly
   EXPECT_NE(AmplifierImage(0).ch[5].level, -55) << "dropped, not sent later";
 }
 
+// The success box of a switch waits for the user, and the link must not: the window timer's
+// ticks reach the console through the box's own loop, and the new amplifier is heard and synced
+// while the box is open, whether the old one answered or stalled to the end.
+class ConsoleLinkSwitchBox : public ConsoleFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ConsoleLinkSwitchBox, TheNewLinkComesUpWhileTheSuccessBoxIsOpen) {
+  Attach();
+  Attach();
+  SetImage(backend_, 1, TunedImage());
+  StartConsoleAndSync();
+  if (GetParam()) {
+    backend_.SetWritesStall(0, true);
+    g_params.ch[2].level = -222;
+    Console().QueueLevel(2);
+    TickWithoutWaiting(LinkTimer::Transmit);
+    backend_.WaitForStalledWrites(0, 1);
+  }
+
+  std::wstring statusInBox;
+  bool syncedInBox = false;
+  SetMessageBoxHook([&](const std::wstring& text, const std::wstring&, UINT) {
+    messages_.push_back(text);
+    if (text == L"设置成功!") {
+      FetchImageThroughConnectTimer();
+      Tick(LinkTimer::Transmit);  // the status line follows at the next tick
+      syncedInBox = Synced();
+      statusInBox = Console().GetDlgItemText(IDC_STATUS);
+    }
+    return IDOK;
+  });
+  SetModalDialogHook([&](CDialog& d) {
+    auto& select = dynamic_cast<CHidSelect&>(d);
+    select.m_deviceList.SetCurSel(1);
+    select.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_HID_OPEN, BN_CLICKED), 0);
+    select.EndDialog(IDOK);
+  });
+  Console().RunDeviceSelect();
+  SetModalDialogHook({});
+  backend_.SetWritesStall(0, false);
+
+  EXPECT_EQ(messages_, (std::vector<std::wstring>{L"设置成功!"}));
+  EXPECT_TRUE(syncedInBox);
+  EXPECT_EQ(statusInBox, StatusText(true, false, TunedImage().scene));
+  EXPECT_TRUE(SameImage(g_params, TunedImage())) << "the new amplifier's image is shown";
+}
+
+INSTANTIATE_TEST_SUITE_P(OldAmplifier, ConsoleLinkSwitchBox, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                           return std::string(p.param ? "Stalled" : "Answering");
+                         });
+
 // Ending the link serves what the receive thread is sending the window at that moment. An image
 // applied then must not leave the ended link marked as identified or synced: every path that
 // ends a link clears the flags only after it.

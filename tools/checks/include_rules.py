@@ -25,10 +25,11 @@ ALLOWED = {
     "controls": {"base", "framework", "graphics"},
     "eqpanel": {"base", "framework", "graphics", "device/param_image.h"},
     "res": {"base"},
-    # The console's parts. The rules only compute; the window side of the link reports to the
-    # main dialog; the small dialogs reach the console through it.
+    # The console's parts. The rules only compute; the window side of the link hands the
+    # replies it hears to a sink it is given, and knows nothing of the console; the small
+    # dialogs reach the console through the main dialog.
     "app/rules": {"base", "device"},
-    "app/link": {"base", "device", "framework", "emulator", "app/main_dialog"},
+    "app/link": {"base", "device", "framework", "emulator"},
     "app/dialogs": {"base", "device", "framework", "controls", "graphics", "res",
                     "app/main_dialog", "app/link", "app/rules"},
     "app/main_dialog": {"base", "device", "graphics", "framework", "controls", "eqpanel", "res",
