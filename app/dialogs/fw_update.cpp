@@ -221,17 +221,31 @@ void CFwUpdate::RunUpdate() {
     return;
   }
   if (LoadFile() != Step::Done) return;
-  if (!EnterLoader()) {
-    AfxMessageBox(kLoaderSilent, MB_OK);
-    return;
+  const wchar_t* outcome = Download();
+  // Every block acknowledged says only that the loader took them: one whose file's header
+  // stated more than the file carried still waits for the rest, and takes every frame for it.
+  if (!AmplifierAnswersAgain()) {
+    m_console.MarkLinkLost();
+    if (outcome == kWritten) outcome = kWriteFailed;
   }
+  AfxMessageBox(outcome, MB_OK);
+}
+
+const wchar_t* CFwUpdate::Download() {
+  if (!EnterLoader()) return kLoaderSilent;
   g_rxLog.ResetIndex();
   g_rxLog.Clear(kLogClearStep);
-  if (!SendHeader()) {
-    AfxMessageBox(kHeaderRefused, MB_OK);
-    return;
-  }
-  AfxMessageBox(WriteImage() ? kWritten : kWriteFailed, MB_OK);
+  if (!SendHeader()) return kHeaderRefused;
+  return WriteImage() ? kWritten : kWriteFailed;
+}
+
+bool CFwUpdate::AmplifierAnswersAgain() {
+  const LinkTime deadline = m_console.LinkNow() + FW_COMEBACK_LIMIT_MS;
+  do {
+    if (!DeviceOpen()) return false;
+    if (ReadVersion()) return true;
+  } while (m_console.LinkNow() < deadline);
+  return false;
 }
 
 CFwUpdate::Step CFwUpdate::LoadFile() {

@@ -1,6 +1,7 @@
 // The firmware update dialog: reads the amplifier's version, checks the chosen firmware file
-// against it, wakes the loader and downloads the file block by block. It works synchronously
-// on the user-interface thread while the console's own link is held still.
+// against it, wakes the loader, downloads the file block by block and waits for the amplifier to
+// answer again. It works synchronously on the user-interface thread while the console's own link
+// is held still.
 #pragma once
 
 #include <cstdint>
@@ -8,10 +9,16 @@
 #include <vector>
 
 #include "device/firmware_file.h"
+#include "device/link_clock.h"
 #include "framework/controls.h"
 #include "framework/dialog.h"
 
 class CMic;
+
+// Once the loader has been woken, the amplifier may be left in it, deaf to the console: a
+// download is done only when the amplifier answers as itself again (its version is read) within
+// this time of the download's end, on the console's clock. Until it does, the link counts as lost.
+inline constexpr LinkTime FW_COMEBACK_LIMIT_MS = 5000;
 
 class CFwUpdate : public CDialog {
  public:
@@ -39,6 +46,10 @@ class CFwUpdate : public CDialog {
   // One loader command with its reply: the logged reply's bytes, empty when none came.
   std::vector<std::uint8_t> SendVersionCommand();
   Step LoadFile();
+  // The loader's part of the update, from the hello on: the message that tells how it ended.
+  const wchar_t* Download();
+  // Reads the version until the amplifier answers, for FW_COMEBACK_LIMIT_MS at most.
+  bool AmplifierAnswersAgain();
   bool EnterLoader();
   bool SendHeader();
   bool WriteImage();

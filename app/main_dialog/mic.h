@@ -78,6 +78,9 @@ class CMic : public CDialogEx {
   // timers.
   void QueueCmdBytes(std::uint8_t cmd, std::uint8_t b4, std::uint8_t b5, std::uint8_t b6,
                      std::uint8_t b7, FrameKind kind);
+  // A write failed on the open device, or the amplifier did not answer after a firmware
+  // download: the link counts as lost until the amplifier's image has been fetched again.
+  void MarkLinkLost();
 
   // --- Value entry: commit operations (mic_edit.cpp) -----------------------------------------
   // Each takes the value from g_params (or the given text), steps or parses it by the editing
@@ -315,9 +318,6 @@ class CMic : public CDialogEx {
   // Queues the frame that build writes, telling the link's clock of its kind; an image request is
   // queued only while none is outstanding.
   void QueueFrame(FrameKind kind, const AmplifierLink::Build& build, bool imageRequest = false);
-  // A write failed on the open device: the link counts as lost until the amplifier's image has
-  // been fetched again.
-  void MarkLinkLost();
 
   // --- Discovery, opening, hot-plug and the device selection (mic_device.cpp) -----------------
   // Ends the link to the open device (AmplifierLink::Shut). Callers clear the link flags after

@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,34 @@ class ConsoleFirmware : public ScenesFixture {
     EXPECT_EQ(messages_, std::vector<std::wstring>{L"写入成功！"});
     EXPECT_EQ(Downloaded(), file);
   }
+
+  // The amplifier was switched off and on: a download its loader waited on is abandoned.
+  void SwitchAmplifierOffAndOn() {
+    Amp([](EmulatedAmplifier& a) {
+      a.Loader().Abandon();
+      return 0;
+    });
+  }
+
+  // An edit made now reaches the amplifier at the next transmit tick.
+  bool EditReachesTheAmplifier(std::int16_t level) {
+    g_params.ch[2].level = level;
+    Console().QueueLevel(2);
+    Tick(LinkTimer::Transmit);
+    return AmplifierImage(0).ch[2].level == level;
+  }
+
+  // Once the amplifier answers, the link comes back as at opening: the console shows the
+  // amplifier's image and the link, and the next edit reaches the amplifier.
+  void ExpectTheLinkBackOnceItAnswers() {
+    ASSERT_GT(RunLinkUntilSynced(kHeartbeatsToComeBack), 0) << "the link did not come back";
+    Tick(LinkTimer::Transmit);
+    EXPECT_TRUE(ShowsConnected()) << StatusLine();
+    EXPECT_TRUE(SameImage(g_params, AmplifierImage(0)));
+    EXPECT_TRUE(EditReachesTheAmplifier(-88));
+  }
+
+  static constexpr int kHeartbeatsToComeBack = 3;
 
   int rangeLow_ = -1, rangeHigh_ = -1, position_ = -1;
   std::wstring version_, shownPath_;
@@ -138,6 +167,7 @@ struct FaultCase {
   const char* name;
   void (*fault)(EmulatedAmplifier&);
   const wchar_t* message;
+  bool leftInLoader;  // deaf to the console's frames afterwards
 };
 
 class ConsoleFirmwareFaults : public ConsoleFirmware, public ::testing::WithParamInterface<FaultCase> {};
@@ -154,19 +184,27 @@ TEST_P(ConsoleFirmwareFaults, EndsInItsMessageWithTheLinkResumed) {
   EXPECT_EQ(messages_, std::vector<std::wstring>{GetParam().message});
   EXPECT_NE(Downloaded(), FirmwareFileOf(3000));
   ExpectLinkResumed();
+  Tick(LinkTimer::Transmit);
+  EXPECT_EQ(ShowsFailed(), GetParam().leftInLoader) << StatusLine();
+  SwitchAmplifierOffAndOn();
+  ExpectTheLinkBackOnceItAnswers();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Loader, ConsoleFirmwareFaults,
     ::testing::Values(
-        FaultCase{"NoHello", [](EmulatedAmplifier& a) { a.Loader().SetIgnoresHello(true); }, L"下载失败2"},
-        FaultCase{"NoHeaderAnswer", [](EmulatedAmplifier& a) { a.Loader().SetIgnoresHeader(true); }, L"下载失败3"},
-        FaultCase{"BlockNeverAcknowledged", [](EmulatedAmplifier& a) { a.Loader().DropBlock(1, 1000); }, L"写入失败！"}),
+        // The loader never woke: the amplifier answers frames as before.
+        FaultCase{"NoHello", [](EmulatedAmplifier& a) { a.Loader().SetIgnoresHello(true); }, L"下载失败2", false},
+        FaultCase{"NoHeaderAnswer", [](EmulatedAmplifier& a) { a.Loader().SetIgnoresHeader(true); }, L"下载失败3",
+                  true},
+        FaultCase{"BlockNeverAcknowledged", [](EmulatedAmplifier& a) { a.Loader().DropBlock(1, 1000); },
+                  L"写入失败！", true}),
     [](const ::testing::TestParamInfo<FaultCase>& param) { return std::string(param.param.name); });
 
 // Files whose header the loader cannot take, or whose header disagrees with the file: what the
-// console says, and what the loader ended in. The loader must never end complete unless the
-// whole stated payload came (a whole file's row is ConsoleFirmwareSizes).
+// console says, what the loader ended in, and what the status line shows until the amplifier
+// answers again. The loader must never end complete unless the whole stated payload came (a whole
+// file's row is ConsoleFirmwareSizes), and a loader left waiting is never a success.
 enum class LoaderEnd {
   Untouched,  // it refused the header
   Waiting,    // for blocks that never came
@@ -194,8 +232,9 @@ Bytes RandomFile() {
 
 class ConsoleFirmwareHeaders : public ConsoleFirmware, public ::testing::WithParamInterface<HeaderCase> {};
 
-TEST_P(ConsoleFirmwareHeaders, EndInAFailureAndNoDownloadCompletes) {
+TEST_P(ConsoleFirmwareHeaders, EndInAFailureAndTheLinkShowsWhetherTheAmplifierAnswers) {
   const HeaderCase& c = GetParam();
+  const bool waiting = c.end == LoaderEnd::Waiting;
   Attach();
   StartConsoleAndSync();
   chosen_ = {Firmware(L"fw.bin", c.file())};
@@ -203,15 +242,22 @@ TEST_P(ConsoleFirmwareHeaders, EndInAFailureAndNoDownloadCompletes) {
   EXPECT_EQ(messages_, std::vector<std::wstring>{c.message});
   ExpectLinkResumed();
   EXPECT_EQ(Amp([](EmulatedAmplifier& a) { return a.Loader().BlocksAcknowledged(); }), c.acknowledged);
-  EXPECT_EQ(Amp([](EmulatedAmplifier& a) { return a.Loader().Running(); }), c.end == LoaderEnd::Waiting);
-  // The console's frames flow again (a heartbeat): a loader that still waits takes them for
-  // blocks; otherwise the download it took past its stated length is void.
-  g_params.ch[2].level = -77;
-  Console().QueueLevel(2);
+  EXPECT_EQ(Amp([](EmulatedAmplifier& a) { return a.Loader().Running(); }), waiting);
+  // From the next tick on, the status line says whether the amplifier is back.
   Tick(LinkTimer::Transmit);
-  EXPECT_EQ(AmplifierImage(0).ch[2].level == -77, c.end != LoaderEnd::Waiting);
+  EXPECT_EQ(ShowsFailed(), waiting) << StatusLine();
+  EXPECT_EQ(g_deviceOk == 0, waiting);
+  // The console's frames flow again: a loader that still waits takes them for blocks; otherwise
+  // the download it took past its stated length is void.
+  EXPECT_EQ(EditReachesTheAmplifier(-77), !waiting);
   EXPECT_EQ(Amp([](EmulatedAmplifier& a) { return a.Loader().CompletedDownloads(); }), 0u);
   EXPECT_EQ(Downloaded(), Bytes{}) << "the loader kept nothing";
+  if (waiting) {
+    EXPECT_EQ(RunLinkUntilSynced(kHeartbeatsToComeBack), -1);
+    EXPECT_TRUE(ShowsFailed()) << "shown as a link while the loader waits: " << StatusLine();
+  }
+  SwitchAmplifierOffAndOn();
+  ExpectTheLinkBackOnceItAnswers();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -224,6 +270,11 @@ INSTANTIATE_TEST_SUITE_P(
                    LoaderEnd::Void},
         HeaderCase{"StatesWholeBlocksFewer", [] { return FirmwareFileStating(4096, 5000); }, L"写入失败！", 4,
                    LoaderEnd::Void},
+        // Every block the file carries is whole and acknowledged; the loader waits for more.
+        HeaderCase{"StatesMoreThanOneWholeBlock", [] { return FirmwareFileStating(1054, 1024); }, L"写入失败！", 1,
+                   LoaderEnd::Waiting},
+        HeaderCase{"StatesMoreThanFourWholeBlocks", [] { return FirmwareFileStating(9000, 4096); }, L"写入失败！", 4,
+                   LoaderEnd::Waiting},
         // The last block comes short, in reports the loader refuses.
         HeaderCase{"StatesMore", [] { return FirmwareFileStating(9000, 5000); }, L"写入失败！", 4, LoaderEnd::Waiting},
         HeaderCase{"StatesMoreInTheMiddle", [] { return FirmwareFileStating(8000, 6000); }, L"写入失败！", 5,
@@ -231,6 +282,59 @@ INSTANTIATE_TEST_SUITE_P(
         // The loader's last block ends inside the file's block.
         HeaderCase{"StatesLess", [] { return FirmwareFileStating(4000, 6000); }, L"写入失败！", 3, LoaderEnd::Waiting}),
     [](const ::testing::TestParamInfo<HeaderCase>& param) { return std::string(param.param.name); });
+
+// A whole file goes down, and the amplifier is silent for a while after its last block was
+// acknowledged, as one that restarts slowly: the download is done only when it answers within
+// FW_COMEBACK_LIMIT_MS; later, it ends in a failure and the link shows failed until the amplifier
+// answers.
+struct ComebackCase {
+  const char* name;
+  LinkTime silentFor;  // after the last block's acknowledge
+  const wchar_t* message;
+};
+
+class ConsoleFirmwareComeback : public ConsoleFirmware, public ::testing::WithParamInterface<ComebackCase> {};
+
+TEST_P(ConsoleFirmwareComeback, TheDownloadIsDoneOnlyWhenTheAmplifierAnswersInTime) {
+  const ComebackCase& c = GetParam();
+  const bool back = c.message == std::wstring(L"写入成功！");
+  Attach();
+  StartConsoleAndSync();
+  const Bytes file = FirmwareFileOf(2500);
+  const std::size_t blocks = FirmwareBlockCount(2500);
+  std::optional<LinkTime> lastAckAt;
+  onDelay_ = [&](DWORD) {
+    if (!lastAckAt && Amp([](EmulatedAmplifier& a) { return a.Loader().BlocksAcknowledged(); }) == blocks) {
+      lastAckAt = now_;
+    }
+    const bool silent = lastAckAt && now_ < *lastAckAt + c.silentFor;
+    Amp([silent](EmulatedAmplifier& a) {
+      a.SetSilent(silent);
+      return 0;
+    });
+  };
+  chosen_ = {Firmware(L"fw.bin", file)};
+  RunDialog(IDC_FW_RUN);
+  onDelay_ = nullptr;
+  Amp([](EmulatedAmplifier& a) {
+    a.SetSilent(false);
+    return 0;
+  });
+  EXPECT_EQ(messages_, std::vector<std::wstring>{c.message});
+  EXPECT_EQ(Downloaded(), file) << "the loader took the whole file either way";
+  ExpectLinkResumed();
+  Tick(LinkTimer::Transmit);
+  EXPECT_EQ(ShowsConnected(), back) << StatusLine();
+  EXPECT_EQ(ShowsFailed(), !back) << StatusLine();
+  ExpectTheLinkBackOnceItAnswers();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AmplifierSilentAfterTheLastBlock, ConsoleFirmwareComeback,
+    ::testing::Values(ComebackCase{"NotAtAll", 0, L"写入成功！"},
+                      ComebackCase{"ASecondLessThanTheLimit", FW_COMEBACK_LIMIT_MS - 1000, L"写入成功！"},
+                      ComebackCase{"PastTheLimit", FW_COMEBACK_LIMIT_MS + 100, L"写入失败！"}),
+    [](const ::testing::TestParamInfo<ComebackCase>& param) { return std::string(param.param.name); });
 
 TEST_F(ConsoleFirmware, ABlockAcknowledgedOnlyWhenSentAgainStillCompletes) {
   Attach();

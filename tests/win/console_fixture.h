@@ -89,6 +89,11 @@ class ConsoleFixture : public ::testing::Test {
 
   CMic& Console() { return *dialog_; }
 
+  // What the status line says: the link, or its failure (the processor on).
+  std::wstring StatusLine() { return dialog_->GetDlgItemText(IDC_STATUS); }
+  bool ShowsConnected() { return StatusLine() == StatusText(true, false, g_params.scene); }
+  bool ShowsFailed() { return StatusLine() == StatusText(false, false, g_params.scene); }
+
   // Handles every message that waits, except timer ticks, which only tests produce.
   static void Pump() {
     MSG msg;

@@ -1,6 +1,7 @@
 // The console on its own window timer and the real time, as an installer runs it: an amplifier
 // silent for its first second gets synced, with the user editing or not, and a loader left
-// waiting after a firmware download shows as a failed link until the amplifier answers again.
+// waiting after a firmware download ends in a failure and shows as a failed link until the
+// amplifier answers again.
 // The bounds are those of the link's clock (link_clock_tests); these tests only wait, generously,
 // for the outcome.
 #include <functional>
@@ -30,10 +31,6 @@ class ConsoleRealTimers : public ScenesFixture {
         },
         kWaitMs);
   }
-
-  std::wstring Status() { return Console().GetDlgItemText(IDC_STATUS); }
-  bool ShowsConnected() { return Status() == StatusText(true, false, g_params.scene); }
-  bool ShowsFailed() { return Status() == StatusText(false, false, g_params.scene); }
 };
 
 }  // namespace
@@ -84,30 +81,55 @@ TEST_F(ConsoleRealTimers, AnAmplifierSilentForItsFirstSecondGetsSynced) {
   }
 }
 
-// A file whose header states more than it carries leaves the loader waiting for blocks that
-// never come, deaf to the console's frames: the status line must turn to failed, not go on
-// showing the link, and back once the amplifier answers again (switched off and on).
+// Files whose header states more than they carry, every block of them whole, leave the loader
+// waiting for blocks that never come, deaf to the console's frames: the download must end in a
+// failure, the status line must turn to failed, and back once the amplifier answers again
+// (switched off and on), after which the next edit reaches it. A whole file still goes down as
+// a success, the link going on.
 TEST_F(ConsoleRealTimers, ALoaderLeftWaitingShowsTheLinkFailedUntilTheAmplifierAnswersAgain) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> file;
+    const wchar_t* message;
+    bool leftWaiting;
+  };
+  const Case cases[] = {
+      {"states 1054 bytes, carries 1024", FirmwareFileStating(1054, 1024), L"写入失败！", true},
+      {"states 9000 bytes, carries 4096", FirmwareFileStating(9000, 4096), L"写入失败！", true},
+      {"whole", FirmwareFileOf(4096), L"写入成功！", false},
+  };
   Attach();
   UseRealTimers();
+  SetUiDelayHook({});  // the firmware update's waits take their real time too
   StartConsole();
   ASSERT_TRUE(RunUntil([&] { return ShowsConnected() && Synced(); }));
-  const std::wstring path = Path(L"short.bin");
-  ASSERT_TRUE(WriteAll(path, FirmwareFileStating(9000, 5000)));
-  chosen_ = {path};
-  SetModalDialogHook([](CDialog& dialog) {
-    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FW_RUN, BN_CLICKED), 0);
-    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FW_CANCEL, BN_CLICKED), 0);
-  });
-  Command(ID_MENU_FIRMWARE);
-  SetModalDialogHook({});
-  ASSERT_TRUE(backend_.WithAmplifier(0, [](EmulatedAmplifier& a) { return a.Loader().Running(); }));
-
-  EXPECT_TRUE(RunUntil([&] { return ShowsFailed(); })) << "a loader deaf to the frames was shown as a link";
-  backend_.WithAmplifier(0, [](EmulatedAmplifier& a) {
-    a.Loader().Abandon();
-    return 0;
-  });
-  EXPECT_TRUE(RunUntil([&] { return ShowsConnected() && Synced(); }));
-  EXPECT_TRUE(SameImage(g_params, AmplifierImage(0)));
+  std::int16_t level = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages_.clear();
+    const std::wstring path = Path(L"fw.bin");
+    ASSERT_TRUE(WriteAll(path, c.file));
+    chosen_ = {path};
+    SetModalDialogHook([](CDialog& dialog) {
+      dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FW_RUN, BN_CLICKED), 0);
+      dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FW_CANCEL, BN_CLICKED), 0);
+    });
+    Command(ID_MENU_FIRMWARE);
+    SetModalDialogHook({});
+    EXPECT_EQ(messages_, std::vector<std::wstring>{c.message});
+    EXPECT_EQ(backend_.WithAmplifier(0, [](EmulatedAmplifier& a) { return a.Loader().Running(); }), c.leftWaiting);
+    if (c.leftWaiting) {
+      EXPECT_TRUE(RunUntil([&] { return ShowsFailed(); })) << "a loader deaf to the frames was shown as a link";
+      backend_.WithAmplifier(0, [](EmulatedAmplifier& a) {
+        a.Loader().Abandon();
+        return 0;
+      });
+    }
+    EXPECT_TRUE(RunUntil([&] { return ShowsConnected() && Synced() && Console().WaitingFrames().Empty(); }));
+    EXPECT_TRUE(SameImage(g_params, AmplifierImage(0)));
+    level = static_cast<std::int16_t>(level - 15);
+    g_params.ch[2].level = level;
+    Console().QueueLevel(2);
+    EXPECT_TRUE(RunUntil([&] { return AmplifierImage(0).ch[2].level == level; })) << "the next edit was lost";
+  }
 }
