@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""ctest's Wine emulator (tools/wine-gtest.sh) passes a test only on its verdict and exit code 0.
+"""ctest's Wine emulator (tools/wine-gtest.sh) passes a test only when Google Test's last word
+on it is a pass and the exit code is 0, and runs nothing outside the runner's session.
 
 A stand-in `wine` on PATH prints what each case gives and ends as told, the way a Wine process
 does whose wineserver went away: exit code 0 with its output cut short or missing, a signal, or
