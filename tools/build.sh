@@ -4,10 +4,18 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc)
-kind=${1:?native, win or bench}
+usage() {
+  echo "usage: tools/build.sh native|win|bench [TARGET...]" >&2
+  exit 2
+}
+[ $# -ge 1 ] || usage
+kind=$1
 shift
 targets=()
-for t in "$@"; do targets+=(--target "$t"); done
+for t in "$@"; do
+  case "$t" in -* | "") usage ;; esac
+  targets+=(--target "$t")
+done
 case "$kind" in
   native)
     cmake -S "$root" -B "$root/build/native" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
@@ -22,5 +30,5 @@ case "$kind" in
     cmake -S "$root" -B "$root/build/bench" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DQUARN_BENCH=ON >/dev/null
     cmake --build "$root/build/bench" -j "$jobs" "${targets[@]}" ;;
-  *) echo "build.sh: unknown build '$kind'" >&2; exit 2 ;;
+  *) echo "build.sh: unknown build '$kind'" >&2; usage ;;
 esac

@@ -3,6 +3,10 @@
 # screenshot against the emulated amplifier, cut to the console's client area (the virtual
 # screen around it is black).
 set -euo pipefail
+if [ $# -gt 0 ]; then
+  echo "usage: tools/readme-screenshot.sh   (it takes no arguments; it writes docs/console.png)" >&2
+  exit 2
+fi
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT

@@ -1,22 +1,42 @@
 #!/usr/bin/env bash
-# run-console.sh EXE [SCREENSHOT]: runs the console inside the current display. With a
-# screenshot file it waits for the main window, saves the screen, closes the console and exits 0.
+# run-console.sh EXE [SCREENSHOT]: runs the console inside the current display, in the Wine
+# prefix $QUARN_WINEPREFIX. With a screenshot file it waits for the main window, saves the
+# screen, closes the console and exits 0.
+#
+# One run at a time uses the prefix (tools/wine-session.sh): a second run says so and waits for
+# the first to end, and what a run killed outright left behind (its wineserver, its console) is
+# ended by the next one.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-exe=${1:?console executable}
+usage() {
+  echo "usage: tools/run-console.sh EXE [SCREENSHOT.png]   (inside a display, QUARN_WINEPREFIX set)" >&2
+  exit 2
+}
+[ $# -ge 1 ] && [ $# -le 2 ] || usage
+exe=$1
 shot=${2:-}
-export WINEPREFIX=${QUARN_WINEPREFIX:?} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-"$here/wine-prefix.sh"
-
-if [ -z "$shot" ]; then
-  exec wine "$exe"
+case "$exe" in -*) usage ;; esac
+[ -f "$exe" ] || { echo "run-console: no console program at $exe" >&2; usage; }
+if [ $# -eq 2 ]; then
+  # Checked now, not after the console has run: the picture is the last thing the run makes.
+  [ -n "$shot" ] || { echo "run-console: the screenshot needs a file name" >&2; usage; }
+  [ -d "$(dirname "$shot")" ] || { echo "run-console: no folder $(dirname "$shot") for the screenshot" >&2; usage; }
 fi
 
-wineserver -p
-trap 'wineserver -k 2>/dev/null || true' EXIT
-wine cmd /c exit </dev/null >/dev/null 2>&1
+# The console runs as on a Windows desktop: its own top-level window, no virtual desktop.
+export QUARN_WINE_DESKTOP=""
+# shellcheck source=tools/wine-session.sh
+source "$here/wine-session.sh"
+
+if [ -z "$shot" ]; then
+  wine "$exe"
+  exit $?
+fi
+
 wine "$exe" </dev/null >/dev/null 2>&1 &
 console=$!
+looks=$(mktemp -d)
+trap 'rm -rf "$looks"; wine_session_end' EXIT
 
 title="KSV52B"
 window=""
@@ -33,8 +53,6 @@ done
 # what moves on its own: the selected band's pulse in the EQ panel and the focused edit's caret,
 # a few hundred pixels. A window still painting differs in whole controls or more.
 moving_pixels=2000
-looks=$(mktemp -d)
-trap 'rm -rf "$looks"; wineserver -k 2>/dev/null || true' EXIT
 previous=""
 painted=""
 for n in $(seq 1 300); do

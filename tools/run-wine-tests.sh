@@ -4,9 +4,16 @@
 # wineserver serves the whole run and goes away before the display does.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+usage() {
+  echo "usage: tools/run-wine-tests.sh BUILD [CTEST ARGS...]   (BUILD: the cross build's folder, build/win)" >&2
+  exit 2
+}
+[ $# -ge 1 ] || usage
+case "$1" in -*) usage ;; esac
+[ -f "$1/CTestTestfile.cmake" ] || { echo "run-wine-tests: $1 is no build folder with tests" >&2; usage; }
 # Wine takes only an absolute prefix, and ctest runs from the build folder: a relative folder
 # is made absolute first.
-build=$(cd "${1:?build folder}" && pwd)
+build=$(cd "$1" && pwd)
 shift
 export QUARN_WINEPREFIX=${QUARN_WINEPREFIX:-$build/wineprefix}
 keeper=$build/tools/desktop_keeper/desktop_keeper.exe

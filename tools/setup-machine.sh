@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs what the builds and tests need on a fresh Debian machine; does nothing when all is there.
 set -euo pipefail
+if [ $# -gt 0 ]; then
+  echo "usage: tools/setup-machine.sh   (it takes no arguments)" >&2
+  exit 2
+fi
 
 packages=(
   cmake ninja-build pkgconf python3 g++ clang libclang-rt-14-dev googletest libbenchmark-dev

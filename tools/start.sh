@@ -4,15 +4,22 @@
 #   tools/start.sh                     run it on the current display
 #   tools/start.sh --screenshot FILE   save a picture of the screen once it is up, close it, exit 0
 #                                      (under a virtual display when there is none)
+# One console at a time runs on its Wine prefix: a second start says so and waits for the first
+# to end (tools/run-console.sh).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
+usage() {
+  echo "usage: tools/start.sh [--screenshot FILE.png]" >&2
+  exit 2
+}
 shot=""
-case "${1:-}" in
-  --screenshot) shot=$(realpath -m "${2:?--screenshot takes a file name}") ;;
-  "") ;;
-  *) echo "usage: tools/start.sh [--screenshot FILE]" >&2; exit 2 ;;
-esac
+if [ $# -gt 0 ]; then
+  [ "$1" = --screenshot ] && [ $# -eq 2 ] && [ -n "$2" ] || usage
+  shot=$(realpath -m "$2")
+  # Checked before the build: the picture is the last thing the run makes.
+  [ -d "$(dirname "$shot")" ] || { echo "start: no folder $(dirname "$shot") for the screenshot" >&2; usage; }
+fi
 
 "$root/tools/setup-machine.sh"
 

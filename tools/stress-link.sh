@@ -22,17 +22,31 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
+usage() {
+  echo "usage: tools/stress-link.sh [--cycles N] [--seed N] [--ended-timeouts] [race|stall|silence|upload|firmware ...]" >&2
+  exit 2
+}
+# The test program reads both numbers as a positive int, and takes anything else for its default.
+positive() {
+  [[ $2 =~ ^[0-9]+$ ]] && [ ${#2} -le 10 ] && [ "$((10#$2))" -ge 1 ] && [ "$((10#$2))" -le 2147483647 ] ||
+    { echo "stress-link: $1 takes a whole number from 1 to 2147483647, not '$2'" >&2; usage; }
+  echo "$((10#$2))"
+}
+
 cycles=300
 seed=20261217
 real=1
 scenarios=()
 while [ $# -gt 0 ]; do
   case "$1" in
-    --cycles) cycles=${2:?--cycles takes a number}; shift 2 ;;
-    --seed) seed=${2:?--seed takes a number}; shift 2 ;;
+    --cycles | --seed)
+      [ $# -ge 2 ] || { echo "stress-link: $1 takes a number" >&2; usage; }
+      value=$(positive "$1" "$2")
+      if [ "$1" = --cycles ]; then cycles=$value; else seed=$value; fi
+      shift 2 ;;
     --ended-timeouts) real=0; shift ;;
     race|stall|silence|upload|firmware) scenarios+=("$1"); shift ;;
-    *) echo "stress-link: unknown argument '$1'" >&2; exit 2 ;;
+    *) echo "stress-link: unknown argument '$1'" >&2; usage ;;
   esac
 done
 [ ${#scenarios[@]} -gt 0 ] || scenarios=(race stall silence upload firmware)

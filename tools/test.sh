@@ -3,6 +3,10 @@
 # native (AddressSanitizer, UBSan, fuzzer smoke runs), the graphics benchmark's correctness gate
 # (optimised build, against AGG), and Windows (under Wine in a virtual display).
 set -euo pipefail
+if [ $# -gt 0 ]; then
+  echo "usage: tools/test.sh   (no arguments: it builds and runs every test; the README shows how to run a few)" >&2
+  exit 2
+fi
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/tools/setup-machine.sh"
 

@@ -5,7 +5,11 @@
 # size: without a window manager, Wine otherwise waits about two seconds whenever a top-level
 # window is hidden, which every closing dialog does.
 set -euo pipefail
-prefix=${QUARN_WINEPREFIX:?QUARN_WINEPREFIX must name the prefix folder}
+if [ $# -gt 0 ] || [ -z "${QUARN_WINEPREFIX:-}" ]; then
+  echo "usage: QUARN_WINEPREFIX=FOLDER tools/wine-prefix.sh   (inside the display the runs will use)" >&2
+  exit 2
+fi
+prefix=$QUARN_WINEPREFIX
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 stamp=$prefix/.quarn-ready

@@ -1,10 +1,17 @@
-# wine-session.sh: sourced (bash) by the scripts that run the cross build's test programs under
-# Wine, inside the display. Sets up the quiet, hermetic environment of the prefix
-# $QUARN_WINEPREFIX (created once), and keeps one wineserver for the whole session, which goes
-# away when the sourcing script exits, before the display does.
-export WINEPREFIX=${QUARN_WINEPREFIX:?QUARN_WINEPREFIX must name the prefix folder}
+# wine-session.sh: sourced (bash) by the scripts that run the cross build's programs under Wine
+# (the tests, the stress runs, the console itself), inside the display. Sets up the quiet,
+# hermetic environment of the prefix $QUARN_WINEPREFIX (created once: inside a virtual desktop
+# of the size QUARN_WINE_DESKTOP gives, 1400x900 when it is unset, none when it is empty), and
+# keeps one wineserver for the whole session, which goes away when the sourcing script exits,
+# before the display does. A script with more to clean up at its exit calls wine_session_end
+# from its own EXIT trap.
+if [ -z "${QUARN_WINEPREFIX:-}" ]; then
+  echo "wine-session: QUARN_WINEPREFIX must name the prefix folder" >&2
+  exit 2
+fi
+export WINEPREFIX=$QUARN_WINEPREFIX
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export QUARN_WINE_DESKTOP=${QUARN_WINE_DESKTOP:-1400x900}
+export QUARN_WINE_DESKTOP=${QUARN_WINE_DESKTOP-1400x900}
 # One session at a time on a prefix: a second one (a one-test run started while a full run goes
 # on) waits for the first to end, since ending its wineserver would cut the first one's tests
 # short. The lock (a file beside the prefix, which may not exist yet) is held by a process of
@@ -25,11 +32,18 @@ tail --pid=$$ -f /dev/null </dev/null >/dev/null 2>&1 &
 session_lock_holder=$!
 exec {session_lock_fd}>&-
 # The server goes first, then the lock, so that the next session never meets this one's server.
-trap 'wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true
-      kill "$session_lock_holder" 2>/dev/null || true' EXIT
+wine_session_end() {
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+  kill "$session_lock_holder" 2>/dev/null || true
+}
+trap wine_session_end EXIT
 wineserver -k 2>/dev/null || true
 "$(dirname "${BASH_SOURCE[0]}")/wine-prefix.sh"
 wineserver -p
+# What runs from here on is inside this session: ctest's emulator (tools/wine-gtest.sh) runs
+# nothing outside one.
+export QUARN_WINE_SESSION=$WINEPREFIX
 # Start Wine's background services now, detached from our pipes: started by the first program
 # they would inherit its output pipe, and whoever reads that pipe would wait on them.
 wine cmd /c exit </dev/null >/dev/null 2>&1

@@ -3,6 +3,10 @@
 # The virtual display's number is chosen by Xvfb itself (-displayfd), so two runs started
 # together on one machine never pick the same display.
 set -euo pipefail
+if [ $# -eq 0 ]; then
+  echo "usage: tools/with-display.sh COMMAND [ARGS...]" >&2
+  exit 2
+fi
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   exec "$@"
 fi

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""ctest's Wine emulator (tools/wine-gtest.sh) passes a test only on its verdict and exit code 0.
+"""ctest's Wine emulator (tools/wine-gtest.sh) passes a test only when Google Test's last word
+on it is a pass and the exit code is 0, and runs nothing outside the runner's session.
 
 A stand-in `wine` on PATH prints what each case gives and ends as told, the way a Wine process
 does whose wineserver went away: exit code 0 with its output cut short or missing, a signal, or
@@ -50,10 +51,11 @@ class WineGtestTest(unittest.TestCase):
         os.chmod(wine, 0o755)
         self.args_file = os.path.join(self.tmp.name, "args")
 
-    def run_runner(self, args, stdout="", stderr="", status=0, signal=""):
-        env = dict(os.environ)
+    def run_runner(self, args, stdout="", stderr="", status=0, signal="", session="/prefix/of/the/run"):
+        env = {k: v for k, v in os.environ.items() if not k.startswith(("WINE", "QUARN_"))}
+        if session is not None:
+            env["QUARN_WINE_SESSION"] = session
         env.update(PATH=self.tmp.name + os.pathsep + env["PATH"],
-                   QUARN_WINEPREFIX="/prefix/of/the/run",
                    FAKE_WINE_ARGS=self.args_file, FAKE_WINE_STDOUT=stdout,
                    FAKE_WINE_STDERR=stderr, FAKE_WINE_STATUS=str(status),
                    FAKE_WINE_SIGNAL=signal)
@@ -80,6 +82,15 @@ class WineGtestTest(unittest.TestCase):
             ("failed", run_line() + f"[  FAILED  ] {NAME} (5 ms)\r\n", "", 1, "", 1, None),
             ("failed, exit code 0", run_line() + f"[  FAILED  ] {NAME} (5 ms)\r\n", "", 0, "", 1,
              f"{NAME} failed, but its Wine process exited 0"),
+            # Google Test's last word counts: a test may print a verdict of its own first.
+            ("OK, then FAILED, exit code 0", run_line() + ok_line() + f"[  FAILED  ] {NAME} (5 ms)\r\n", "", 0,
+             "", 1, f"{NAME} failed, but its Wine process exited 0"),
+            ("OK, then FAILED in the summary", run_line() + ok_line() + "[  FAILED  ] 1 test, listed below:\r\n"
+             f"[  FAILED  ] {NAME}\r\n", "", 0, "", 1, f"{NAME} failed, but its Wine process exited 0"),
+            ("FAILED of its own, then OK", run_line() + f"[  FAILED  ] {NAME} is what it prints\r\n" + ok_line(),
+             "", 0, "", 0, None),
+            ("OK, then cut in a second run", run_line() + ok_line() + run_line(), "", 0, "", 1,
+             f"{NAME} ended without a verdict (exit code 0)"),
             # Another test's lines are not this one's, even when its name begins with it.
             ("a longer name's verdict", run_line(NAME + "More") + ok_line(NAME + "More"), "", 0, "",
              1, f"{NAME} never started"),
@@ -129,6 +140,20 @@ class WineGtestTest(unittest.TestCase):
                     self.assertNotIn("wine-gtest:", r.stderr)
                 else:
                     self.assertIn("wine-gtest: " + message, r.stderr)
+
+    def test_outside_a_session_nothing_runs(self):
+        # ctest started by hand in the build folder: no display, no prefix, no wineserver.
+        for args in [[f"--gtest_filter={NAME}"], ["--gtest_list_tests"], []]:
+            with self.subTest(args=args):
+                r = self.run_runner(args, run_line() + ok_line(), session=None)
+                self.assertEqual(r.returncode, 2, r.stderr)
+                self.assertIn(os.path.join(ROOT, "tools", "run-wine-tests.sh") + " BUILD", r.stderr)
+                self.assertFalse(os.path.exists(self.args_file), "Wine ran")
+
+    def test_without_a_program_it_shows_its_usage(self):
+        r = subprocess.run([RUNNER], capture_output=True, text=True, timeout=30)
+        self.assertEqual(r.returncode, 2)
+        self.assertIn("usage: tools/wine-gtest.sh PROGRAM", r.stderr)
 
     def test_a_pattern_runs_as_it_is(self):
         # A filter by hand may select many tests or none: the exit code is all there is.

@@ -2,10 +2,13 @@
 """The Windows tests' runner under Wine itself (tools/run-wine-tests.sh, tools/wine-gtest.sh).
 
 A run whose wineserver is ended while tests run fails, naming the tests it cut and why; a second
-run started on the same prefix while a run goes on waits for it, then passes, and the first run
-passes too. The runs are of the probe tests (tests/tools/wine_runner_probe), in their build
-folder, on its own prefix: the holding tests say through a file that they run and wait for a
-file before they end, so that the events come in order without any timing.
+run started on the same prefix while a run goes on says so and holds off (the kernel shows it
+blocked on the prefix's lock) until the first has ended, then passes, and the first run passes
+too; a run killed outright leaves nothing that stops the next; ctest alone, outside the runner,
+runs nothing and names the runner. The runs are of the probe tests
+(tests/tools/wine_runner_probe), in their build folder, on its own prefix: the holding tests say
+through a file that they run and wait for a file before they end, so that the events come in
+order without any timing.
 
 Usage, inside a display (the cross build's ctest runs it as wine_runner):
     tools/with-display.sh python3 tests/tools/wine_runner_test.py build/win/tests/tools/wine_runner_probe
@@ -15,9 +18,10 @@ import re
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import unittest
+
+from wine_runs import WAIT_S, WAITING, Run, wait_until_waiting
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
@@ -26,59 +30,6 @@ PROBE_BUILD = ""  # from the command line
 
 HOLDERS = ["WineRunnerProbe.HoldsTheRun", "WineRunnerProbe.HoldsTheRunToo"]
 ALL_TESTS = 3
-# A bound on each wait, not a means of ordering: a first run on a fresh clone makes the prefix.
-WAIT_S = 240
-WAITING = "is in use by another run"
-
-
-class Run:
-    """One tools/run-wine-tests.sh run of the probe's tests, its output collected as it comes."""
-
-    def __init__(self, env, *ctest_args):
-        self.proc = subprocess.Popen([RUN_WINE_TESTS, PROBE_BUILD, *ctest_args], env=env,
-                                     stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                     stderr=subprocess.STDOUT, start_new_session=True)
-        self.lines = []
-        self.ended = False
-        self.changed = threading.Condition()
-        self.reader = threading.Thread(target=self._read, daemon=True)
-        self.reader.start()
-
-    def _read(self):
-        for raw in self.proc.stdout:
-            with self.changed:
-                self.lines.append(raw.decode(errors="replace"))
-                self.changed.notify_all()
-        with self.changed:
-            self.ended = True
-            self.changed.notify_all()
-
-    def output(self):
-        with self.changed:
-            return "".join(self.lines)
-
-    def said(self, text):
-        """Waits until the run prints a line holding text (True) or ends without it (False)."""
-        with self.changed:
-            self.changed.wait_for(lambda: self.ended or any(text in l for l in self.lines), WAIT_S)
-            return any(text in l for l in self.lines)
-
-    def finish(self):
-        self.proc.wait(WAIT_S)
-        self.reader.join(WAIT_S)
-        return self.proc.returncode
-
-    def stop(self):
-        """Ends what is left of the run: its own process group (its shell, ctest, the tests)."""
-        try:
-            os.killpg(self.proc.pid, 9)
-        except ProcessLookupError:
-            pass
-        self.proc.wait()
-
-    def close(self):
-        self.reader.join(WAIT_S)
-        self.proc.stdout.close()
 
 
 class WineRunnerTest(unittest.TestCase):
@@ -105,7 +56,7 @@ class WineRunnerTest(unittest.TestCase):
             run.close()
 
     def start(self, *ctest_args):
-        run = Run(self.env, *ctest_args)
+        run = Run([RUN_WINE_TESTS, PROBE_BUILD, *ctest_args], self.env)
         self.runs.append(run)
         return run
 
@@ -142,7 +93,10 @@ class WineRunnerTest(unittest.TestCase):
         full = self.start()
         self.wait_until_held(full)
         one = self.start("-R", r"^WineRunnerProbe\.Passes$")
-        self.assertTrue(one.said(WAITING), "the second run did not wait:\n" + one.output())
+        self.assertTrue(one.said(WAITING), "the second run did not say it waits:\n" + one.output())
+        # Released only once the second run is seen blocked on the lock: one that said so and
+        # went on would end the first run's server under its held tests.
+        wait_until_waiting(self, one, self.prefix + ".lock", lambda: full.proc.poll() is not None)
         self.assertIsNone(full.proc.poll(), full.output())
         self.release()
         self.assertEqual(full.finish(), 0, full.output())
@@ -164,6 +118,35 @@ class WineRunnerTest(unittest.TestCase):
         # The killed run's server went with the next run's start, and its tests with it.
         self.assertTrue(killed.said("Errors while running CTest"), killed.output())
         self.assertIn("wine-gtest: WineRunnerProbe.HoldsTheRun ended without a verdict", killed.output())
+
+    def test_ctest_alone_stops_at_once_and_names_the_runner(self):
+        # ctest started by hand, in the build's top folder and in a folder of tests, once the
+        # runner has listed that folder's tests (ctest keeps the list and runs them without
+        # asking the programs again): outside the runner's session no Wine program runs.
+        self.assertEqual(self.start("-R", r"^WineRunnerProbe\.Passes$").finish(), 0)
+        top = PROBE_BUILD
+        while not os.path.exists(os.path.join(top, "CMakeCache.txt")):
+            self.assertNotEqual(top, os.path.dirname(top), "no build folder above " + PROBE_BUILD)
+            top = os.path.dirname(top)
+        stand_ins = os.path.join(self.dir, "bin")
+        os.mkdir(stand_ins)
+        called = os.path.join(self.dir, "called")
+        for tool in ["wine", "wineserver", "wineboot", "Xvfb"]:
+            path = os.path.join(stand_ins, tool)
+            with open(path, "w") as f:
+                f.write(f"#!/bin/sh\necho {tool} >> '{called}'\nexit 1\n")
+            os.chmod(path, 0o755)
+        env = {k: v for k, v in self.env.items() if not k.startswith("QUARN_") and k != "DISPLAY"}
+        env["PATH"] = stand_ins + os.pathsep + env["PATH"]
+        for folder in [top, PROBE_BUILD]:
+            with self.subTest(folder=folder):
+                r = subprocess.run(["ctest"], cwd=folder, env=env, stdin=subprocess.DEVNULL,
+                                   capture_output=True, text=True, timeout=WAIT_S)
+                out = r.stdout + r.stderr
+                self.assertNotEqual(r.returncode, 0, out)
+                self.assertIn(os.path.join(ROOT, "tools", "run-wine-tests.sh"), out)
+                self.assertNotIn("tests passed", out)
+                self.assertFalse(os.path.exists(called), "Wine ran: " + out)
 
 
 if __name__ == "__main__":

@@ -27,6 +27,7 @@
 #include "tests/firmware_test_files.h"
 #include "tests/win/process_counts.h"
 #include "tests/win/scenes_fixture.h"
+#include "tests/window_work.h"
 
 namespace {
 
@@ -65,13 +66,10 @@ double NowMs() {
   return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-// Time the window's thread spent in each kind of work, in microseconds, kept by that thread and
-// read by the watcher, so that a long wait can be put down to what held the window.
-struct WindowWork {
-  std::atomic<std::int64_t> consoleUs{0};  // calls into the console, its news left out
-  std::atomic<std::int64_t> imageUs{0};    // WM_DEVICE_IMAGE
-  std::atomic<std::int64_t> statusUs{0};   // WM_DEVICE_STATUS
-};
+// What the window's thread works at, so that a long wait can be put down to what held the
+// window: calls into the console (the news they handle left out), and the receive thread's news.
+enum WorkKind : std::size_t { kConsoleWork, kImageWork, kStatusWork, kWorkKinds };
+using ConsoleWork = WindowWork<kWorkKinds>;
 
 // What held the window while one WM_NULL waited.
 struct Hold {
@@ -85,7 +83,7 @@ struct Hold {
 // wait: apart for those during which an image was applied.
 class HoldWatcher {
  public:
-  HoldWatcher(HWND window, const WindowWork& work) : m_window(window), m_work(work) {
+  HoldWatcher(HWND window, const ConsoleWork& work) : m_window(window), m_work(work) {
     m_thread = std::thread([this] { Run(); });
   }
   ~HoldWatcher() { Stop(); }
@@ -122,12 +120,12 @@ class HoldWatcher {
         Sleep(1);
         continue;
       }
-      const std::int64_t console = m_work.consoleUs, image = m_work.imageUs, status = m_work.statusUs;
-      const double start = NowMs();
+      const ConsoleWork::Reading before = m_work.Read();
       DWORD_PTR result = 0;
       SendMessageTimeoutW(m_window, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result);
-      Hold hold{NowMs() - start, (m_work.consoleUs - console) / 1000.0, (m_work.imageUs - image) / 1000.0,
-                (m_work.statusUs - status) / 1000.0};
+      const ConsoleWork::Reading after = m_work.Read();
+      const auto during = [&](WorkKind kind) { return after.done[kind] - before.done[kind]; };
+      Hold hold{after.at - before.at, during(kConsoleWork), during(kImageWork), during(kStatusWork)};
       m_inFlight = false;
       Hold& longest = hold.imageMs > 0 ? m_longestWithImage : m_longest;
       if (hold.ms > longest.ms) longest = hold;
@@ -137,7 +135,7 @@ class HoldWatcher {
   }
 
   HWND m_window;
-  const WindowWork& m_work;
+  const ConsoleWork& m_work;
   std::atomic<bool> m_stop{false};
   std::atomic<bool> m_paused{false};
   std::atomic<bool> m_inFlight{false};
@@ -189,14 +187,15 @@ class LinkStress : public ScenesFixture {
     if (message != WM_DEVICE_IMAGE && message != WM_DEVICE_STATUS) {
       return CallWindowProcW(meter_->dialogProc_, window, message, wParam, lParam);
     }
+    const bool image = message == WM_DEVICE_IMAGE;
+    meter_->work_.Begin(image ? kImageWork : kStatusWork);
     const double start = NowMs();
     const LRESULT result = CallWindowProcW(meter_->dialogProc_, window, message, wParam, lParam);
     const double took = NowMs() - start;
+    meter_->work_.End();
     meter_->newsMs_ += took;
-    const bool image = message == WM_DEVICE_IMAGE;
     double& longest = image ? meter_->imageBlockMs_ : meter_->statusBlockMs_;
     longest = std::max(longest, took);
-    (image ? meter_->work_.imageUs : meter_->work_.statusUs) += static_cast<std::int64_t>(took * 1000);
     return result;
   }
 
@@ -205,11 +204,12 @@ class LinkStress : public ScenesFixture {
   template <class Call>
   void Metered(Call&& call) {
     const double newsBefore = newsMs_;
+    work_.Begin(kConsoleWork);
     const double start = NowMs();
     call();
     const double took = NowMs() - start - (newsMs_ - newsBefore);
+    work_.End();
     linkBlockMs_ = std::max(linkBlockMs_, took);
-    work_.consoleUs += static_cast<std::int64_t>(took * 1000);
   }
 
   // Runs what holds the window on purpose, unwatched.
@@ -397,7 +397,7 @@ class LinkStress : public ScenesFixture {
   double imageBlockMs_ = 0;   // the longest handling of an arriving image
   double statusBlockMs_ = 0;  // of a status
   double newsMs_ = 0;         // all time spent handling the receive thread's news
-  WindowWork work_;
+  ConsoleWork work_{NowMs};
   std::unique_ptr<HoldWatcher> watcher_;
   WNDPROC dialogProc_ = nullptr;
   static inline LinkStress* meter_ = nullptr;

@@ -1,9 +1,11 @@
 // The EQ panel's own frame, drawn by the panel's drawing code into a buffer of
 // the panel's size, and the response curve of one slot. Registered beside the
-// synthetic workloads so that one run shows both; the frame reports its share
-// of the 50 ms timer period and the heap allocations it makes.
+// synthetic workloads so that one run shows both; the frame's heap allocations
+// are counted for the summary (main.cpp), which also gives its share of the
+// panel's timer period.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <memory>
@@ -27,6 +29,8 @@ void* __libc_realloc(void* pointer, std::size_t size);
 
 namespace {
 std::atomic<std::uint64_t> g_allocations{0};
+// The most of any repetition of the panel's own frame; -1 until one has run.
+double g_panelFrameAllocations = -1;
 }  // namespace
 
 
@@ -47,7 +51,6 @@ namespace {
 
 constexpr int kWidth = 972;
 constexpr int kHeight = 233;
-constexpr double kTimerPeriodSeconds = 0.050;
 
 // The panel's drawing surface (bottom-up, as the panel's DIB) and its tuned model.
 struct PanelScene {
@@ -86,11 +89,9 @@ double TimeFrames(benchmark::State& state, Painter& painter) {
 
 void BM_EqPanelFrame(benchmark::State& state) {
   auto painter = std::make_unique<EqPanelPainter>();
-  state.counters["allocs_per_frame"] = TimeFrames(state, *painter);
-  // Seconds per frame over the timer period: the share of the budget (0.02 = 2%).
-  state.counters["budget_share"] = benchmark::Counter(kTimerPeriodSeconds,
-                                                      benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
+  // Not a counter of the benchmark's table: its spread over the repetitions of a count that is
+  // 0 every time would read 0/0.
+  g_panelFrameAllocations = std::max(g_panelFrameAllocations, TimeFrames(state, *painter));
 }
 BENCHMARK(BM_EqPanelFrame)->Name("eqpanel_frame/panel")->Unit(benchmark::kMicrosecond);
 
@@ -115,6 +116,8 @@ BENCHMARK(BM_EqBandCurve)->Name("eqpanel_curve/peaking")->Arg(5)->Unit(benchmark
 BENCHMARK(BM_EqBandCurve)->Name("eqpanel_curve/highpass")->Arg(10)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+double PanelFrameAllocations() { return g_panelFrameAllocations; }
 
 PairedRatio PanelFrameAgainstBaseline() {
   PanelScene scene;

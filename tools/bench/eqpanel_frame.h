@@ -4,4 +4,11 @@
 
 #include "tools/bench/paired.h"
 
+// The panel draws a frame every tick of its timer: the time a frame may take.
+constexpr double kPanelTimerPeriodUs = 50000;
+
 PairedRatio PanelFrameAgainstBaseline();
+
+// Heap allocations per frame of the panel's own frame (eqpanel_frame/panel), the most of any
+// repetition in this run; below 0 when it has not run.
+double PanelFrameAllocations();

@@ -384,6 +384,23 @@ void PrintBaseline(const std::vector<Variant>& variants, const std::vector<Libra
                 o->second.median / b->second.median);
   }
 }
+int Usage() {
+  std::fprintf(stderr,
+               "usage: graphics_bench [--gate-only] [--gate-dump=DIR] [--gate-errors=FILE | --gate-record=FILE] "
+               "[--gate-shift=PIXELS] [--gate-fault=rule|offsets|neighbours] [--benchmark_...]\n");
+  return 2;
+}
+
+// The panel's own frame against its budget: the median time a frame took as a share of the
+// timer period it must fit in, and the heap allocations a frame made.
+void PrintPanelBudget(const std::map<std::string, StatsReporter::Stats>& stats) {
+  const auto s = stats.find("eqpanel_frame/panel");
+  const double allocations = PanelFrameAllocations();
+  if (s == stats.end() || allocations < 0) return;
+  std::printf("\nThe EQ panel's frame (eqpanel_frame/panel): %.1f us of CPU time (median), %.1f%% of the panel's "
+              "%.0f ms timer period; %.4g heap allocations per frame (the most of any repetition).\n",
+              s->second.median, 100 * s->second.median / kPanelTimerPeriodUs, kPanelTimerPeriodUs / 1000, allocations);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -403,12 +420,18 @@ int main(int argc, char** argv) {
     } else if (std::strncmp(argv[i], "--gate-dump=", 12) == 0) {
       dumpFolder = argv[i] + 12;
     } else if (std::strncmp(argv[i], "--gate-shift=", 13) == 0) {
-      shift = std::strtof(argv[i] + 13, nullptr);
+      const char* text = argv[i] + 13;
+      char* end = nullptr;
+      shift = std::strtof(text, &end);
+      if (end == text || *end != '\0' || !std::isfinite(shift)) {
+        std::fprintf(stderr, "graphics_bench: --gate-shift takes a number of pixels, not '%s'\n", text);
+        return Usage();
+      }
     } else if (std::strncmp(argv[i], "--gate-fault=", 13) == 0) {
       fault = argv[i] + 13;
       if (fault != "rule" && fault != "offsets" && fault != "neighbours") {
         std::fprintf(stderr, "graphics_bench: --gate-fault takes rule, offsets or neighbours\n");
-        return 2;
+        return Usage();
       }
     } else if (std::strncmp(argv[i], "--gate-errors=", 14) == 0) {
       recordPath = argv[i] + 14;
@@ -419,11 +442,18 @@ int main(int argc, char** argv) {
     }
   }
 
+  // Google Benchmark's own arguments are checked now, before the gate takes its time.
+  std::vector<char*> cargs;
+  for (std::string& a : args) cargs.push_back(a.data());
+  int cargc = static_cast<int>(cargs.size());
+  benchmark::Initialize(&cargc, cargs.data());
+  if (benchmark::ReportUnrecognizedArguments(cargc, cargs.data())) return Usage();
+
   // A fault or a shift changes only our fills: the other libraries' pictures tell nothing then.
   const bool faulty = shift != 0 || !fault.empty();
   if (faulty && !recordTo.empty()) {
     std::fprintf(stderr, "graphics_bench: a faulty run records nothing\n");
-    return 2;
+    return Usage();
   }
   GateRecord recorded;
   std::string error;
@@ -514,17 +544,13 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::vector<char*> cargs;
-  for (std::string& a : args) cargs.push_back(a.data());
-  int cargc = static_cast<int>(cargs.size());
-  benchmark::Initialize(&cargc, cargs.data());
-  if (benchmark::ReportUnrecognizedArguments(cargc, cargs.data())) return 2;
   StatsReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   PrintBuild();
   PrintTable(variants, libraries, reporter.All(), errors, lowest);
   PrintBaseline(variants, libraries, baselines, reporter.All());
+  PrintPanelBudget(reporter.All());
   std::printf("\nWorkloads:\n");
   for (const Variant& v : variants) {
     if (!v.opaque) std::printf("  %-16s %s\n", v.work.name.c_str(), v.work.what.c_str());

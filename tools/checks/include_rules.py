@@ -106,6 +106,11 @@ def check(root):
 
 
 def main(argv):
+    # A wrong folder would hold no includes and pass: it is refused like any other mistake.
+    if len(argv) > 2 or (len(argv) == 2 and (argv[1].startswith("-") or not os.path.isdir(argv[1]))):
+        print("usage: tools/checks/include_rules.py [REPOSITORY_FOLDER]   (default: this repository)",
+              file=sys.stderr)
+        return 2
     root = os.path.abspath(argv[1] if len(argv) > 1 else
                            os.path.join(os.path.dirname(__file__), "..", ".."))
     problems = check(root)
