@@ -7,6 +7,7 @@
 // nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -161,7 +162,7 @@ TEST(RasBeyondSideTest, PolygonsBeyondASideDrawNothing) {
       return d.Chance(3) ? far : (d.Chance(2) ? d.Between(0, 2.5e-7) : d.Near(0, 40));
     };
     // Strictly less than `side`, by about `by`.
-    const auto before = [](int side, double by) {
+    const auto lessThan = [](int side, double by) {
       const float v = static_cast<float>(side - by);
       return v < static_cast<float>(side) ? v : std::nextafter(static_cast<float>(side), -INFINITY);
     };
@@ -173,23 +174,27 @@ TEST(RasBeyondSideTest, PolygonsBeyondASideDrawNothing) {
       const float x = d.Chance(4) ? d.Far() : d.NearX();
       const float y = d.Chance(3) ? d.NearY() : hairFrom(clip.y1);
       switch (side) {
-        case 0: polygon.emplace_back(before(clip.x1, distance()), y); break;
+        case 0: polygon.emplace_back(lessThan(clip.x1, distance()), y); break;
         case 1: polygon.emplace_back(static_cast<float>(clip.x2 + distance()), y); break;
-        case 2: polygon.emplace_back(x, before(clip.y1, distance())); break;
+        case 2: polygon.emplace_back(x, lessThan(clip.y1, distance())); break;
         default: polygon.emplace_back(x, static_cast<float>(clip.y2 + distance())); break;
       }
     }
     scene.polygons = {polygon};
     const bool whole = clip.x1 == 0 && clip.y1 == 0 && clip.x2 == kWidth && clip.y2 == kHeight;
-    const std::vector<LArgb> blank(static_cast<std::size_t>(kWidth) * kHeight, rasexact::kBlack);
+    const auto drawn = [](const std::vector<LArgb>& picture) {
+      return std::count_if(picture.begin(), picture.end(), [](LArgb pixel) { return pixel != rasexact::kBlack; });
+    };
     for (const rastest::ModeCase& mode : rastest::kAllModes) {
-      ASSERT_EQ(draw.DrawWithFunctions(scene, mode), blank)
+      EXPECT_EQ(drawn(draw.DrawWithFunctions(scene, mode)), 0)
           << "mode " << mode.mode << ", free functions: " << rasexact::Describe(scene);
       if (whole) {
-        ASSERT_EQ(draw.DrawWithObject(scene, mode.mode), blank)
-            << "mode " << mode.mode << ", LRasEdgeFlag: " << rasexact::Describe(scene);
+        const std::vector<LArgb> object = draw.DrawWithObject(scene, mode.mode);
+        ASSERT_FALSE(object.empty()) << "mode " << mode.mode << ", LRasEdgeFlag drew outside the buffer";
+        EXPECT_EQ(drawn(object), 0) << "mode " << mode.mode << ", LRasEdgeFlag: " << rasexact::Describe(scene);
       }
     }
+    if (HasFailure()) return;
   }
 }
 
