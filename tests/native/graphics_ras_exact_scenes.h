@@ -93,6 +93,14 @@ class Draw {
   // On `line`, or up to 2.5e-7 above or below it: on either side of the
   // sub-scanline rule's allowance.
   float Hair(double line) { return static_cast<float>(Chance(4) ? line : line + Between(-2.5e-7, 2.5e-7)); }
+  // A part of the picture at least a pixel wide and tall; one that starts at
+  // its top row when `atTop`.
+  LRect Part(bool atTop = false) {
+    const int x1 = Below(m_width - 1);
+    const int y1 = atTop ? 0 : Below(m_height - 1);
+    const int x2 = x1 + 1 + Below(m_width - x1);
+    return LRect{x1, y1, x2, y1 + 1 + Below(m_height - y1)};
+  }
   int Width() const { return m_width; }
   int Height() const { return m_height; }
 
@@ -198,10 +206,7 @@ Scene MakeScene(Source& source, Kind kind) {
   if (kind == Kind::kBeyondSide) {
     // The clip first, for the sides to lie beyond; its top stays at the
     // picture's, near which the sample lines lie.
-    if (d.Chance(2)) {
-      const int x1 = d.Below(scene.width - 1);
-      scene.clip = {x1, 0, x1 + 1 + d.Below(scene.width - x1), 1 + d.Below(scene.height)};
-    }
+    if (d.Chance(2)) scene.clip = d.Part(true);
     scene.polygons.push_back(BeyondSidePolygon(d, scene.clip));
     if (d.Chance(3)) scene.polygons.push_back(BeyondSidePolygon(d, scene.clip));
     return scene;
@@ -236,11 +241,7 @@ Scene MakeScene(Source& source, Kind kind) {
     scene.polygons.push_back(MakePolygon(d, kind));
     if (d.Chance(3)) scene.polygons.push_back(MakePolygon(d, static_cast<Kind>(d.Below(4))));
   }
-  if (d.Chance(2)) {
-    const int x1 = d.Below(scene.width - 1);
-    const int y1 = d.Below(scene.height - 1);
-    scene.clip = {x1, y1, x1 + 1 + d.Below(scene.width - x1), y1 + 1 + d.Below(scene.height - y1)};
-  }
+  if (d.Chance(2)) scene.clip = d.Part();
   return scene;
 }
 

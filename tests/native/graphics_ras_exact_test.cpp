@@ -149,11 +149,7 @@ TEST(RasBeyondSideTest, PolygonsBeyondASideDrawNothing) {
   for (int i = 0; i < kPolygons; ++i) {
     Scene scene;
     scene.kind = "wholly beyond a side";
-    if (d.Chance(2)) {
-      const int x1 = d.Below(kWidth - 1);
-      const int y1 = d.Below(kHeight - 1);
-      scene.clip = {x1, y1, x1 + 1 + d.Below(kWidth - x1), y1 + 1 + d.Below(kHeight - y1)};
-    }
+    if (d.Chance(2)) scene.clip = d.Part();
     const LRect& clip = scene.clip;
     // How far beyond: from nothing (the right and bottom sides count as
     // beyond) or a hair to 40 pixels, or 1e4 to 1e15.
