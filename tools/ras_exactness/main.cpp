@@ -1,6 +1,7 @@
 // ras_exactness [EDGES]: measures how far the edge-flag rasterizer places an
 // edge from where it lies, by how many sample lines it has run down, at 4, 8,
-// 16 and 32 samples, and checks the bound the rasterizer keeps:
+// 16 and 32 samples, and checks the bound the rasterizer keeps, the exact
+// test's tolerance (rasref::Tolerance):
 //   1/128 + lines * 2^-19 pixel,
 // lines counted from the first sample line of the piece of the edge that the
 // rasterizer worked its x out on (a piece starts where the edge enters the
@@ -28,14 +29,13 @@
 #include "graphics/ras_array.h"
 #include "graphics/rasedgeflag.h"
 #include "graphics/vec.h"
+#include "tests/native/graphics_ras_point_reference.h"
 
 namespace {
 
 __extension__ typedef __float128 Quad;
 
 constexpr int kSize = LRasArrayContext::kMaxSize;
-constexpr double kStartBound = 1.0 / 128;
-constexpr double kStepRounding = 1.0 / (1 << 19);
 constexpr int kRows[] = {1, 48, 233, 1024, 4096};
 constexpr int kBuckets = sizeof kRows / sizeof kRows[0];
 
@@ -93,7 +93,7 @@ void MeasurePool(const LRasArrayContext& ctx, int samples, const LVec2f& p, cons
     const LEdge* e = ctx.m_blocks[b];
     const LEdge* const end = b == ctx.m_curBlock ? ctx.m_nextEdge : e + LRasArrayContext::kBlockEdges;
     for (; e != end; ++e) {
-      // The pieces beyond a side run along it; they are where the edge lies.
+      // A piece along a side stands for the part of the edge beyond it: no x inside to measure.
       if (e->dx == 0 && (e->x == 0 || e->x == kSize * LFixed::kOne)) continue;
       const Quad y0 = (static_cast<Quad>(e->y0) + 0.5) / samples;
       const long double start = static_cast<long double>(p.x + (y0 - p.y) * slope);
@@ -106,7 +106,7 @@ void MeasurePool(const LRasArrayContext& ctx, int samples, const LVec2f& p, cons
         int bucket = 0;
         while (j >= kRows[bucket] * samples) ++bucket;
         if (off > m.largest[bucket]) m.largest[bucket] = off;
-        if (off > kStartBound + j * kStepRounding) m.beyondBound = true;
+        if (off > rasref::Tolerance(j)) m.beyondBound = true;
       }
     }
   }
@@ -115,9 +115,12 @@ void MeasurePool(const LRasArrayContext& ctx, int samples, const LVec2f& p, cons
 }  // namespace
 
 int main(int argc, char** argv) {
-  int edges = 400;
-  if (argc > 2 || (argc == 2 && (edges = std::atoi(argv[1])) <= 0)) {
-    std::fprintf(stderr, "usage: ras_exactness [EDGES]   (random edges per family and sample count, default 400)\n");
+  long edges = 400;
+  char* end = nullptr;
+  if (argc > 2 || (argc == 2 && ((edges = std::strtol(argv[1], &end, 10)) <= 0 || *end != '\0' || edges > 1000000))) {
+    std::fprintf(stderr,
+                 "usage: ras_exactness [EDGES]   (random edges per family and sample count, 1 to 1000000, default "
+                 "400)\n");
     return 2;
   }
   const auto ctx = std::make_unique<LRasArrayContext>();
@@ -132,7 +135,7 @@ int main(int argc, char** argv) {
     const LRasArrayAddFn add = g_rasArrayFuncs.add[LRasEdgeFlag::ModeIndex(code)];
     for (int f = 0; f < static_cast<int>(Family::kCount); ++f) {
       Measure m;
-      for (int i = 0; i < edges; ++i) {
+      for (long i = 0; i < edges; ++i) {
         const std::vector<LVec2f> edge = MakeEdge(engine, static_cast<Family>(f));
         // The edge there and back: a polygon of one line.
         const LVec2f polygon[3] = {edge[0], edge[1], edge[1]};
@@ -148,7 +151,7 @@ int main(int argc, char** argv) {
       std::printf("\n");
     }
     std::printf("%-8d %-9s", samples, "bound");
-    for (const int rows : kRows) std::printf(" %12.6f", kStartBound + static_cast<double>(rows) * samples * kStepRounding);
+    for (const int rows : kRows) std::printf(" %12.6f", rasref::Tolerance(static_cast<long long>(rows) * samples - 1));
     std::printf("\n");
   }
   LRasArrayFree(ctx.get());
