@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -36,11 +37,19 @@ namespace lras {
 // clip bounds lie well inside it.
 constexpr int kSubLimit = 1 << 30;
 
+// The sample line of a sub-scanline lies half of one below the sub-scanline's top.
+template <int N>
+constexpr double kHalfLine = 0.5 / N;
+// A sample line up to this far above a y still counts as below it, so that a
+// vertex put on a sample line by arithmetic that rounded it up a hair gives
+// the line to the edge below, as one exactly on it does.
+constexpr double kLineAllowance = 0.0000001;
+
 // The first sub-scanline whose sample line lies at or below y: a vertex exactly
 // on a sample line gives that line to the edge running below it.
 template <int N>
 int SubScanline(double y) {
-  double t = (y + 0.5 / N - 0.0000001) * N;
+  double t = (y + kHalfLine<N> - kLineAllowance) * N;
   t = t > -kSubLimit ? t : -kSubLimit;  // NaN lands here too
   t = t < kSubLimit ? t : kSubLimit;
   return static_cast<int>(t);
@@ -54,15 +63,15 @@ template <int N>
 inline void SubScanlines(const LVec2f* v, int count, int* k) {
   int i = 0;
 #if defined(__SSE2__)
-  const __m128d half = _mm_set1_pd(0.5 / N);
-  const __m128d nudge = _mm_set1_pd(0.0000001);
+  const __m128d half = _mm_set1_pd(kHalfLine<N>);
+  const __m128d allowance = _mm_set1_pd(kLineAllowance);
   const __m128d scale = _mm_set1_pd(N);
   const __m128d low = _mm_set1_pd(-kSubLimit);
   const __m128d high = _mm_set1_pd(kSubLimit);
   for (; i + 2 <= count; i += 2) {
     const __m128 xy = _mm_loadu_ps(&v[i].x);  // x0 y0 x1 y1
     const __m128d y = _mm_cvtps_pd(_mm_shuffle_ps(xy, xy, _MM_SHUFFLE(3, 1, 3, 1)));
-    __m128d t = _mm_mul_pd(_mm_sub_pd(_mm_add_pd(y, half), nudge), scale);
+    __m128d t = _mm_mul_pd(_mm_sub_pd(_mm_add_pd(y, half), allowance), scale);
     t = _mm_min_pd(_mm_max_pd(t, low), high);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(k + i), _mm_cvttpd_epi32(t));
   }
@@ -71,27 +80,32 @@ inline void SubScanlines(const LVec2f* v, int count, int* k) {
 }
 
 // The clip rectangle in the forms the conversion compares with: its sides as
-// floats (for vertices), in 14.18 fixed point (for the vertical pieces along
-// them) and its rows in sub-scanlines.
+// floats (for vertices and crossings), in 14.18 fixed point (for the vertical
+// pieces along them) and its rows in sub-scanlines.
 template <int N>
 struct ClipBox {
-  const LRect& rt;
   float x1, x2;
   std::int32_t left, right;
   int top, bottom;
   static_assert(LRenderBuffer::kMaxSize * N < kSubLimit, "the clip's sub-scanlines lie inside the held range");
   explicit ClipBox(const LRect& r)
-      : rt(r),
-        x1(static_cast<float>(r.x1)),
+      : x1(static_cast<float>(r.x1)),
         x2(static_cast<float>(r.x2)),
         left(r.x1 * LFixed::kOne),
         right(r.x2 * LFixed::kOne),
         top(r.y1 * N),
         bottom(r.y2 * N) {}
-  // 1 left of the clip, else 2 right of it, else 0. A vertex on a side may
-  // count on either: the ends' sides only choose how the sample lines are
-  // placed, and each goes by where the edge crosses it (ConvertEdge).
-  unsigned Side(float x) const { return x < x1 ? 1u : (x >= x2 ? 2u : 0u); }
+  // 1 left of the clip, else 2 right of it, else 0: for a vertex and for where
+  // an edge crosses a sample line alike. What lies on a side counts on one
+  // side or the other; a vertical piece along it runs where the edge does.
+  static constexpr unsigned kLeft = 1;
+  static constexpr unsigned kRight = 2;
+  template <class Coordinate>
+  unsigned Side(Coordinate x) const {
+    return x < x1 ? kLeft : (x >= x2 ? kRight : 0u);
+  }
+  // The x of a vertical piece along a side, in 14.18 fixed point.
+  std::int32_t Along(unsigned side) const { return side == kLeft ? left : right; }
   // Whether an edge between the sub-scanlines ka and kb crosses a sample line
   // inside the clip's rows.
   bool CrossesRows(int ka, int kb) const {
@@ -122,11 +136,13 @@ inline bool AnyBeyondNear(const LVec2f* v, int n) {
   return (carry & 0x80000000u) != 0;
 }
 
-inline int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
-// An edge's line in single precision from its first end, which keeps the x
-// of a sample line and the crossing of a clip side within 1/100 pixel while
-// both ends lie within LRasEdgeFlag::kNearLimit of the origin.
+// An edge's line in single precision from its first end, while both ends lie
+// within LRasEdgeFlag::kNearLimit of the origin. Where it crosses a sample
+// line inside the clip's columns, at most 20480 pixels across from that end,
+// its x carries about five roundings of that distance and one of itself, and
+// its slope three, which a piece's step carries across the clip's width:
+// together less than 1/128 pixel (at most 1/256 measured). Each rounding
+// moves one way as the sample line moves down, and so does the x.
 class NearLine {
  public:
   NearLine(const LVec2f& p, const LVec2f& q) : m_p(p), m_slope((q.x - p.x) / (q.y - p.y)) {}
@@ -136,8 +152,6 @@ class NearLine {
     const float x = m_p.x + (y - m_p.y) * m_slope;
     return x;
   }
-  // y where the line crosses x = side; the line is not vertical.
-  double Y(int side) const { return m_p.y + (side - static_cast<double>(m_p.x)) / m_slope; }
 
  private:
   LVec2f m_p;
@@ -186,13 +200,10 @@ class FarLine {
       : m_px(Finite(p.x)), m_py(Finite(p.y)), m_qx(Finite(q.x)), m_qy(Finite(q.y)) {}
   double Slope() const { return (m_qx - m_px) / (m_qy - m_py); }
   double X(float y) const { return SumOfFour(m_px * m_qy, -(m_py * m_qx), y * m_qx, -(y * m_px)) / (m_qy - m_py); }
-  double Y(int side) const {
-    return SumOfFour(m_py * m_qx, -(m_px * m_qy), side * m_qy, -(side * m_py)) / (m_qx - m_px);
-  }
 
  private:
   static double Finite(float v) {
-    constexpr double kLargest = 3.4028234663852886e38;  // FLT_MAX
+    constexpr double kLargest = std::numeric_limits<float>::max();
     return v < -kLargest ? -kLargest : (v > kLargest ? kLargest : v);
   }
   double m_px, m_py, m_qx, m_qy;
@@ -231,76 +242,67 @@ template <int N, class Slope, class NewEdge>
 // so its sample line is exact in a float.
 template <int N, class Line>
 [[gnu::always_inline]] inline double CrossingAt(const Line& line, int s) {
-  return line.X(static_cast<float>(s) / N + 0.5f / N);
+  return line.X(static_cast<float>(s) / N + static_cast<float>(kHalfLine<N>));
 }
 
-// ConvertEdge for an edge whose sample lines [lo, hi) do not all lie on one
-// side of the clip or all inside it as its ends do: it crosses a side, or its
-// first line is off its ends' side. Each line goes to the piece on whose side
-// its own crossing lies: [lo, a) beyond the side the edge comes from, [a, b)
-// inside, [b, hi) beyond the side it goes to. Going down the picture, x grows
-// when the slope is positive: from the left side to the right one; otherwise
-// from the right side to the left one (a slope that underflowed to zero
-// leaves every crossing at the first end's x). The ends' sides and the
-// crossings of the clip's sides give where the pieces meet, to a line.
+// ConvertEdge for an edge whose sample lines [lo, hi) do not all lie inside
+// the clip's columns: it crosses a side, or its first line, which the
+// allowance may give it just above its upper end, is crossed beyond a side.
+// Each line goes to the piece on whose side its own crossing lies: [lo, a)
+// beyond the side the edge comes from, [a, b) inside, [b, hi) beyond the side
+// it goes to. Going down the picture, x grows when the slope is positive:
+// from the left side to the right one; otherwise from the right side to the
+// left one (a slope that underflowed to zero leaves every crossing at the
+// first end's x). The crossings move one way down the lines, so each piece's
+// lines are one run, and where the runs meet is found by halving.
 // The clip, the line and newEdge come by value: taking their addresses
 // would keep them in memory in the loop of the common case, which calls this.
 template <int N, class Line, class NewEdge>
-[[gnu::noinline]] bool ConvertAcross(const LVec2f& p, const LVec2f& q, int lo, int hi, const ClipBox<N> clip,
-                                     const Line line, NewEdge newEdge, std::int32_t winding) {
+[[gnu::noinline]] bool ConvertAcross(int lo, int hi, const ClipBox<N> clip, const Line line, NewEdge newEdge,
+                                     std::int32_t winding) {
   const auto slope = line.Slope();
   const bool rightward = slope > 0;
-  const double x1 = clip.x1;
-  const double x2 = clip.x2;
-  const auto before = [&](int s) {
-    const double x = CrossingAt<N>(line, s);
-    return rightward ? x < x1 : x >= x2;
+  const unsigned fromSide = rightward ? ClipBox<N>::kLeft : ClipBox<N>::kRight;
+  const unsigned toSide = rightward ? ClipBox<N>::kRight : ClipBox<N>::kLeft;
+  const auto reachedInside = [&](int s) { return clip.Side(CrossingAt<N>(line, s)) != fromSide; };
+  const auto passedInside = [&](int s) { return clip.Side(CrossingAt<N>(line, s)) == toSide; };
+  // The first line of [from, hi) where holds(), which holds on every line below one where it does.
+  const auto firstWhere = [hi](int from, auto holds) {
+    for (int count = hi - from; count > 0;) {
+      const int half = count / 2;
+      if (holds(from + half)) {
+        count = half;
+      } else {
+        from += half + 1;
+        count -= half + 1;
+      }
+    }
+    return from;
   };
-  const auto after = [&](int s) {
-    const double x = CrossingAt<N>(line, s);
-    return rightward ? x >= x2 : x < x1;
-  };
-  const unsigned sideP = clip.Side(p.x);
-  const unsigned sideQ = clip.Side(q.x);
-  int a = lo;
-  int b = hi;
-  if (slope == 0 || sideP == sideQ) {
-    // All lines lie on the first end's side (crossed at its x, with a slope
-    // of zero), but the first line may lie elsewhere.
-    const unsigned side = sideP;
-    if (side != 0) a = b = (side == 1) == rightward ? hi : lo;
-  } else {
-    // The sub-scanline where the edge reaches a side, held to the lines.
-    const auto cut = [&](int side) { return Clamp(SubScanline<N>(line.Y(side)), lo, hi); };
-    if (((sideP | sideQ) & (rightward ? 1u : 2u)) != 0) a = cut(rightward ? clip.rt.x1 : clip.rt.x2);
-    if (((sideP | sideQ) & (rightward ? 2u : 1u)) != 0) b = cut(rightward ? clip.rt.x2 : clip.rt.x1);
-  }
-  while (a < hi && before(a)) ++a;
-  while (a > lo && !before(a - 1)) --a;
-  if (b < a) b = a;
-  while (b < hi && !after(b)) ++b;
-  while (b > a && after(b - 1)) --b;
-  const std::int32_t fromSide = rightward ? clip.left : clip.right;
-  const std::int32_t toSide = rightward ? clip.right : clip.left;
-  return (a == lo || AddPiece(newEdge, lo, a, fromSide, 0, winding)) &&
+  const int a = firstWhere(lo, reachedInside);
+  const int b = firstWhere(a, passedInside);
+  return (a == lo || AddPiece(newEdge, lo, a, clip.Along(fromSide), 0, winding)) &&
          (a == b || AddInside<N>(newEdge, a, b, CrossingAt<N>(line, a), slope, winding)) &&
-         (b == hi || AddPiece(newEdge, b, hi, toSide, 0, winding));
+         (b == hi || AddPiece(newEdge, b, hi, clip.Along(toSide), 0, winding));
 }
 
 // Turns the edge p -> q into edge records over the sample lines it covers
 // inside the clip's rows; where it lies beyond a side of the clip, it runs
 // along that side. kp and kq are the ends' sub-scanlines; the edge crosses at
 // least one sample line inside the clip's rows. `line` is the edge's line,
-// which gives the x of a sample line and the y of a crossing. newEdge() hands
-// out a record or null when the pool cannot grow; false then.
+// which gives the x of a sample line. newEdge() hands out a record or null
+// when the pool cannot grow; false then.
 //
-// Each sample line goes to the piece on whose side the edge crosses it, so
-// that every x converted into fixed point lies within the clip's columns,
-// where the format holds it. Between its ends an edge lies on their sides;
-// but the sub-scanline of a y counts a sample line up to 1e-7 above it as
-// below it, so an edge's first line may lie just above its upper end, and a
-// line next to the cut at a side just beyond the crossing, by as much as 1e-7
-// times the edge's dx/dy: such a line may be crossed anywhere.
+// An edge with both ends beyond one side runs along that side over all its
+// lines. Any other edge gives each sample line to the piece on whose side the
+// edge crosses it, so that every x converted into fixed point lies within the
+// clip's columns, where the format holds it. Between its ends an edge lies on
+// their sides; but the sub-scanline of a y counts a sample line up to the
+// allowance above it as below it, so an edge's first line may lie just above
+// its upper end, where its line, extended, may be crossed anywhere: the
+// allowance decides which lines an edge owns, never where it lies. Extended
+// from an end beyond a side, an edge that comes in from that side runs on
+// beyond it; one that stays beyond it could be carried into the picture.
 template <int N, class Line, class NewEdge>
 [[gnu::always_inline]] inline bool ConvertEdge(const LVec2f& p, const LVec2f& q, int kp, int kq,
                                                const ClipBox<N>& clip, Line line, NewEdge&& newEdge) {
@@ -311,16 +313,12 @@ template <int N, class Line, class NewEdge>
   const int hi = end < clip.bottom ? end : clip.bottom;
   const unsigned sideP = clip.Side(p.x);
   const unsigned sideQ = clip.Side(q.x);
-  if (sideP == 0 && sideQ == 0) {
+  if (sideP == sideQ) {
+    if (sideP != 0) return AddPiece(newEdge, lo, hi, clip.Along(sideP), 0, winding);
     const double xs = CrossingAt<N>(line, lo);
-    if (xs >= clip.x1 && xs < clip.x2) return AddInside<N>(newEdge, lo, hi, xs, line.Slope(), winding);
-  } else if (sideP == sideQ) {
-    const float upper = p.y < q.y ? p.y : q.y;
-    if (lo > first || static_cast<float>(first) / N + 0.5f / N >= upper) {
-      return AddPiece(newEdge, lo, hi, sideP == 1 ? clip.left : clip.right, 0, winding);
-    }
+    if (clip.Side(xs) == 0) return AddInside<N>(newEdge, lo, hi, xs, line.Slope(), winding);
   }
-  return ConvertAcross<N>(p, q, lo, hi, clip, line, newEdge, winding);
+  return ConvertAcross<N>(lo, hi, clip, line, newEdge, winding);
 }
 
 // Whether both ends of an edge lie where single precision converts it right.

@@ -72,9 +72,11 @@ class LRasEdgeFlag {
   static constexpr int kBlockEdges = 8192;   // edges per pool block
   static constexpr int kMaxBlocks = 1024;    // so at most 8,388,608 edges per render
   // Edges whose ends all lie within this distance of the origin (on both
-  // axes) are converted in single precision, which is right to 1/100 pixel
-  // there; the others from products of their ends in double precision, so
-  // that a vertex of any magnitude is drawn where it lies.
+  // axes) are converted in single precision, which places their first sample
+  // line in the clip within 1/128 pixel there; the others from products of
+  // their ends in double precision, so that a vertex of any magnitude is drawn
+  // where it lies. Down an edge, x then moves by its step rounded to 14.18
+  // fixed point, up to 2^-19 pixel off per sample line.
   static constexpr float kNearLimit = 16384.0f;
 
   LRasEdgeFlag();

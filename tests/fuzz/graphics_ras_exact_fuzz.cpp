@@ -1,7 +1,7 @@
 // The comparison of graphics_ras_exact_test for as long as it is let run: a
 // scene drawn in every mode through both interfaces must agree with the exact
 // point-sampling reference in every pixel, but for samples within
-// rasref::kTolerance of an edge. The first byte chooses how the rest makes
+// rasref::Tolerance of an edge. The first byte chooses how the rest makes
 // the scene: as the random bits of one of the test's kinds of polygon, or as
 // polygons given vertex by vertex (any float bit pattern; scenes the reference
 // cannot hold exactly are passed over). A difference ends the run, with the

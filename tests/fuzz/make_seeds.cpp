@@ -4,6 +4,7 @@
 // again after a change of a format:
 //   build/native/tests/fuzz/make_fuzz_seeds tests/fuzz/seeds
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +24,7 @@
 #include "emulator/amplifier_replies.h"
 #include "emulator/demo_scene.h"
 #include "graphics/codec.h"
+#include "tests/native/graphics_ras_exact_kinds.h"
 
 namespace {
 
@@ -303,7 +305,8 @@ void RawCoordinate(Bytes& out, float v) {
 void RasExactSeeds() {
   // A scene of each of the test's kinds (the first byte), from a run of random bits.
   std::uint32_t state = 12345;
-  for (int kind = 0; kind < 5; ++kind) {
+  constexpr int kKinds = static_cast<int>(rasexact::Kind::kCount);
+  for (int kind = 0; kind < kKinds; ++kind) {
     Bytes bytes{static_cast<std::uint8_t>(kind)};
     for (int i = 0; i < 96; ++i) {
       state = state * 1664525u + 1013904223u;
@@ -311,8 +314,10 @@ void RasExactSeeds() {
     }
     Write("graphics_ras_exact_fuzz", "kind-" + std::to_string(kind), bytes);
   }
-  // Triangles given vertex by vertex (the first byte 5; the whole picture as the
-  // clip, no transform): edges cut at a side of the picture next to a sample line.
+  // Triangles given vertex by vertex (the first byte the one after the kinds;
+  // the whole picture as the clip, no transform): edges cut at a side of the
+  // picture next to a sample line, and edges wholly beyond a side whose upper
+  // end lies a hair below a sample line.
   struct Given {
     const char* name;
     float v[6];
@@ -324,9 +329,14 @@ void RasExactSeeds() {
       {"far-right-on-sample-line", {10, 5.0625f, 1e12f, 6.0625f, 10, 20}},
       {"far-both-ways-on-sample-line", {-1e12f, 4.5625f, 1e12f, 5.5625f, 32, 40}},
       {"near-right-one-step", {10, 5.0625f, 300, 5.0625005f, 10, 20}},
+      {"wholly-left-over-a-line", {-0.5f, -5, -0.5f, 0.0625f + 5e-8f, -2.4e7f, 0.3f}},
+      {"left-over-a-line-above-the-fill", {-0.5f, std::nextafter(0.9375f, 2.0f), -2.9e8f, 1.5f, 40, 20}},
+      {"wholly-right-over-a-line", {64.5f, -5, 64.5f, 0.125f + 5e-8f, 2.4e7f, 0.3f}},
+      {"wholly-left-near-level", {-0.5f, -5, -0.5f, 0.03125f + 5e-8f, -16000, 0.0313f}},
+      {"wholly-right-from-its-side", {64, 0.015625f + 5e-8f, 3e5f, 0.02f, 64, 30}},
   };
   for (const Given& g : given) {
-    Bytes bytes{5, 1, 0, 3};
+    Bytes bytes{static_cast<std::uint8_t>(kKinds), 1, 0, 3};
     for (const float v : g.v) RawCoordinate(bytes, v);
     Write("graphics_ras_exact_fuzz", g.name, bytes);
   }

@@ -178,6 +178,21 @@ TEST(LAuxSmTextDeathTest, PrintfWithoutABufferEndsTheProcess) {
   EXPECT_EQ(r.log, "m_lprbuf!=NULL\r\n");
 }
 
+// Puts another glyph table (or none) in the anti-aliased font's place for its
+// own span. The font the library loads is kept for the life of the process,
+// reachable only through g_fontAAGlyphs: a test before this one in the same
+// process may have loaded it, and it must find its way back.
+class FontInPlace {
+ public:
+  explicit FontInPlace(const std::uint8_t* const* table) : m_saved(g_fontAAGlyphs) { g_fontAAGlyphs = table; }
+  ~FontInPlace() { g_fontAAGlyphs = m_saved; }
+  FontInPlace(const FontInPlace&) = delete;
+  FontInPlace& operator=(const FontInPlace&) = delete;
+
+ private:
+  const std::uint8_t* const* m_saved;
+};
+
 // A stand-in anti-aliased font: every glyph is a ramp of coverage values.
 class AAFontTest : public ::testing::Test {
  protected:
@@ -187,9 +202,7 @@ class AAFontTest : public ::testing::Test {
         m_glyphs[g][i] = static_cast<std::uint8_t>((g * 7 + i * 37) & 0xFF);
       m_table[g] = m_glyphs[g].data();
     }
-    g_fontAAGlyphs = m_table.data();
   }
-  void TearDown() override { g_fontAAGlyphs = nullptr; }
 
   std::uint8_t Coverage(char ch, int row, int column) const {
     return m_glyphs[static_cast<unsigned char>(ch) - 31][row * 8 + column];
@@ -197,6 +210,7 @@ class AAFontTest : public ::testing::Test {
 
   std::array<std::array<std::uint8_t, 72>, 97> m_glyphs{};
   std::array<const std::uint8_t*, 97> m_table{};
+  const FontInPlace m_inPlace{m_table.data()};
 };
 
 TEST_F(AAFontTest, BlendsCoverageTimesAlpha) {
@@ -251,13 +265,7 @@ TEST_F(AAFontTest, InvertMovesEachPixelTowardItsInverse) {
 }
 
 TEST(LAuxSmTextTest, AntiAliasedPathDrawsNothingWithoutItsFont) {
-  // The font is loaded once per process and stays: a test before this one in the same process
-  // may have loaded it, so this one takes it away for its own span and gives it back.
-  struct FontAway {
-    const std::uint8_t* const* saved = g_fontAAGlyphs;
-    FontAway() { g_fontAAGlyphs = nullptr; }
-    ~FontAway() { g_fontAAGlyphs = saved; }
-  } away;
+  const FontInPlace away(nullptr);
   Canvas c(20, 20, kBack);
   LAuxSmText text(&c.Buffer());
   text.SetMode(0);

@@ -19,52 +19,38 @@
 #include "graphics/render_buffer.h"
 #include "graphics/vec.h"
 #include "tests/native/graphics_ras_canvas.h"
+#include "tests/native/graphics_ras_exact_kinds.h"
 #include "tests/native/graphics_ras_point_reference.h"
 
 namespace rasexact {
 
 constexpr int kWidth = 64;
 constexpr int kHeight = 48;
+// Taller than the EQ panel's picture (233 rows): an edge across it spans
+// thousands of sample lines, down which the rounding of its step adds up.
+constexpr int kTallHeight = 256;
 constexpr LArgb kBlack = 0xFF000000u;
 constexpr LArgb kWhite = 0xFFFFFFFFu;
 
 // What is drawn: polygons as given to the rasterizer, the transform it is
-// given with them, and the clip of the free functions (the object draws into
-// the whole picture).
+// given with them, the picture's size and the clip of the free functions
+// (the object draws into the whole picture).
 struct Scene {
   const char* kind = "";
   std::vector<std::vector<LVec2f>> polygons;
   bool transformed = false;
   LAffine transform{};
+  int width = kWidth;
+  int height = kHeight;
   LRect clip{0, 0, kWidth, kHeight};
 };
 
-// The kinds of polygon a scene is made of.
-enum class Kind {
-  kNear,         // every vertex near the picture
-  kFar,          // some vertices 1e4 to 1e15 away, either sign on either axis
-  kNearLevel,    // edges whose ends lie a few float steps apart in y, often far apart in x
-  kOnLines,      // vertices on sample lines, or a few float steps off them
-  kTransformed,  // vertices far away, carried near the picture by a transform (or the reverse)
-  kCount
-};
-inline const char* KindName(Kind kind) {
-  switch (kind) {
-    case Kind::kNear: return "near";
-    case Kind::kFar: return "far";
-    case Kind::kNearLevel: return "near-level";
-    case Kind::kOnLines: return "on sample lines";
-    case Kind::kTransformed: return "transformed";
-    default: return "?";
-  }
-}
-
-// Numbers drawn from a source of random bits: anything with a
-// std::uint32_t Bits() member.
+// Numbers drawn from a source of random bits (anything with a
+// std::uint32_t Bits() member) for a picture of the given size.
 template <class Source>
 class Draw {
  public:
-  explicit Draw(Source& source) : m_source(source) {}
+  Draw(Source& source, int width, int height) : m_source(source), m_width(width), m_height(height) {}
 
   int Below(int n) { return static_cast<int>(m_source.Bits() % static_cast<std::uint32_t>(n)); }
   bool Chance(int inN) { return Below(inN) == 0; }
@@ -78,8 +64,8 @@ class Draw {
     const double grid = std::ldexp(1.0, kGrids[Below(6)]);
     return static_cast<float>(std::round(Between(lo, hi) * grid) / grid);
   }
-  float NearX() { return Near(-8, kWidth + 8); }
-  float NearY() { return Near(-8, kHeight + 8); }
+  float NearX() { return Near(-8, m_width + 8); }
+  float NearY() { return Near(-8, m_height + 8); }
   // 10^4 to 10^15, either sign.
   float Far() {
     const float v = static_cast<float>(std::pow(10.0, Between(4, 15)));
@@ -95,12 +81,33 @@ class Draw {
   // A sample line of some sample count, in or just around the picture's rows.
   float SampleLine() {
     const int samples = 4 << Below(4);
-    const int line = Below((kHeight + 2) * samples) - samples;
+    const int line = Below((m_height + 2) * samples) - samples;
     return static_cast<float>((line + 0.5) / samples);
   }
+  // A sample line of some sample count in the picture's top two rows, where
+  // a float comes within a fraction of 1e-7 of it.
+  double TopSampleLine() {
+    const int samples = 4 << Below(4);
+    return (Below(2 * samples) + 0.5) / samples;
+  }
+  // On `line`, or up to 2.5e-7 above or below it: on either side of the
+  // sub-scanline rule's allowance.
+  float Hair(double line) { return static_cast<float>(Chance(4) ? line : line + Between(-2.5e-7, 2.5e-7)); }
+  // A part of the picture at least a pixel wide and tall; one that starts at
+  // its top row when `atTop`.
+  LRect Part(bool atTop = false) {
+    const int x1 = Below(m_width - 1);
+    const int y1 = atTop ? 0 : Below(m_height - 1);
+    const int x2 = x1 + 1 + Below(m_width - x1);
+    return LRect{x1, y1, x2, y1 + 1 + Below(m_height - y1)};
+  }
+  int Width() const { return m_width; }
+  int Height() const { return m_height; }
 
  private:
   Source& m_source;
+  int m_width;
+  int m_height;
 };
 
 template <class Source>
@@ -128,7 +135,7 @@ std::vector<LVec2f> MakePolygon(Draw<Source>& d, Kind kind) {
       const float y = d.Chance(2) ? d.SampleLine() : d.NearY();
       const float a = d.Steps(y, 4);
       const float b = d.Chance(3) ? d.Steps(y, 8) : static_cast<float>(y + d.Between(-3e-7, 3e-7));
-      const auto x = [&d]() { return d.Chance(3) ? d.Far() : (d.Chance(2) ? d.Near(-40, kWidth + 40) : d.NearX()); };
+      const auto x = [&d]() { return d.Chance(3) ? d.Far() : (d.Chance(2) ? d.Near(-40, d.Width() + 40) : d.NearX()); };
       p.emplace_back(x(), a);
       p.emplace_back(x(), b);
       p.emplace_back(d.NearX(), d.NearY());
@@ -143,9 +150,44 @@ std::vector<LVec2f> MakePolygon(Draw<Source>& d, Kind kind) {
       }
       break;
     }
+    case Kind::kTall: {
+      // Vertices above the top and below the bottom in turn: edges across
+      // the whole height, some from far away.
+      const int n = 3 + d.Below(4);
+      for (int i = 0; i < n; ++i) {
+        const float y = i % 2 == 0 ? d.Near(-8, 2) : d.Near(d.Height() - 2, d.Height() + 8);
+        p.emplace_back(d.Chance(6) ? d.Far() : d.NearX(), y);
+      }
+      break;
+    }
     default:
       break;
   }
+  return p;
+}
+
+// A polygon with a run of two or three vertices beyond the left or the right
+// side of the clip, near it or far, mostly on or a hair from a sample line of
+// the top rows: edges wholly beyond a side whose upper end may lie within
+// the sub-scanline rule's allowance below a line, which the edge then covers,
+// though its line, extended that far up, may cross the picture. It closes
+// beyond the same side or through the picture, often a hair from the same line.
+template <class Source>
+std::vector<LVec2f> BeyondSidePolygon(Draw<Source>& d, const LRect& clip) {
+  const bool left = d.Chance(2);
+  const auto beyondX = [&d, &clip, left]() {
+    // Right of the clip starts at its right side itself.
+    const double distance = d.Chance(3) ? std::fabs(d.Far()) : d.Near(0, 40);
+    return static_cast<float>(left ? clip.x1 - (distance > 0 ? distance : 0.5) : clip.x2 + distance);
+  };
+  const double line = d.TopSampleLine();
+  const auto y = [&d, line]() { return d.Chance(4) ? d.NearY() : d.Hair(d.Chance(3) ? d.TopSampleLine() : line); };
+  std::vector<LVec2f> p;
+  const int run = 2 + d.Below(2);
+  for (int i = 0; i < run; ++i) p.emplace_back(beyondX(), y());
+  const bool wholly = d.Chance(3);
+  const int rest = 1 + d.Below(2);
+  for (int i = 0; i < rest; ++i) p.emplace_back(wholly ? beyondX() : d.NearX(), y());
   return p;
 }
 
@@ -154,9 +196,21 @@ std::vector<LVec2f> MakePolygon(Draw<Source>& d, Kind kind) {
 // picture as their clip.
 template <class Source>
 Scene MakeScene(Source& source, Kind kind) {
-  Draw<Source> d(source);
   Scene scene;
   scene.kind = KindName(kind);
+  if (kind == Kind::kTall) {
+    scene.height = kTallHeight;
+    scene.clip = LRect{0, 0, scene.width, scene.height};
+  }
+  Draw<Source> d(source, scene.width, scene.height);
+  if (kind == Kind::kBeyondSide) {
+    // The clip first, for the sides to lie beyond; its top stays at the
+    // picture's, near which the sample lines lie.
+    if (d.Chance(2)) scene.clip = d.Part(true);
+    scene.polygons.push_back(BeyondSidePolygon(d, scene.clip));
+    if (d.Chance(3)) scene.polygons.push_back(BeyondSidePolygon(d, scene.clip));
+    return scene;
+  }
   if (kind == Kind::kTransformed) {
     // A rotation and scale, and a translation that carries vertices around
     // (-t, -t) near the picture; the vertices are found from the picture's
@@ -187,11 +241,7 @@ Scene MakeScene(Source& source, Kind kind) {
     scene.polygons.push_back(MakePolygon(d, kind));
     if (d.Chance(3)) scene.polygons.push_back(MakePolygon(d, static_cast<Kind>(d.Below(4))));
   }
-  if (d.Chance(2)) {
-    const int x1 = d.Below(kWidth - 1);
-    const int y1 = d.Below(kHeight - 1);
-    scene.clip = {x1, y1, x1 + 1 + d.Below(kWidth - x1), y1 + 1 + d.Below(kHeight - y1)};
-  }
+  if (d.Chance(2)) scene.clip = d.Part();
   return scene;
 }
 
@@ -219,13 +269,14 @@ inline int SamplesOf(LArgb pixel, int samples) {
   return static_cast<int>(std::ceil((pixel & 0xFFu) * samples / 255.0));
 }
 
-// Compares a picture with the reference within the clip, and checks that
-// nothing outside it was touched; "" when they agree, else the first difference.
+// Compares a picture with the reference of the same size and clip within the
+// clip, and checks that nothing outside it was touched; "" when they agree,
+// else the first difference.
 inline std::string Compare(const std::vector<LArgb>& picture, const rasref::Reference& ref, bool nonZero, int samples,
                            const LRect& clip) {
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      const LArgb pixel = picture[static_cast<std::size_t>(y) * kWidth + x];
+  for (int y = 0; y < ref.height; ++y) {
+    for (int x = 0; x < ref.width; ++x) {
+      const LArgb pixel = picture[static_cast<std::size_t>(y) * ref.width + x];
       const auto at = [x, y] { return " at " + std::to_string(x) + "," + std::to_string(y); };
       if (x < clip.x1 || x >= clip.x2 || y < clip.y1 || y >= clip.y2) {
         if (pixel != kBlack) return "drawn outside the clip" + at();
@@ -257,7 +308,7 @@ class Interfaces {
   // The scene drawn by LRasEdgeFlag over the whole picture, in the mode;
   // nothing when it drew outside the picture.
   std::vector<LArgb> DrawWithObject(const Scene& scene, unsigned mode) {
-    rastest::Canvas canvas(kWidth, kHeight, kBlack);
+    rastest::Canvas canvas(scene.width, scene.height, kBlack);
     m_object.Attach(canvas.Buffer());
     m_object.SetMode(mode);
     for (const auto& p : scene.polygons) rastest::Add(m_object, p, scene.transformed ? &scene.transform : nullptr);
@@ -271,12 +322,13 @@ class Interfaces {
   // count, over the scene's clip.
   std::vector<LArgb> DrawWithFunctions(const Scene& scene, const rastest::ModeCase& mode) {
     const int index = LRasEdgeFlag::ModeIndex(mode.mode);
-    std::vector<LArgb> picture(static_cast<std::size_t>(kWidth) * kHeight, kBlack);
+    std::vector<LArgb> picture(static_cast<std::size_t>(scene.width) * scene.height, kBlack);
     for (const auto& p : scene.polygons) {
       g_rasArrayFuncs.add[index](m_context.get(), scene.clip.x1, scene.clip.y1, scene.clip.x2, scene.clip.y2,
                                  p.data(), static_cast<int>(p.size()), scene.transformed ? &scene.transform : nullptr);
     }
-    g_rasArrayFuncs.render[index](m_context.get(), picture.data(), kWidth * static_cast<int>(sizeof(LArgb)), kWhite);
+    g_rasArrayFuncs.render[index](m_context.get(), picture.data(), scene.width * static_cast<int>(sizeof(LArgb)),
+                                  kWhite);
     return picture;
   }
 
@@ -289,17 +341,23 @@ class Interfaces {
 // when every pixel agrees, else what differs first. The scene must be Checkable.
 inline std::string CheckScene(const Scene& scene) {
   const std::vector<std::vector<LVec2f>> placed = Placed(scene);
+  const LRect whole{0, 0, scene.width, scene.height};
+  const bool subClip = scene.clip.x1 != whole.x1 || scene.clip.y1 != whole.y1 || scene.clip.x2 != whole.x2 ||
+                       scene.clip.y2 != whole.y2;
   Interfaces draw;
   for (int samples = 4; samples <= 32; samples *= 2) {
-    const rasref::Reference ref = rasref::PointSample(placed, samples, kWidth, kHeight);
+    // The object clips to the whole picture, the free functions to the scene's clip.
+    const rasref::Reference ref = rasref::PointSample(placed, samples, scene.width, scene.height, whole);
+    const rasref::Reference clipped =
+        subClip ? rasref::PointSample(placed, samples, scene.width, scene.height, scene.clip) : ref;
     for (const rastest::ModeCase& mode : rastest::kAllModes) {
       if (mode.samples != samples) continue;
       const std::string name = std::string(mode.nonZero ? "non-zero " : "even-odd ") + std::to_string(samples);
       const std::vector<LArgb> object = draw.DrawWithObject(scene, mode.mode);
       if (object.empty()) return name + ", LRasEdgeFlag: drawn outside the buffer";
-      std::string diff = Compare(object, ref, mode.nonZero, samples, LRect{0, 0, kWidth, kHeight});
+      std::string diff = Compare(object, ref, mode.nonZero, samples, whole);
       if (!diff.empty()) return name + ", LRasEdgeFlag: " + diff;
-      diff = Compare(draw.DrawWithFunctions(scene, mode), ref, mode.nonZero, samples, scene.clip);
+      diff = Compare(draw.DrawWithFunctions(scene, mode), clipped, mode.nonZero, samples, scene.clip);
       if (!diff.empty()) return name + ", free functions: " + diff;
     }
   }
@@ -323,7 +381,8 @@ inline std::string Describe(const Scene& scene) {
     std::snprintf(text, sizeof text, " transform %.9g %.9g %.9g %.9g %.9g %.9g;", m.m0, m.m1, m.m2, m.m3, m.m4, m.m5);
     out += text;
   }
-  std::snprintf(text, sizeof text, " clip %d %d %d %d", scene.clip.x1, scene.clip.y1, scene.clip.x2, scene.clip.y2);
+  std::snprintf(text, sizeof text, " picture %d x %d; clip %d %d %d %d", scene.width, scene.height, scene.clip.x1,
+                scene.clip.y1, scene.clip.x2, scene.clip.y2);
   return out + text;
 }
 

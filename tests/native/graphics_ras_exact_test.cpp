@@ -3,11 +3,15 @@
 // constructed polygons whose edges once came out a sample off across a row, and
 // seeded random polygons of the kinds that strain the edge conversion. Every
 // pixel must hold the samples the reference counts, but for samples within
-// rasref::kTolerance of an edge.
+// rasref::Tolerance of an edge. And polygons beyond a side of the clip draw
+// nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -39,6 +43,10 @@ struct ConstructedCase {
 // to a column inside it. Edges that leave through the right side just below a
 // vertex on a sample line (4-6): that line went to the right side's vertical
 // piece, although the edge crosses it inside the picture.
+// Edges wholly beyond a side whose upper end lies 5e-8 or a float step below
+// the first sample line of the row (7-11): the allowance gives them that
+// line, where their line, extended up, crosses the picture; they lit the
+// line's samples from there to the side, in rows where no polygon is.
 const ConstructedCase kConstructed[] = {
     {"FarLeftNearLevel", {{-983000023040.0f, -0.34374988f}, {18899, 0.65625012f}, {18899, 30.65625f}}, 16, 0, 0, 19, 5},
     {"FarLeftHalfSample", {{-157333241987072.0f, 1.1250001f}, {6044531.5f, 1.6250001f}, {6044531.5f, 13.992951f}}, 4, 1, 0, 63, 1},
@@ -46,7 +54,15 @@ const ConstructedCase kConstructed[] = {
     {"FarRightOnSampleLine", {{10, 5.0625f}, {1e12f, 6.0625f}, {10, 20}}, 8, 5, 10, 63, 7},
     {"FarBothWaysOnSampleLine", {{-1e12f, 4.5625f}, {1e12f, 5.5625f}, {32, 40}}, 8, 5, 0, 63, 7},
     {"NearRightOneStep", {{10, 5.0625f}, {300, 5.0625005f}, {10, 20}}, 8, 5, 10, 63, 7},
+    {"WhollyLeftOverALine", {{-0.5f, -5}, {-0.5f, 0.0625f + 5e-8f}, {-2.4e7f, 0.3f}}, 8, 0, 0, 63, 0},
+    {"LeftOverALineAboveTheFill", {{-0.5f, std::nextafter(0.9375f, 2.0f)}, {-2.9e8f, 1.5f}, {40, 20}}, 8, 0, 0, 63, 0},
+    {"WhollyRightOverALine", {{64.5f, -5}, {64.5f, 0.125f + 5e-8f}, {2.4e7f, 0.3f}}, 4, 0, 0, 63, 0},
+    {"WhollyLeftNearLevel", {{-0.5f, -5}, {-0.5f, 0.03125f + 5e-8f}, {-16000, 0.0313f}}, 16, 0, 0, 63, 0},
+    {"WhollyRightFromItsSide", {{64, 0.015625f + 5e-8f}, {3e5f, 0.02f}, {64, 30}}, 32, 0, 0, 63, 0},
 };
+
+// A failure names the case, not its bytes.
+void PrintTo(const ConstructedCase& c, std::ostream* out) { *out << c.name; }
 
 class RasConstructedTest : public ::testing::TestWithParam<ConstructedCase> {
  protected:
@@ -60,7 +76,7 @@ TEST_P(RasConstructedTest, EveryModeAgreesWithThePointSamples) {
   scene.polygons = {c.polygon};
   ASSERT_TRUE(rasexact::Checkable(scene));
   // The reference itself: the pixels the case is about hold `covered` samples.
-  const rasref::Reference ref = rasref::PointSample(scene.polygons, c.samples, kWidth, kHeight);
+  const rasref::Reference ref = rasref::PointSample(scene.polygons, c.samples, kWidth, kHeight, scene.clip);
   for (const bool nonZero : {false, true}) {
     for (int x = c.from; x <= c.to; ++x) {
       const rasref::PixelCount& p = ref.At(x, c.row, nonZero);
@@ -105,7 +121,7 @@ TEST_P(RasRandomSceneTest, EveryModeAgreesWithThePointSamples) {
   EXPECT_GE(checked, kScenes * 9 / 10);
 }
 
-// The kind's name in letters only: near, far, nearlevel, onsamplelines, transformed.
+// The kind's name in letters only: near, far, nearlevel, onsamplelines, transformed, beyondaside, tall.
 std::string KindName(const ::testing::TestParamInfo<rasexact::Kind>& param) {
   std::string name;
   for (const char ch : std::string(rasexact::KindName(param.param))) {
@@ -115,7 +131,67 @@ std::string KindName(const ::testing::TestParamInfo<rasexact::Kind>& param) {
 }
 INSTANTIATE_TEST_SUITE_P(Kinds, RasRandomSceneTest,
                          ::testing::Values(rasexact::Kind::kNear, rasexact::Kind::kFar, rasexact::Kind::kNearLevel,
-                                           rasexact::Kind::kOnLines, rasexact::Kind::kTransformed),
+                                           rasexact::Kind::kOnLines, rasexact::Kind::kTransformed,
+                                           rasexact::Kind::kBeyondSide, rasexact::Kind::kTall),
                          KindName);
+
+// Polygons wholly beyond one side of the clip (left, right, above, below),
+// near it or far, their vertices often on or a hair (up to 2.5e-7) from a
+// sample line of the clip's first rows or its side, draw nothing in any mode
+// through either interface: the free functions with the whole picture or a
+// part of it as the clip, the object into the whole picture.
+TEST(RasBeyondSideTest, PolygonsBeyondASideDrawNothing) {
+  LInit();
+  constexpr int kPolygons = 400;
+  EngineSource source(0xbe40d000u);
+  rasexact::Draw<EngineSource> d(source, kWidth, kHeight);
+  rasexact::Interfaces draw;
+  for (int i = 0; i < kPolygons; ++i) {
+    Scene scene;
+    scene.kind = "wholly beyond a side";
+    if (d.Chance(2)) scene.clip = d.Part();
+    const LRect& clip = scene.clip;
+    // How far beyond: from nothing (the right and bottom sides count as
+    // beyond) or a hair to 40 pixels, or 1e4 to 1e15.
+    const auto distance = [&d]() {
+      const double far = std::fabs(d.Far());
+      return d.Chance(3) ? far : (d.Chance(2) ? d.Between(0, 2.5e-7) : d.Near(0, 40));
+    };
+    // Strictly less than `side`, by about `by`.
+    const auto lessThan = [](int side, double by) {
+      const float v = static_cast<float>(side - by);
+      return v < static_cast<float>(side) ? v : std::nextafter(static_cast<float>(side), -INFINITY);
+    };
+    const auto hairFrom = [&d](int from) { return d.Hair(from + d.TopSampleLine()); };
+    const int side = i % 4;
+    std::vector<LVec2f> polygon;
+    const int n = 3 + d.Below(4);
+    for (int v = 0; v < n; ++v) {
+      const float x = d.Chance(4) ? d.Far() : d.NearX();
+      const float y = d.Chance(3) ? d.NearY() : hairFrom(clip.y1);
+      switch (side) {
+        case 0: polygon.emplace_back(lessThan(clip.x1, distance()), y); break;
+        case 1: polygon.emplace_back(static_cast<float>(clip.x2 + distance()), y); break;
+        case 2: polygon.emplace_back(x, lessThan(clip.y1, distance())); break;
+        default: polygon.emplace_back(x, static_cast<float>(clip.y2 + distance())); break;
+      }
+    }
+    scene.polygons = {polygon};
+    const bool whole = clip.x1 == 0 && clip.y1 == 0 && clip.x2 == kWidth && clip.y2 == kHeight;
+    const auto drawn = [](const std::vector<LArgb>& picture) {
+      return std::count_if(picture.begin(), picture.end(), [](LArgb pixel) { return pixel != rasexact::kBlack; });
+    };
+    for (const rastest::ModeCase& mode : rastest::kAllModes) {
+      EXPECT_EQ(drawn(draw.DrawWithFunctions(scene, mode)), 0)
+          << "mode " << mode.mode << ", free functions: " << rasexact::Describe(scene);
+      if (whole) {
+        const std::vector<LArgb> object = draw.DrawWithObject(scene, mode.mode);
+        ASSERT_FALSE(object.empty()) << "mode " << mode.mode << ", LRasEdgeFlag drew outside the buffer";
+        EXPECT_EQ(drawn(object), 0) << "mode " << mode.mode << ", LRasEdgeFlag: " << rasexact::Describe(scene);
+      }
+    }
+    if (HasFailure()) return;
+  }
+}
 
 }  // namespace

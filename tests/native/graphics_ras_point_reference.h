@@ -13,11 +13,15 @@
 //   below, and so does one that lies up to 1e-7 below it;
 // - an edge counts for a sample when its line crosses the sample's line
 //   strictly left of the sample (even-odd: an odd number of such edges covers
-//   the sample; non-zero: a non-zero sum of their windings).
-// Where an edge crosses a sample line is exact, also for a line that k gives
-// to an edge although it lies just above the edge's upper end (there, where
-// the edge's line crosses it). A sample within kTolerance of a crossing may
-// fall either way.
+//   the sample; non-zero: a non-zero sum of their windings);
+// - an edge with both ends left of the clip (x < x1) runs along its left
+//   side, one with both ends at or right of its right side (x >= x2) along
+//   that side, over the sample lines it covers: a polygon beyond a side of
+//   the clip covers nothing inside it.
+// Where any other edge crosses a sample line is exact, also for a line that k
+// gives to an edge although it lies just above the edge's upper end (there,
+// where the edge's line crosses it). A sample within Tolerance(lines) of a
+// crossing may fall either way.
 #pragma once
 
 #include <algorithm>
@@ -26,6 +30,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "graphics/rect.h"
 #include "graphics/vec.h"
 
 namespace rasref {
@@ -40,11 +45,20 @@ inline const std::vector<int>& SampleOffsets(int samples) {
   return samples == 4 ? k4 : samples == 8 ? k8 : samples == 16 ? k16 : k32;
 }
 
-// A sample this close to where an edge crosses its line may fall either way
-// (the rasterizer carries x in single precision and 14.18 fixed point).
+// How close to where an edge crosses its line a sample may fall either way.
+// The rasterizer works an edge's x out in single precision (or from exact
+// products of far ends) on the first sample line of each piece it cuts the
+// edge into inside the clip, within kTolerance, and from there steps down by
+// the edge's step per sample line rounded to 14.18 fixed point, up to half
+// its unit (2^-19 pixel) off per line: `lines` sample lines below the first
+// line the edge covers inside the clip's rows, the x may be off by up to
+// kTolerance + lines * kStepRounding.
 constexpr double kTolerance = 1.0 / 128;
-// A crossing estimated farther than this from every sample needs no exact look.
-constexpr long double kSureDistance = 1.0L / 64;
+constexpr double kStepRounding = 1.0 / (1 << 19);
+inline double Tolerance(long long lines) { return kTolerance + static_cast<double>(lines) * kStepRounding; }
+// A crossing estimated farther than its tolerance and this from every sample
+// needs no exact look.
+constexpr long double kEstimateMargin = 1.0L / 128;
 
 // Coordinates are integers in units of 2^-kFractionBits pixel, below 2^50
 // pixels (about 1.1e15) in magnitude: 91 bits with their sign, so that a
@@ -127,13 +141,22 @@ struct Reference {
 };
 
 // The sample counts of a width x height picture of the polygons (closed, each
-// of at least three vertices, every coordinate Representable) at N samples.
-inline Reference PointSample(const std::vector<std::vector<LVec2f>>& polygons, int samples, int width, int height) {
+// of at least three vertices, every coordinate Representable) at N samples,
+// clipped to `clip`, inside the picture. Only the pixels inside the clip
+// count; the edges beyond a side of it run along that side.
+inline Reference PointSample(const std::vector<std::vector<LVec2f>>& polygons, int samples, int width, int height,
+                             const LRect& clip) {
+  enum class Beyond { kNone, kLeft, kRight };
   struct Edge {
     double xp, yp, xq, yq;
     Int ixp, iyp, dx, dy;  // exact: the first end, and the second end less the first
     long long first, end;  // the sample lines it covers: first <= s < end
     int winding;
+    Beyond beyond;
+  };
+  const auto beyondOf = [&clip](float x) {
+    return x < static_cast<float>(clip.x1) ? Beyond::kLeft
+                                          : (x >= static_cast<float>(clip.x2) ? Beyond::kRight : Beyond::kNone);
   };
   std::vector<Edge> edges;
   for (const auto& polygon : polygons) {
@@ -155,12 +178,13 @@ inline Reference PointSample(const std::vector<std::vector<LVec2f>>& polygons, i
       e.first = kp < kq ? kp : kq;
       e.end = kp < kq ? kq : kp;
       e.winding = kp < kq ? -1 : 1;
+      e.beyond = beyondOf(p.x) == beyondOf(q.x) ? beyondOf(p.x) : Beyond::kNone;
       edges.push_back(e);
     }
   }
 
   const std::vector<int>& off = SampleOffsets(samples);
-  const Int tolerance = ToInt(kTolerance);
+  const long long top = static_cast<long long>(clip.y1) * samples;
   Reference ref;
   ref.width = width;
   ref.height = height;
@@ -182,13 +206,26 @@ inline Reference PointSample(const std::vector<std::vector<LVec2f>>& polygons, i
     std::fill(near.begin(), near.end(), 0);
     for (const Edge& e : edges) {
       if (s < e.first || s >= e.end) continue;
+      if (e.beyond != Beyond::kNone) {
+        // Every sample of the clip's columns lies right of its left side, none
+        // right of its right side.
+        const int from = e.beyond == Beyond::kLeft ? clip.x1 : clip.x2;
+        if (from < width) {
+          steps[static_cast<std::size_t>(from)] += e.winding;
+          parity[static_cast<std::size_t>(from)] ^= 1;
+        }
+        continue;
+      }
+      const double lineTolerance = Tolerance(std::max(0LL, s - std::max(e.first, top)));
+      const Int tolerance = ToInt(lineTolerance);
       // +1 when x lies right of where the edge crosses this line, -1 left, 0 on it.
       const int turn = e.dy > 0 ? 1 : -1;
       const auto side = [&](Int x) { return turn * CompareProducts(x - e.ixp, e.dy, sy - e.iyp, e.dx); };
       const auto right = [&](int column) { return side(sampleX(column)) > 0; };
       // The first column whose sample lies right of the crossing. An estimate
-      // in long double, right to well below kSureDistance for coordinates the
-      // reference holds, settles it where no sample lies that close; else it
+      // in long double, right to well below kEstimateMargin for coordinates
+      // the reference holds, settles it where no sample lies within the
+      // tolerance and that margin; else it
       // is set right exactly, and the samples next to it are looked at.
       const long double y = (static_cast<long double>(s) + 0.5L) / samples;
       const long double xp = e.xp;
@@ -196,7 +233,8 @@ inline Reference PointSample(const std::vector<std::vector<LVec2f>>& polygons, i
       const long double cross = xp + (y - yp) * ((e.xq - xp) / (e.yq - yp));
       const long double relative = cross - off[static_cast<std::size_t>(j)] / 64.0L;
       const long double whole = std::floor(relative);
-      const bool clear = relative - whole >= kSureDistance && relative - whole <= 1 - kSureDistance;
+      const long double sure = lineTolerance + kEstimateMargin;
+      const bool clear = relative - whole >= sure && relative - whole <= 1 - sure;
       const long double guess = whole + 1;
       int c = guess < -1 ? -1 : (guess > width + 1 ? width + 1 : static_cast<int>(guess));
       if (!clear) {
