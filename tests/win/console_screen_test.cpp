@@ -800,6 +800,7 @@ TEST_F(ConsoleLegibility, AFocusedDelayBoxKeepsItsCaretClearOfTheText) {
 TEST_F(ConsoleLegibility, ADelayBoxCaretTouchesNoGlyphAtAnyPlaceInEitherUnit) {
   StartShown(false);
   const HWND box = Item(g_idDelay[1]);
+  const std::wstring texts[] = {L"98.75", L"159.30", L"0.00"};
   for (std::uint8_t unit : {DELAY_UNIT_MS, DELAY_UNIT_CM}) {
     SCOPED_TRACE(unit == DELAY_UNIT_MS ? "milliseconds" : "centimetres");
     SendMessageW(Item(IDC_DELAY_UNIT), CB_SETCURSEL, unit, 0);
@@ -807,7 +808,7 @@ TEST_F(ConsoleLegibility, ADelayBoxCaretTouchesNoGlyphAtAnyPlaceInEitherUnit) {
     PostThrough(box, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
     PostThrough(box, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
     ASSERT_EQ(GetFocus(), box);
-    for (const std::wstring text : {L"98.75", L"159.30", L"0.00"}) {
+    for (const std::wstring& text : texts) {
       SendMessageW(box, EM_SETSEL, 0, -1);
       for (wchar_t c : text) PostThrough(box, WM_CHAR, c, 1);
       ASSERT_EQ(Text(g_idDelay[1]), text);
