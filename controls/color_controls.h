@@ -29,8 +29,9 @@ class CColorEdit : public CEdit, public CColorControl {
   BOOL OnEraseBkgnd(CDC* dc);
   LRESULT OnSetText(WPARAM wParam, LPARAM lParam);
   void OnColorsChanged() override;
-
- private:
+  // Keeps a new text as the control keeps it (drawing it at once where the control does so).
+  virtual LRESULT StoreText(WPARAM wParam, LPARAM lParam);
+  // The colours of the control's state set in the DC; their background's brush.
   HBRUSH CurrentColors(HDC dc);
 };
 

@@ -56,10 +56,12 @@ BOOL CColorEdit::OnEraseBkgnd(CDC* dc) {
   return TRUE;
 }
 
-LRESULT CColorEdit::OnSetText(WPARAM, LPARAM lParam) {
+LRESULT CColorEdit::StoreText(WPARAM, LPARAM) { return Default(); }
+
+LRESULT CColorEdit::OnSetText(WPARAM wParam, LPARAM lParam) {
   const auto* text = reinterpret_cast<const wchar_t*>(lParam);
   const bool changed = GetWindowText() != (text != nullptr ? text : L"");
-  const LRESULT result = Default();
+  const LRESULT result = StoreText(wParam, lParam);
   // A simple static paints only behind the new text, at once: the end of a longer one before
   // would stay beside it.
   if (changed) RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);

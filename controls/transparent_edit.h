@@ -5,17 +5,14 @@
 
 #include <windows.h>
 
-#include <climits>
-#include <string>
-
 #include "framework/controls.h"
+#include "framework/gdi_objects.h"
 
 class CDC;
 
-// Its caret stands clear of the glyphs, beside the digits and no lower: the narrow face of the
-// delay boxes draws each digit from the first column of its cell, where the edit would draw the
-// caret over the digit's left stroke, and leaves the last column blank; the line is taller than
-// the digits, and a caret down to their foot would touch a decimal point beside it.
+// Its caret is a bar under the cell of the character it stands before, a blank row below the
+// digits' foot: the narrow face of the delay boxes leaves one blank column between two digits,
+// and an upright caret standing there would join them into another figure.
 class CTransparentEdit : public CEdit {
  public:
   explicit CTransparentEdit(COLORREF eraseColor) : m_eraseColor(eraseColor) {}
@@ -34,24 +31,11 @@ class CTransparentEdit : public CEdit {
   UINT OnGetDlgCode();
 
  private:
-  // The edit's own caret replaced by one of the text's ascent, then placed.
+  // Replaces the caret the edit has just made by the bar, where the edit put its own.
   void MakeCaret();
-  // Moves the caret off the glyphs from where the edit last put it.
-  void PlaceCaret();
-  // The caret's column for the left edge of the character it stands before.
-  int CaretColumn(int edge);
-  // The first and last rows of the box where a text drawn in the edit's font from origin has
-  // pixels (bottom < top when nothing was drawn).
-  struct InkRows {
-    int top = INT_MAX;
-    int bottom = -1;
-  };
-  InkRows Rows(const std::wstring& text, POINT origin);
 
   COLORREF m_eraseColor;
-  bool m_ownCaret = false;
-  POINT m_caretAt{};  // where this class last put it
-  int m_caretTop = 0;  // the digits' top row
+  CBitmap m_caretShape;
 };
 
 // The delay edits of the six channels.

@@ -10,9 +10,8 @@
 // --- The USB bridge ------------------------------------------------------------------------
 inline constexpr std::uint16_t HID_VENDOR_ID = 0x1A86;
 inline constexpr std::uint16_t HID_PRODUCT_ID = 0xE010;
-// Matched in the upper-cased interface path; the device list keeps this many characters of it.
+// Matched in the upper-cased interface path.
 inline constexpr char HID_PATH_MATCH[] = "1A86&PID_E010";
-inline constexpr std::size_t HID_ID_TEXT_LEN = 30;
 
 inline constexpr std::size_t HID_REPORT_SIZE = 33;    // report id, payload length, payload
 inline constexpr std::size_t HID_REPORT_LENGTH_AT = 1;

@@ -18,10 +18,15 @@ std::wstring ExecutableName() {
   return name;
 }
 
+std::wstring ProgramName() {
+  std::wstring title = AfxLoadString(AFX_IDS_APP_TITLE);
+  return title.empty() ? ExecutableName() : title;
+}
+
 }  // namespace
 
 CWinApp::CWinApp(const wchar_t* appName)
-    : m_hInstance(::GetModuleHandleW(nullptr)), m_appName(appName != nullptr ? appName : ExecutableName()) {
+    : m_hInstance(::GetModuleHandleW(nullptr)), m_appName(appName != nullptr ? appName : ProgramName()) {
   // One application object per program; a second one takes over (tests build their own).
   g_app = this;
 }
@@ -75,7 +80,7 @@ std::wstring AfxLoadString(UINT resourceId) {
   return std::wstring(text, static_cast<std::size_t>(length));
 }
 
-std::wstring AfxGetAppName() { return g_app != nullptr ? g_app->m_appName : ExecutableName(); }
+std::wstring AfxGetAppName() { return g_app != nullptr ? g_app->m_appName : ProgramName(); }
 
 int AfxWinMain(HINSTANCE instance, int) {
   CWinApp* app = AfxGetApp();

@@ -8,9 +8,14 @@
 
 class CWnd;
 
+// The string of a program's string table that names the program: the name of an application
+// object made without one, which captions the framework's message boxes.
+inline constexpr UINT AFX_IDS_APP_TITLE = 0xE000;
+
 class CWinApp {
  public:
-  // No name means the executable's file name without its extension.
+  // No name means the program's AFX_IDS_APP_TITLE string, or, when it has none, the
+  // executable's file name without its extension.
   explicit CWinApp(const wchar_t* appName = nullptr);
   virtual ~CWinApp();
   CWinApp(const CWinApp&) = delete;
@@ -47,7 +52,7 @@ HINSTANCE AfxGetInstanceHandle();
 HINSTANCE AfxGetResourceHandle();
 // A string of the program's string table; empty when there is none of that id.
 std::wstring AfxLoadString(UINT resourceId);
-// The application's name, or the executable's name when there is no application object.
+// The application's name; without an application object, the name one would take.
 std::wstring AfxGetAppName();
 
 // The framework's main routine: InitInstance of the application object, then its loop.

@@ -384,6 +384,15 @@ CWnd* CWnd::GetDlgItem(int id) const {
   return FromHandle(::GetDlgItem(m_hWnd, id));
 }
 
+CRect CWnd::GetDlgItemRect(int id) const {
+  CRect r;
+  if (const CWnd* item = GetDlgItem(id)) {
+    item->GetWindowRect(&r);
+    ScreenToClient(&r);
+  }
+  return r;
+}
+
 int CWnd::GetDlgCtrlID() const {
   if (!Attached(m_hWnd)) return 0;
   return ::GetDlgCtrlID(m_hWnd);

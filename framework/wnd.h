@@ -124,6 +124,9 @@ class CWnd {
   T* GetDlgItemAs(int id) const {
     return FromHandleAs<T>(::GetDlgItem(m_hWnd, id));
   }
+  // The child's window rectangle in this window's client coordinates; empty when there is no
+  // such child.
+  CRect GetDlgItemRect(int id) const;
   int GetDlgCtrlID() const;
   CWnd* GetParent() const;
   CWnd* SetFocus();

@@ -218,6 +218,9 @@
 #define IDD_KEY_HELP 189
 #define IDC_HELP_EMPTY 1317
 #define IDS_KEY_HELP 190
+// The console's name: its window's title, and the caption of the framework's message boxes
+// (the framework's AFX_IDS_APP_TITLE).
+#define IDS_APP_TITLE 0xE000
 
 #define IDD_FW_UPDATE 182
 #define IDC_FW_RUN_UNCHECKED 1337

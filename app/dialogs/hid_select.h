@@ -17,4 +17,8 @@ class CHidSelect : public CDialogEx {
 
   static const MessageMap& GetThisMessageMap();
   const MessageMap& GetMessageMap() const override;
+
+ private:
+  // Widens the list, and the dialog with it, until the list's field shows its longest label whole.
+  void WidenForLabels();
 };

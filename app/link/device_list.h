@@ -9,17 +9,15 @@
 
 inline constexpr int MAX_LISTED_DEVICES = 8;
 
-// One listed amplifier: its upper-cased interface path, the HID_ID_TEXT_LEN characters of the
-// path from the vendor/product match on (what the selection dialog shows), and its index in
-// the system's enumeration of HID interfaces.
+// One listed amplifier: its upper-cased interface path and its index in the system's
+// enumeration of HID interfaces.
 struct DeviceSlot {
   std::string path;
-  std::string id;
   DWORD member = 0;
 };
 
-// The selection dialog's label of entry i: the entry number, then the id text.
-std::wstring DeviceLabel(int index, const std::string& id);
+// The selection dialog's label of entry i: the entry number, then the device's whole path.
+std::wstring DeviceLabel(int index, const std::string& path);
 
 extern std::array<DeviceSlot, MAX_LISTED_DEVICES> g_deviceSlots;
 extern int g_deviceCount;          // entries listed

@@ -25,8 +25,8 @@
 #include "framework/win_thread.h"
 // The console's face: the skinned controls and the framework's standard ones.
 #include "controls/bitmap_slider.h"
-#include "controls/color_controls.h"
 #include "controls/image_button.h"
+#include "controls/status_line.h"
 #include "controls/transparent_edit.h"
 #include "framework/controls.h"
 #include "framework/gdi_objects.h"
@@ -36,6 +36,10 @@ struct DeviceStatusNews {
   bool hasMixer = false;
   MixerFlags mixer;
 };
+
+// The caption of the message boxes the console captions itself; the others take the
+// framework's, the console's name.
+inline constexpr wchar_t MESSAGE_CAPTION[] = L"提示";
 
 class CMic : public CDialogEx {
  public:
@@ -284,7 +288,7 @@ class CMic : public CDialogEx {
   CImageButton m_linkButton;
   CImageButton m_eqBypassButton;
   CImageButton m_eqResetButton;
-  CColorEdit m_status;
+  CStatusLine m_status;
   CComboBox m_delayUnitCombo;
   std::array<CEdit, 10> m_qEdit;
   // The delay edits 1322, 1320, 1317, 1321, 1319 and the hidden 1323; 1318 is the twin kind.
@@ -355,17 +359,20 @@ class CMic : public CDialogEx {
   CFont m_delayFont;
 
   // --- Face: layout and painting (mic_layout.cpp) ---------------------------------------------
-  // What the value boxes and band labels show around their text: the dialog's background as it
-  // lies under each box. Each repaint covers the box's whole face with it, so nothing of an
-  // earlier text stays behind, and the box looks as if it had no face of its own.
+  // What the band labels show around their text: the dialog's background as it lies under each
+  // label. Each repaint covers the label's whole face with it, so nothing of an earlier text
+  // stays behind, and the label looks as if it had no face of its own.
   CBitmap m_boxBackground;
   CBrush m_boxBrush;
-  // The delay edits' face: the ground of their text, so that the box is one colour.
-  CBrush m_delayFaceBrush;
+  // The face of the boxes with the dark text: the ground of their text, so that each box is one
+  // colour and each repaint covers whatever an earlier text left.
+  CBrush m_darkFaceBrush;
   void CreateBoxBrushes();
   // The background brush aligned for the box dc paints, or the stock null brush before the
   // brushes exist.
   HBRUSH BackgroundUnder(CDC* dc, CWnd* box);
+  // The face brush of the boxes with the dark text, or the stock null brush before it exists.
+  HBRUSH DarkFace();
 
   // Before the link, so that it outlives the receive thread it hears from.
   ConsoleReplies m_replies{*this};

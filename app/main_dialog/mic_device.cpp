@@ -55,7 +55,7 @@ void CMic::EnumerateDevices() {
       if (error == ERROR_NO_MORE_ITEMS) break;
       if (error == ERROR_NOT_ENOUGH_MEMORY) {
         // Told once: the rest of the list would fail the same way.
-        AfxMessageBox(kOutOfMemory, MB_OK);
+        ShowMessageBox(nullptr, kOutOfMemory, MESSAGE_CAPTION, MB_OK);
         break;
       }
       continue;
@@ -69,7 +69,6 @@ void CMic::EnumerateDevices() {
     if (match != std::string::npos && g_deviceCount < MAX_LISTED_DEVICES) {
       DeviceSlot& slot = g_deviceSlots[static_cast<std::size_t>(g_deviceCount)];
       slot.path = path;
-      slot.id = path.substr(match, HID_ID_TEXT_LEN);
       slot.member = index;
       g_deviceFound = 1;
       g_lastDevicePath = path;

@@ -88,65 +88,57 @@ void CMic::ScaleControl(int id) {
 }
 
 void CMic::LayoutControls() {
-  auto rectOf = [this](int id) {
-    CRect r;
-    if (CWnd* w = GetDlgItem(id)) {
-      w->GetWindowRect(&r);
-      ScreenToClient(&r);
-    }
-    return r;
-  };
   auto move = [this](int id, const CRect& r) {
     if (CWnd* w = GetDlgItem(id)) w->MoveWindow(r, TRUE);
   };
 
-  CRect lane = rectOf(IDC_EQ_SLIDER_0);
+  CRect lane = GetDlgItemRect(IDC_EQ_SLIDER_0);
   lane.OffsetRect(0, EQ_SLIDER_DROP);
   for (int i = 0; i < EQ_BAND_COUNT; ++i) {
-    const CRect label = rectOf(g_idBandNo[i]);
+    const CRect label = GetDlgItemRect(g_idBandNo[i]);
     move(g_idItemCtrl[i], CRect(label.left, lane.top, label.right, lane.bottom));
   }
 
-  CRect faderLane = rectOf(IDC_FADER_0);
+  CRect faderLane = GetDlgItemRect(IDC_FADER_0);
   faderLane.OffsetRect(0, FADER_DROP);
   for (int id : g_idFader) {
-    const CRect own = rectOf(id);
+    const CRect own = GetDlgItemRect(id);
     move(id, CRect(own.left - FADER_SHIFT_LEFT, faderLane.top, own.right - FADER_SHIFT_LEFT,
                    faderLane.bottom));
   }
 
-  CRect levelRow = rectOf(IDC_LEVEL_0);
+  CRect levelRow = GetDlgItemRect(IDC_LEVEL_0);
   levelRow.OffsetRect(0, LEVEL_DROP);
   for (int i = 0; i < FADER_COUNT; ++i) {
-    const CRect own = rectOf(g_idLevel[i]);
+    const CRect own = GetDlgItemRect(g_idLevel[i]);
     const int shift = i < CHANNEL_COUNT ? LEVEL_SHIFT_RIGHT : MASTER_LEVEL_SHIFT_RIGHT;
     move(g_idLevel[i], CRect(own.left + shift, levelRow.top, own.right + shift, levelRow.bottom));
   }
 
   for (int c = 0; c < CHANNEL_COUNT; ++c) {
-    const CRect own = rectOf(g_idChannel[c]);
+    const CRect own = GetDlgItemRect(g_idChannel[c]);
     const CRect button = WithSize(own.left - CHANNEL_BUTTON_SHIFT_LEFT,
                                   own.top + CHANNEL_BUTTON_DROP, CHANNEL_BUTTON_SIZE);
     move(g_idChannel[c], button);
-    const CRect phase = rectOf(g_idPhase[c]);
+    const CRect phase = GetDlgItemRect(g_idPhase[c]);
     move(g_idPhase[c], WithSize(button.right - PHASE_BUTTON_SIZE.cx, phase.top, PHASE_BUTTON_SIZE));
-    const CRect output = rectOf(g_idOutput[c]);
+    const CRect output = GetDlgItemRect(g_idOutput[c]);
     move(g_idOutput[c],
          WithSize(button.right - OUTPUT_BUTTON_SIZE.cx, output.top, OUTPUT_BUTTON_SIZE));
   }
 
-  const CRect master = rectOf(IDC_OUTPUT_MASTER);
+  const CRect master = GetDlgItemRect(IDC_OUTPUT_MASTER);
   move(IDC_OUTPUT_MASTER, WithSize(master.left, master.top, OUTPUT_BUTTON_SIZE));
   for (int id : {IDC_EQ_BYPASS, IDC_EQ_RESET}) {
-    const CRect own = rectOf(id);
+    const CRect own = GetDlgItemRect(id);
     move(id, WithSize(own.left, own.top, EQ_BUTTON_SIZE));
   }
-  const CRect link = rectOf(IDC_LINK);
+  const CRect link = GetDlgItemRect(IDC_LINK);
   move(IDC_LINK, WithSize(link.left - LINK_BUTTON_SHIFT_LEFT, link.top, LINK_BUTTON_SIZE));
-  const CRect probe = rectOf(IDC_CHECK_LINK);
+  const CRect probe = GetDlgItemRect(IDC_CHECK_LINK);
   move(IDC_CHECK_LINK, WithSize(probe.left, probe.top, PROBE_BUTTON_SIZE));
 
-  const CRect freq = rectOf(IDC_BAND_FREQ_0);
+  const CRect freq = GetDlgItemRect(IDC_BAND_FREQ_0);
   for (int c = 0; c < CHANNEL_COUNT; ++c) {
     const int x = DELAY_X[c];
     const int y = DELAY_Y[c];
@@ -190,7 +182,7 @@ BOOL CMic::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void CMic::CreateBoxBrushes() {
   if (m_boxBackground.LoadBitmap(IDB_BACKGROUND)) m_boxBrush.CreatePatternBrush(&m_boxBackground);
-  m_delayFaceBrush.CreateSolidBrush(DARK_BACK);
+  m_darkFaceBrush.CreateSolidBrush(DARK_BACK);
 }
 
 HBRUSH CMic::BackgroundUnder(CDC* dc, CWnd* box) {
@@ -204,6 +196,13 @@ HBRUSH CMic::BackgroundUnder(CDC* dc, CWnd* box) {
   return m_boxBrush;
 }
 
+HBRUSH CMic::DarkFace() {
+  // The whole box takes the text's ground: a face of another colour around the text would
+  // stand as a patch of its own, and one as light as the text would eat a glyph's edge stroke.
+  if (m_darkFaceBrush.GetHandle() == nullptr) return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
+  return m_darkFaceBrush.GetHandle();
+}
+
 HBRUSH CMic::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
   HBRUSH brush = CDialogEx::OnCtlColor(dc, wnd, ctlColor);
   if (wnd == nullptr) return brush;
@@ -215,16 +214,9 @@ HBRUSH CMic::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
   };
   switch (ctlColor) {
     case CTLCOLOR_EDIT:
-      if (id >= IDC_DELAY_2 && id <= IDC_DELAY_SPARE) {
+      if ((id >= IDC_DELAY_2 && id <= IDC_DELAY_SPARE) || id == IDC_XOVER_HP_FREQ || id == IDC_XOVER_LP_FREQ) {
         darkText();
-        // The whole box takes the text's ground: a face of another colour beside the text
-        // would stand as a block of its own, and one as light as the text would eat the
-        // first glyph's edge stroke.
-        return m_delayFaceBrush.GetHandle();
-      }
-      if (id == IDC_XOVER_HP_FREQ || id == IDC_XOVER_LP_FREQ) {
-        darkText();
-        return BackgroundUnder(dc, wnd);
+        return DarkFace();
       }
       if (id == IDC_XOVER_LP_FAMILY || id == IDC_XOVER_LP_SLOPE || id == IDC_XOVER_HP_FAMILY ||
           id == IDC_XOVER_HP_SLOPE || id == IDC_DELAY_UNIT) {
@@ -245,7 +237,7 @@ HBRUSH CMic::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
           FindCtrlIndex(id, g_idFreq.data(), EQ_BAND_COUNT) >= 0 ||
           FindCtrlIndex(id, g_idLevel.data(), FADER_COUNT) >= 0) {
         darkText();
-        return BackgroundUnder(dc, wnd);
+        return DarkFace();
       }
       break;
     case CTLCOLOR_BTN:

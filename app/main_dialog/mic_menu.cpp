@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr wchar_t kCaption[] = L"提示";
 constexpr wchar_t kNoDevice[] = L"设备尚未连接!";
 constexpr wchar_t kAskFactoryReset[] = L"是否确定恢复出厂参数？";
 constexpr wchar_t kAboutCaption[] = L"About";
@@ -28,7 +27,8 @@ constexpr wchar_t kAboutText[] = L"KSV52B调音软件 0.04";
 // The help window's text control.
 constexpr int kHelpFontTenths = 100;
 constexpr wchar_t kHelpFontFace[] = L"宋体";
-constexpr RECT kHelpTextRect = {10, 10, 400, 260};
+// The text's box keeps this far from the window's top and left edges and from its buttons.
+constexpr int kHelpTextMargin = 10;
 constexpr UINT kHelpTextId = 0xFFFF;
 
 // A modeless help window: its text control and the font it shows, which must live as long as
@@ -55,7 +55,7 @@ void CMic::AttachMenuBar() {
 bool CMic::DeviceOpenOrSay() {
   if (m_link.IsOpen()) return true;
   // A command queued now would run when some amplifier appears, maybe minutes later.
-  MessageBox(kNoDevice, kCaption, MB_OK);
+  MessageBox(kNoDevice, MESSAGE_CAPTION, MB_OK);
   return false;
 }
 
@@ -91,7 +91,7 @@ void CMic::OnMenuPreset(UINT id) {
 
 void CMic::OnMenuFactoryReset() {
   if (!DeviceOpenOrSay()) return;
-  if (MessageBox(kAskFactoryReset, kCaption, MB_YESNO) != IDYES) return;
+  if (MessageBox(kAskFactoryReset, MESSAGE_CAPTION, MB_YESNO) != IDYES) return;
   // No unlink frame: the reset drops the amplifier's link itself. The view is shown again
   // from the console's image, which the amplifier's image replaces when it comes.
   DropLink();
@@ -115,10 +115,14 @@ void CMic::OnMenuHelp() {
   auto window = std::make_unique<HelpWindow>();
   if (!window->Create(IDD_KEY_HELP, this)) return;
   window->m_font.CreatePointFont(kHelpFontTenths, kHelpFontFace);
-  // The text's rectangle reaches over the top of the buttons: it keeps clear of them, so that
-  // they show whole.
-  window->m_text.Create(L"静态文本框", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SS_SUNKEN | SS_LEFTNOWORDWRAP,
-                        kHelpTextRect, window.get(), kHelpTextId);
+  // Above the buttons and as wide as they reach: a box reaching down to the buttons' row would
+  // run under them and into "取消".
+  const CRect ok = window->GetDlgItemRect(IDOK);
+  const CRect cancel = window->GetDlgItemRect(IDCANCEL);
+  const CRect box(kHelpTextMargin, kHelpTextMargin, std::max(ok.right, cancel.right),
+                  std::min(ok.top, cancel.top) - kHelpTextMargin);
+  window->m_text.Create(L"静态文本框", WS_CHILD | WS_VISIBLE | SS_SUNKEN | SS_LEFTNOWORDWRAP, box, window.get(),
+                        kHelpTextId);
   window->m_text.SetFont(&window->m_font);
   window->m_text.SetWindowText(AfxLoadString(IDS_KEY_HELP));
   window->m_text.ShowWindow(SW_SHOW);

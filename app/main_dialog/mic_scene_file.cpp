@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr wchar_t kCaption[] = L"提示";
 constexpr wchar_t kCreateFailed[] = L"创建文件出错!";
 constexpr wchar_t kWriteFailed[] = L"写入文件出错!";
 constexpr wchar_t kNotSceneFile[] = L"不是此设备的文件!";
@@ -76,7 +75,7 @@ bool CMic::SaveSceneFile() {
   const wchar_t* failure = WriteSceneFile(path, EncodeSceneFile(g_params));
   EnableWindow(TRUE);
   if (failure != nullptr) {
-    MessageBox(failure, kCaption, MB_OK);
+    MessageBox(failure, MESSAGE_CAPTION, MB_OK);
     return false;
   }
   m_sceneSaved = 1;
@@ -113,7 +112,7 @@ void CMic::OpenSceneFile() {
     }
   }
   if (refusal != nullptr) {
-    MessageBox(refusal, kCaption, MB_OK);
+    MessageBox(refusal, MESSAGE_CAPTION, MB_OK);
     EnableWindow(TRUE);
     return;
   }
@@ -124,18 +123,25 @@ void CMic::OpenSceneFile() {
   ShowChannel(g_curChannel);
   RefreshButtons();
   ShowChannelButtons();
+  // Showing the channel let the panel's selection go: the current band is selected and its
+  // number marked again at once, as after an image from the amplifier, and its gain box takes
+  // the focus once the window takes input again.
+  const auto band = static_cast<std::uint8_t>(m_curBand);
+  HighlightBandNumber(band);
+  SelectPanelSlot(band);
   if (g_deviceOk == 1) {
     QueueImageUpload();  // goes out with the next transmit tick, while the box is shown
-    MessageBox(kUploaded, kCaption, MB_OK);
+    MessageBox(kUploaded, MESSAGE_CAPTION, MB_OK);
     // The loaded channels replace both sides of every pair: the link goes off behind the upload.
     if (m_linkLR != 0) OnBnClickedLink();
   }
   EnableWindow(TRUE);
+  FocusBand(band);
 }
 
 void CMic::OnClose() {
   if (m_sceneSaved == 0) {
-    const int answer = MessageBox(kAskSave, kCaption, MB_YESNOCANCEL);
+    const int answer = MessageBox(kAskSave, MESSAGE_CAPTION, MB_YESNOCANCEL);
     if (answer == IDCANCEL) return;
     // Closing without the file would lose the tuning the user wanted kept.
     if (answer == IDYES && !SaveSceneFile()) return;

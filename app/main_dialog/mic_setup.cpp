@@ -9,6 +9,8 @@
 #include "framework/win_app.h"
 #include "res/resource.h"
 
+static_assert(IDS_APP_TITLE == AFX_IDS_APP_TITLE, "the console's name is the string the framework takes for it");
+
 namespace {
 
 constexpr int CLIENT_WIDTH = 1204;
@@ -118,7 +120,7 @@ void CMic::InitTitleAndTexts() {
                  IDC_DELAY_SPARE}) {
     SetDlgItemText(id, L"");
   }
-  SetWindowText(L"KSV52B调音软件");
+  SetWindowText(AfxLoadString(IDS_APP_TITLE));
   ResetDelayTextsAndTabs();
 }
 

@@ -364,14 +364,18 @@ TEST_F(ConsoleLink, TheSelectionDialogListsTheAmplifiersAndReopensTheChosenOne) 
   Console().RunDeviceSelect();
   SetModalDialogHook({});
 
+  auto upper = [](std::string path) {
+    for (char& c : path) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    return path;
+  };
+  // Each amplifier by its whole path.
   ASSERT_EQ(listed.size(), 2u);
-  EXPECT_EQ(listed[0].rfind(L"设备1:  1A86&PID_E010", 0), 0u) << "label " << listed.size();
-  EXPECT_EQ(listed[1].rfind(L"设备2:  1A86&PID_E010", 0), 0u);
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    const std::string path = upper(backend_.AmplifierPath(i));
+    EXPECT_EQ(listed[i], L"设备" + std::to_wstring(i + 1) + L":  " + std::wstring(path.begin(), path.end()));
+  }
   EXPECT_EQ(messages_, (std::vector<std::wstring>{L"设置成功!"}));
-  std::string open(Console().Device().Path());
-  std::string expected = backend_.AmplifierPath(1);
-  for (char& c : expected) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-  EXPECT_EQ(open, expected);
+  EXPECT_EQ(std::string(Console().Device().Path()), upper(backend_.AmplifierPath(1)));
 
   // The image comes again through the connect timer once the link is alive.
   EXPECT_FALSE(Synced());
@@ -625,7 +629,6 @@ TEST_F(ConsoleLink, NineAmplifiersAreListedAsEight) {
   for (int i = 0; i < 9; ++i) Attach();
   StartConsoleAndSync();
   EXPECT_EQ(g_deviceCount, MAX_LISTED_DEVICES);
-  EXPECT_EQ(g_deviceSlots[MAX_LISTED_DEVICES - 1].id.empty(), false);
   std::string eighth = backend_.AmplifierPath(MAX_LISTED_DEVICES - 1);
   for (char& c : eighth) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
   EXPECT_EQ(g_deviceSlots[MAX_LISTED_DEVICES - 1].path, eighth) << "the ninth is the one left out";

@@ -1,6 +1,10 @@
 // The menu bar against the emulated amplifier: its entries, the frames its scene commands send,
 // scenes kept in and recalled from the amplifier, the factory reset, and the help and About
-// windows.
+// windows; and the captions of the console's message boxes.
+#include <algorithm>
+#include <functional>
+#include <new>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -211,3 +215,107 @@ TEST_F(ConsoleMenu, HelpAndAboutOpenANewWindowEachTime) {
   EXPECT_EQ(std::wstring(text), L"KSV52B调音软件 0.04");
   EXPECT_EQ(GetParent(about[0]) == Console().m_hWnd || GetWindow(about[0], GW_OWNER) == Console().m_hWnd, true);
 }
+
+namespace {
+
+// A system whose HID stack cannot hold an interface's details.
+class OutOfMemoryBackend : public HidBackend {
+ public:
+  bool DevicePath(DWORD, std::string&) override { throw std::bad_alloc(); }
+  HANDLE Open(const char*) override { return INVALID_HANDLE_VALUE; }
+  BOOL Close(HANDLE) override { return FALSE; }
+  void CancelIo(HANDLE) override {}
+  bool Attributes(HANDLE, std::uint16_t&, std::uint16_t&) override { return false; }
+  bool NumInputBuffers(HANDLE, ULONG&) override { return false; }
+  bool SetOutputReport(HANDLE, const std::uint8_t*, std::size_t) override { return false; }
+  bool ReadReport(HANDLE, std::uint8_t*, HANDLE, HANDLE) override { return false; }
+  DWORD WriteReport(HANDLE, const std::uint8_t*, HANDLE, DWORD, HANDLE) override { return 0; }
+  bool RegisterNotification(HWND) override { return false; }
+};
+
+// The message boxes, each with what makes it come up.
+enum class Box { NoDeviceForAScene, NoDeviceForTheFirmware, NothingToSelect, DeviceSet, GateSet, FileUploaded, ResetQuestion, OutOfMemory };
+struct CaptionCase {
+  const char* name;
+  Box box;
+  const wchar_t* text;
+  const wchar_t* caption;
+};
+void PrintTo(const CaptionCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr wchar_t kOwn[] = L"提示";
+constexpr wchar_t kConsoleName[] = L"KSV52B调音软件";
+
+class ConsoleCaptions : public ScenesFixture, public ::testing::WithParamInterface<CaptionCase> {};
+
+}  // namespace
+
+// The console captions its own boxes "提示"; those it leaves to the framework take the console's
+// name, never the name of the program's file.
+TEST_P(ConsoleCaptions, TheBoxTakesItsCaption) {
+  const CaptionCase& c = GetParam();
+  OutOfMemoryBackend outOfMemory;
+  const bool amplifier = c.box == Box::DeviceSet || c.box == Box::GateSet || c.box == Box::FileUploaded ||
+                         c.box == Box::ResetQuestion;
+  if (c.box == Box::OutOfMemory) {
+    HidSetBackend(&outOfMemory);
+    StartConsole();
+  } else if (amplifier) {
+    Attach();
+    StartConsoleAndSync();
+  } else {
+    StartConsole();
+  }
+  auto inDialog = [&](UINT menu, std::function<void(CDialog&)> act) {
+    SetModalDialogHook([&](CDialog& d) {
+      act(d);
+      d.EndDialog(IDCANCEL);
+    });
+    Command(menu);
+    SetModalDialogHook({});
+  };
+  auto click = [](CDialog& d, int id) { d.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); };
+  switch (c.box) {
+    case Box::NoDeviceForAScene:
+      Command(ID_MENU_SAVE_M1);
+      break;
+    case Box::NoDeviceForTheFirmware:
+      inDialog(ID_MENU_FIRMWARE, [&](CDialog& d) { click(d, IDC_FW_RUN); });
+      break;
+    case Box::NothingToSelect:
+    case Box::DeviceSet:
+      inDialog(ID_MENU_SELECT_DEVICE, [&](CDialog& d) { click(d, IDC_HID_OPEN); });
+      break;
+    case Box::GateSet:
+      inDialog(ID_MENU_NOISE_GATE, [&](CDialog& d) { click(d, IDOK); });
+      break;
+    case Box::FileUploaded: {
+      const std::wstring path = Path(L"tuning.bin");
+      ASSERT_TRUE(WriteAll(path, SceneFileOf(g_params)));
+      chosen_ = {path};
+      Command(ID_MENU_FILE_OPEN);
+      break;
+    }
+    case Box::ResetQuestion:
+      answers_ = {IDNO};
+      Command(ID_MENU_FACTORY_RESET);
+      break;
+    case Box::OutOfMemory:
+      break;
+  }
+  const auto shown = std::find(messages_.begin(), messages_.end(), c.text);
+  ASSERT_NE(shown, messages_.end()) << "no box says so";
+  EXPECT_EQ(captions_[static_cast<std::size_t>(shown - messages_.begin())], c.caption);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, ConsoleCaptions,
+    ::testing::Values(CaptionCase{"NoDeviceForAScene", Box::NoDeviceForAScene, L"设备尚未连接!", kOwn},
+                      CaptionCase{"NoDeviceForTheFirmware", Box::NoDeviceForTheFirmware, L"设备尚未连接!", kConsoleName},
+                      CaptionCase{"NothingToSelect", Box::NothingToSelect, L"当前系统没有可打开的HID设备", kConsoleName},
+                      CaptionCase{"DeviceSet", Box::DeviceSet, L"设置成功!", kConsoleName},
+                      CaptionCase{"GateSet", Box::GateSet, L"数据已设置", kConsoleName},
+                      CaptionCase{"FileUploaded", Box::FileUploaded, L"文件正确，已下载!", kOwn},
+                      CaptionCase{"ResetQuestion", Box::ResetQuestion, L"是否确定恢复出厂参数？", kOwn},
+                      CaptionCase{"OutOfMemory", Box::OutOfMemory, L"内存不足!", kOwn}),
+    [](const ::testing::TestParamInfo<CaptionCase>& c) { return std::string(c.param.name); });

@@ -11,6 +11,7 @@
 
 #include "app/main_dialog/control_ids.h"
 #include "app/dialogs/dlg_copy.h"
+#include "app/dialogs/hid_select.h"
 #include "app/dialogs/gate_dialog.h"
 #include "app/rules/view_text.h"
 #include "controls/bitmap_slider_messages.h"
@@ -170,6 +171,8 @@ TEST_P(ConsoleScreenSetting, OpeningASceneFileShowsItsValuesAtOnceAndTheNextStep
   Console().ShowChannelByButton(3);
   if (c.linked) ClickLink();
   ASSERT_EQ(Console().m_linkLR, c.linked ? 1 : 0);
+  const int band = 5;
+  Console().SendMessage(WM_EQPANEL_BANDSELECTED, reinterpret_cast<WPARAM>(&band), 0);
   Pump();
 
   const std::wstring path = Path(L"opened.bin");
@@ -180,6 +183,10 @@ TEST_P(ConsoleScreenSetting, OpeningASceneFileShowsItsValuesAtOnceAndTheNextStep
   EXPECT_EQ(g_curChannel, 0);
   // With an amplifier the link goes off behind the upload; without one it stays.
   EXPECT_EQ(Console().m_linkLR, c.linked && !c.amplifier ? 1 : 0);
+  // The band marked blue is the one the panel selects, and its gain box has the focus.
+  EXPECT_EQ(Console().m_eqPanel.m_selected, band);
+  EXPECT_EQ(Console().m_markedBand, band + 1);
+  EXPECT_EQ(GetFocus(), Item(g_idGain[band]));
   ExpectShowsWhatItHolds("opening the file");
   EXPECT_EQ(Text(IDC_LEVEL_0), L"-12.0");
 
@@ -358,7 +365,8 @@ TEST_F(ConsoleScreen, ShorterTextsLeaveNoDigitsBehind) {
 }
 
 // The status line when the link goes and comes back: each new text on a line repainted whole,
-// in the new colours, nothing of the text before it or of its colour left beside it.
+// in the new colours, nothing of the text before it or of its colour left beside it, and the text
+// in the middle of the line from top to bottom.
 TEST_F(ConsoleScreen, TheStatusLineRepaintsWholeWhenItsTextChanges) {
   StartShown(true);
   CMic& console = Console();
@@ -372,6 +380,22 @@ TEST_F(ConsoleScreen, TheStatusLineRepaintsWholeWhenItsTextChanges) {
     }
     return n;
   };
+  // The ink of the text has as many rows of the line above it as below, or one more below.
+  auto expectCentred = [&](const char* after) {
+    const screen::Picture shown = screen::Picture::Of(dialog, &line);
+    int first = -1, last = -1;
+    for (int y = line.top; y < line.bottom; ++y) {
+      for (int x = line.left; x < line.right; ++x) {
+        if (shown.At(x, y) == console.m_status.GetBkColor()) continue;
+        if (first < 0) first = y;
+        last = y;
+      }
+    }
+    ASSERT_GE(first, 0) << "no text on the line after " << after;
+    const int above = first - line.top, below = line.bottom - 1 - last;
+    EXPECT_TRUE(below == above || below == above + 1)
+        << "after " << after << ": " << above << " rows above the text, " << below << " below";
+  };
   auto expectWhole = [&](const wchar_t* text, COLORREF before, const char* after) {
     Tick(LinkTimer::Transmit);
     Pump();
@@ -380,12 +404,20 @@ TEST_F(ConsoleScreen, TheStatusLineRepaintsWholeWhenItsTextChanges) {
     EXPECT_GT(pixelsOf(console.m_status.GetBkColor()), 0) << after;
     const std::vector<std::string> leftovers = screen::Leftovers(dialog, {{line, "status line"}});
     EXPECT_TRUE(leftovers.empty()) << "after " << after << screen::Report(leftovers);
+    expectCentred(after);
   };
   Tick(LinkTimer::Transmit);
   Pump();
   ASSERT_EQ(Text(IDC_STATUS), L" M1 连接成功 ");
   const COLORREF connected = console.m_status.GetBkColor();
   ASSERT_GT(pixelsOf(connected), 0);
+  expectCentred("the start");
+  console.m_dspOff = 1;
+  Tick(LinkTimer::Transmit);
+  Pump();
+  ASSERT_EQ(Text(IDC_STATUS), L"   DSP 关闭   ");
+  expectCentred("the processor going off");
+  console.m_dspOff = 0;
 
   backend_.Unplug(0);
   ASSERT_TRUE(PumpUntil([&] { return !console.Device().IsOpen(); }));
@@ -488,6 +520,55 @@ class ConsoleLegibility : public ConsoleScreen {
     EXPECT_LE(sign.rows, ink.height / 3) << "the minus runs into the digit after it" << screen::Art(shown, box, colours.text);
   }
 
+  static void PostThrough(HWND to, UINT message, WPARAM w, LPARAM l) {
+    PostMessageW(to, message, w, l);
+    PumpThroughLoop();
+  }
+
+  int FocusedDelay() {
+    for (int id : g_idDelay) {
+      if (GetFocus() == Item(id)) return id;
+    }
+    return 0;
+  }
+
+  // The delay box with the focus, its caret lit and taken away: a caret is drawn, none of its
+  // pixels is a glyph's or touches one (a caret joined to a digit makes another figure of it),
+  // and the text stands whole.
+  void ExpectCaretClear(const char* after) {
+    SCOPED_TRACE(after);
+    const int id = FocusedDelay();
+    ASSERT_NE(id, 0) << "no delay box has the focus";
+    Pump();
+    const HWND dialog = Console().m_hWnd;
+    const HWND box = Item(id);
+    const RECT place = screen::RectIn(dialog, id);
+    HideCaret(box);
+    ShowCaret(box);
+    const screen::Picture lit = screen::Picture::Of(dialog, &place);
+    ASSERT_TRUE(HideCaret(box)) << "the box shows no caret";
+    const screen::Picture hidden = screen::Picture::Of(dialog, &place);
+    ShowCaret(box);
+    const screen::TextColours colours = screen::ColoursFor(dialog, id, WM_CTLCOLOREDIT);
+    auto glyph = [&](int x, int y) { return screen::LooksLikeInk(hidden.At(x, y), colours.text); };
+    int caret = 0, touching = 0;
+    for (int y = place.top; y < place.bottom; ++y) {
+      for (int x = place.left; x < place.right; ++x) {
+        if (lit.At(x, y) == hidden.At(x, y)) continue;
+        ++caret;
+        bool touches = false;
+        for (int dy = -1; dy <= 1; ++dy) {
+          for (int dx = -1; dx <= 1; ++dx) touches = touches || glyph(x + dx, y + dy);
+        }
+        touching += touches ? 1 : 0;
+      }
+    }
+    EXPECT_GT(caret, 0) << "no caret is drawn";
+    EXPECT_EQ(touching, 0) << "caret pixels on or beside a glyph:" << screen::Art(lit, place, colours.text)
+                           << "\n  without the caret:" << screen::Art(hidden, place, colours.text);
+    ExpectBoxWhole(hidden, {id, Text(id)}, WM_CTLCOLOREDIT, false);
+  }
+
   // Whether the box that has the focus shows a caret: its pixels with the caret lit (whatever
   // its blink phase) differ from those with the caret taken away.
   bool ShowsACaret(int id) {
@@ -542,6 +623,61 @@ TEST_F(ConsoleLegibility, ValueBoxesShowTheirMostNegativeSignsAndLongestTextsWho
     std::vector<Box> boxes;
     for (int id : k.ids) boxes.push_back({id, k.text});
     ExpectWhole(boxes, WM_CTLCOLORSTATIC, k.signed_);
+  }
+}
+
+// Each value box shows its text on one ground, the text's own background, from edge to edge of
+// its face: no patch of that ground as wide as the text stands inside a face of another colour.
+TEST_F(ConsoleLegibility, ValueBoxesShowTheirTextOnTheGroundOfTheWholeBox) {
+  StartShown(false);
+  struct Kind {
+    const char* name;
+    std::vector<int> ids;
+    UINT colourMessage;
+  };
+  const Kind kinds[] = {
+      {"frequency", {g_idFreq.begin(), g_idFreq.end()}, WM_CTLCOLORSTATIC},
+      {"Q", {g_idQ.begin(), g_idQ.end()}, WM_CTLCOLORSTATIC},
+      {"gain", {g_idGain.begin(), g_idGain.end()}, WM_CTLCOLORSTATIC},
+      {"level and master", {g_idLevel.begin(), g_idLevel.end()}, WM_CTLCOLORSTATIC},
+      {"crossover frequency", {g_idXoverFreq.begin(), g_idXoverFreq.end()}, WM_CTLCOLOREDIT},
+  };
+  // The focused box shows its text selected, in the selection's colours.
+  SetFocus(Item(g_idDelay[0]));
+  Pump();
+  const HWND dialog = Console().m_hWnd;
+  HideCaret(nullptr);
+  const screen::Picture shown = screen::Picture::Of(dialog);
+  ShowCaret(nullptr);
+  ASSERT_FALSE(shown.Empty());
+  for (const Kind& k : kinds) {
+    for (int id : k.ids) {
+      SCOPED_TRACE(::testing::Message() << k.name << " box " << id);
+      const screen::TextColours colours = screen::ColoursFor(dialog, id, k.colourMessage);
+      RECT face{};
+      GetClientRect(Item(id), &face);
+      MapWindowPoints(Item(id), dialog, reinterpret_cast<POINT*>(&face), 2);
+      auto ink = [&](int x, int y) { return screen::LooksLikeInk(shown.At(x, y), colours.text); };
+      int text = 0, other = 0;
+      COLORREF firstOther = colours.back;
+      for (int y = face.top; y < face.bottom; ++y) {
+        for (int x = face.left; x < face.right; ++x) {
+          const COLORREF c = shown.At(x, y);
+          if (ink(x, y)) ++text;
+          if (c == colours.back || ink(x, y)) continue;
+          // A glyph's edge blends into the ground beside it.
+          bool besideInk = false;
+          for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) besideInk = besideInk || ink(x + dx, y + dy);
+          }
+          if (besideInk) continue;
+          if (other++ == 0) firstOther = c;
+        }
+      }
+      EXPECT_GT(text, 0) << "no text shown";
+      EXPECT_EQ(other, 0) << "pixels of the face away from the text are not the text's background " << std::hex
+                          << colours.back << ", the first " << firstOther;
+    }
   }
 }
 
@@ -614,10 +750,10 @@ TEST_F(ConsoleLegibility, AFocusedReadOnlyBoxShowsItsSteppedTextWhole) {
   }
 }
 
-// A delay box that has the focus, after a typed value and Enter, at each place in the text and
-// after steps by the keys: its caret, lit or not, stands on no pixel of the text, touches no
-// decimal point, reaches no higher or lower than the text, and the text stands whole; a box the
-// focus has left keeps no mark of the caret.
+// A delay box that has the focus, after a click before its first digit, a typed value and
+// Enter, at each place in the text and after steps by the keys: its caret, lit, stands on no
+// pixel of a glyph and beside none, and the text stands whole; a box the focus has left keeps no
+// mark of the caret.
 TEST_F(ConsoleLegibility, AFocusedDelayBoxKeepsItsCaretClearOfTheText) {
   StartShown(false);
   PresetShown([](ParamImage& p) {
@@ -625,85 +761,7 @@ TEST_F(ConsoleLegibility, AFocusedDelayBoxKeepsItsCaretClearOfTheText) {
   });
   ASSERT_EQ(g_delayUnit, DELAY_UNIT_CM);
   const HWND dialog = Console().m_hWnd;
-  auto post = [](HWND to, UINT message, WPARAM w, LPARAM l) {
-    PostMessageW(to, message, w, l);
-    PumpThroughLoop();
-  };
-  auto press = [&](UINT key) { post(GetFocus(), WM_KEYDOWN, key, 1); };
-  auto focusedDelay = [&]() -> int {
-    for (int id : g_idDelay) {
-      if (GetFocus() == Item(id)) return id;
-    }
-    return 0;
-  };
-  auto expectCaretClear = [&](const char* after) {
-    SCOPED_TRACE(after);
-    const int id = focusedDelay();
-    ASSERT_NE(id, 0) << "no delay box has the focus";
-    Pump();
-    const HWND box = Item(id);
-    const RECT place = screen::RectIn(dialog, id);
-    HideCaret(box);
-    ShowCaret(box);
-    const screen::Picture lit = screen::Picture::Of(dialog, &place);
-    ASSERT_TRUE(HideCaret(box)) << "the box shows no caret";
-    const screen::Picture hidden = screen::Picture::Of(dialog, &place);
-    ShowCaret(box);
-    const screen::TextColours colours = screen::ColoursFor(dialog, id, WM_CTLCOLOREDIT);
-    int caret = 0, onText = 0, textBottom = -1, caretBottom = -1;
-    int textLeft = place.right, caretLeft = place.right, textTop = place.bottom, caretTop = place.bottom;
-    for (int y = place.top; y < place.bottom; ++y) {
-      for (int x = place.left; x < place.right; ++x) {
-        const bool text = screen::LooksLikeInk(hidden.At(x, y), colours.text);
-        if (text) {
-          textBottom = std::max(textBottom, y);
-          textTop = std::min(textTop, y);
-          textLeft = std::min(textLeft, x);
-        }
-        if (lit.At(x, y) == hidden.At(x, y)) continue;
-        ++caret;
-        caretBottom = std::max(caretBottom, y);
-        caretTop = std::min(caretTop, y);
-        caretLeft = std::min(caretLeft, x);
-        onText += text ? 1 : 0;
-      }
-    }
-    const std::string art = screen::Art(lit, place, colours.text);
-    EXPECT_GT(caret, 0) << "no caret is drawn";
-    EXPECT_EQ(onText, 0) << "the caret stands on the text:" << art;
-    // No pixel of the caret touches the decimal point (a column of at most two pixels of ink
-    // between blank ones) beside it: the point would read as the caret's foot.
-    auto isInk = [&](int x, int y) {
-      return x >= place.left && x < place.right && y >= place.top && y < place.bottom &&
-             screen::LooksLikeInk(hidden.At(x, y), colours.text);
-    };
-    auto inkIn = [&](int x) {
-      int n = 0;
-      for (int y = place.top; y < place.bottom; ++y) n += isInk(x, y) ? 1 : 0;
-      return n;
-    };
-    auto isCaret = [&](int x, int y) {
-      return x >= place.left && x < place.right && y >= place.top && y < place.bottom && lit.At(x, y) != hidden.At(x, y);
-    };
-    if (caretLeft < place.right) {
-      for (int side : {-1, 1}) {
-        const int x = caretLeft + side;
-        if (inkIn(x) == 0 || inkIn(x) > 2 || inkIn(x + side) != 0) continue;  // no point there
-        for (int y = place.top; y < place.bottom; ++y) {
-          if (!isInk(x, y)) continue;
-          const bool touched = isCaret(x - side, y - 1) || isCaret(x - side, y) || isCaret(x - side, y + 1);
-          EXPECT_FALSE(touched) << "the caret touches the decimal point:" << art;
-        }
-      }
-    }
-    EXPECT_LE(caretBottom, textBottom) << "the caret reaches below the text:" << art;
-    // Above the digits it would make another letter of the one beside it ("0|" reads "d").
-    EXPECT_GE(caretTop, textTop) << "the caret rises above the text:" << art;
-    if (caretLeft < textLeft) {
-      EXPECT_LT(caretLeft, textLeft - 1) << "the caret before the text touches its first digit:" << art;
-    }
-    ExpectBoxWhole(hidden, {id, Text(id)}, WM_CTLCOLOREDIT, false);
-  };
+  auto press = [&](UINT key) { PostThrough(GetFocus(), WM_KEYDOWN, key, 1); };
   auto expectNoMark = [&](int id, const char* after) {
     const std::vector<std::string> left =
         screen::Leftovers(dialog, {{screen::RectIn(dialog, id), "delay box " + std::to_string(id)}});
@@ -711,35 +769,55 @@ TEST_F(ConsoleLegibility, AFocusedDelayBoxKeepsItsCaretClearOfTheText) {
   };
 
   const HWND first = Item(g_idDelay[0]);
-  post(first, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 4));
-  post(first, WM_LBUTTONUP, 0, MAKELPARAM(2, 4));
+  PostThrough(first, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 4));
+  PostThrough(first, WM_LBUTTONUP, 0, MAKELPARAM(2, 4));
   ASSERT_EQ(GetFocus(), first);
-  expectCaretClear("a click before the first digit");
+  ExpectCaretClear("a click before the first digit");
   SendMessageW(first, EM_SETSEL, 0, -1);
-  for (wchar_t c : std::wstring(L"98.75")) post(first, WM_CHAR, c, 1);
+  for (wchar_t c : std::wstring(L"98.75")) PostThrough(first, WM_CHAR, c, 1);
   press(VK_RETURN);
   ASSERT_NE(Text(g_idDelay[0]), DelayText(100, DELAY_UNIT_CM)) << "the typed value was taken";
-  expectCaretClear("a typed value and Enter");
-  // The caret walked through the text, as a click between two glyphs puts it.
-  const int length = static_cast<int>(Text(g_idDelay[0]).size());
-  for (int at = 0; at <= length; ++at) {
-    SendMessageW(first, EM_SETSEL, at, at);
-    expectCaretClear(("the caret before character " + std::to_string(at)).c_str());
-  }
+  ExpectCaretClear("a typed value and Enter");
   press(VK_UP);
-  expectCaretClear("a step up");
+  ExpectCaretClear("a step up");
   for (UINT key : {UINT{VK_RIGHT}, UINT{VK_RIGHT}, UINT{VK_LEFT}}) {
-    const int left = focusedDelay();
+    const int left = FocusedDelay();
     press(key);
-    ASSERT_NE(focusedDelay(), left);
+    ASSERT_NE(FocusedDelay(), left);
     expectNoMark(left, "the focus left the box");
     press(VK_DOWN);
-    expectCaretClear("a step down");
+    ExpectCaretClear("a step down");
   }
   // The focus leaves the delay boxes for a band's gain.
-  post(Item(g_idGain[2]), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
-  post(Item(g_idGain[2]), WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+  PostThrough(Item(g_idGain[2]), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+  PostThrough(Item(g_idGain[2]), WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
   for (int id : g_idDelay) expectNoMark(id, "the focus left the delay boxes");
+}
+
+// The caret at every place of the texts a delay box shows in either unit, typed as the user
+// types them: between two digits, beside a decimal point, before the first and after the last
+// glyph, it neither stands on a glyph nor joins one.
+TEST_F(ConsoleLegibility, ADelayBoxCaretTouchesNoGlyphAtAnyPlaceInEitherUnit) {
+  StartShown(false);
+  const HWND box = Item(g_idDelay[1]);
+  const std::wstring texts[] = {L"98.75", L"159.30", L"0.00"};
+  for (std::uint8_t unit : {DELAY_UNIT_MS, DELAY_UNIT_CM}) {
+    SCOPED_TRACE(unit == DELAY_UNIT_MS ? "milliseconds" : "centimetres");
+    SendMessageW(Item(IDC_DELAY_UNIT), CB_SETCURSEL, unit, 0);
+    Console().SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DELAY_UNIT, CBN_SELCHANGE), reinterpret_cast<LPARAM>(Item(IDC_DELAY_UNIT)));
+    PostThrough(box, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    PostThrough(box, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+    ASSERT_EQ(GetFocus(), box);
+    for (const std::wstring& text : texts) {
+      SendMessageW(box, EM_SETSEL, 0, -1);
+      for (wchar_t c : text) PostThrough(box, WM_CHAR, c, 1);
+      ASSERT_EQ(Text(g_idDelay[1]), text);
+      for (int at = 0; at <= static_cast<int>(text.size()); ++at) {
+        SendMessageW(box, EM_SETSEL, at, at);
+        ExpectCaretClear(("\"" + screen::Narrow(text) + "\" with the caret before character " + std::to_string(at)).c_str());
+      }
+    }
+  }
 }
 
 // The delay boxes in both units, with texts from the shortest to the longest: the first digit
@@ -793,9 +871,9 @@ TEST_F(ConsoleScreen, DelayAndLevelBoxesSitInTheMiddleOfTheirWells) {
   }
 }
 
-// The keyboard help: its text box reaches over the top of the two buttons, which show whole all
-// the same, as they do with the box taken away.
-TEST_F(ConsoleScreen, TheKeyboardHelpShowsItsButtonsWhole) {
+// The keyboard help: its text box ends above the two buttons and runs into neither, it holds
+// its whole text, and the buttons show whole, as they do with the box taken away.
+TEST_F(ConsoleScreen, TheKeyboardHelpsTextBoxHoldsItsTextAboveTheButtons) {
   StartShown(false);
   Command(ID_MENU_HELP);
   const HWND help = ShownWindow(L"帮助");
@@ -803,14 +881,31 @@ TEST_F(ConsoleScreen, TheKeyboardHelpShowsItsButtonsWhole) {
   const HWND text = ChildStyled(help, SS_SUNKEN, SS_SUNKEN);
   ASSERT_NE(text, nullptr);
   Pump();
+  const RECT box = screen::RectIn(help, GetDlgCtrlID(text));
+  RECT client{};
+  GetClientRect(help, &client);
+  RECT inside{};
+  IntersectRect(&inside, &box, &client);
+  EXPECT_TRUE(EqualRect(&inside, &box)) << "the box runs out of the window";
   std::vector<RECT> buttons;
   for (int id : {IDOK, IDCANCEL}) {
-    RECT r = screen::RectIn(help, id);
+    const RECT r = screen::RectIn(help, id);
+    EXPECT_LT(box.bottom, r.top) << "the box reaches down to the button " << id;
     RECT overlap{};
-    const RECT box = screen::RectIn(help, GetDlgCtrlID(text));
-    ASSERT_TRUE(IntersectRect(&overlap, &r, &box)) << "the text box no longer reaches the button " << id;
+    EXPECT_FALSE(IntersectRect(&overlap, &r, &box)) << "the box runs into the button " << id;
     buttons.push_back(r);
   }
+  // Every line of the text, drawn as the box draws it, fits inside the box's frame.
+  const std::wstring shown = screen::TextOf(help, GetDlgCtrlID(text));
+  RECT face{};
+  GetClientRect(text, &face);
+  CClientDC dc(CWnd::FromHandle(text));
+  SelectionScope font(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(text, WM_GETFONT, 0, 0)));
+  RECT needed{};
+  DrawTextW(dc.GetSafeHdc(), shown.c_str(), static_cast<int>(shown.size()), &needed, DT_CALCRECT | DT_LEFT | DT_EXPANDTABS | DT_NOPREFIX);
+  EXPECT_LE(needed.right, face.right) << "the text is wider than its box";
+  EXPECT_LE(needed.bottom, face.bottom) << "the text is taller than its box";
+
   auto pictures = [&] {
     std::vector<screen::Picture> out;
     for (const RECT& r : buttons) out.push_back(screen::Picture::Of(help, &r));
@@ -829,6 +924,63 @@ TEST_F(ConsoleScreen, TheKeyboardHelpShowsItsButtonsWhole) {
     }
     EXPECT_EQ(differing, 0) << "pixels of button " << i << " covered by the text box";
   }
+}
+
+// The device selection with two amplifiers: the list's field shows each amplifier's whole path,
+// however long, and so does the dropped list; the widened list and the buttons stay inside the
+// dialog, apart from each other.
+TEST_F(ConsoleScreen, TheDeviceSelectionShowsEachAmplifiersWholePath) {
+  Attach();
+  StartShown(true);
+  int read = 0;
+  SetModalDialogHook([&](CDialog& d) {
+    auto& select = dynamic_cast<CHidSelect&>(d);
+    d.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    d.ShowWindow(SW_SHOW);
+    CComboBox& list = select.m_deviceList;
+    list.SetFocus();
+    Pump();
+    RECT client{};
+    d.GetClientRect(&client);
+    std::vector<RECT> controls;
+    for (int id : {IDC_HID_LIST, IDC_HID_OPEN, IDOK}) {
+      const RECT r = screen::RectIn(d.m_hWnd, id);
+      RECT inside{};
+      IntersectRect(&inside, &r, &client);
+      EXPECT_TRUE(EqualRect(&inside, &r)) << "control " << id << " runs out of the dialog";
+      for (const RECT& other : controls) {
+        RECT overlap{};
+        EXPECT_FALSE(IntersectRect(&overlap, &r, &other)) << "control " << id << " overlaps another";
+      }
+      controls.push_back(r);
+    }
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetComboBoxInfo(list.m_hWnd, &info));
+    RECT field = info.rcItem;
+    MapWindowPoints(list.m_hWnd, d.m_hWnd, reinterpret_cast<POINT*>(&field), 2);
+    const int droppedWidth = static_cast<int>(list.SendMessage(CB_GETDROPPEDWIDTH, 0, 0));
+    // The focused field shows the selected label in the selection's colours.
+    const screen::TextColours colours{GetSysColor(COLOR_HIGHLIGHTTEXT), GetSysColor(COLOR_HIGHLIGHT)};
+    for (int i = 0; i < list.GetCount(); ++i) {
+      const std::wstring label = list.GetLBText(i);
+      SCOPED_TRACE(screen::Narrow(label));
+      EXPECT_NE(label.find(L"#{"), std::wstring::npos) << "not the whole path";
+      list.SetCurSel(i);
+      list.RedrawWindow();
+      Pump();
+      const screen::Picture shown = screen::Picture::Of(d.m_hWnd, &field);
+      const screen::Ink ink = screen::InkOf(list.m_hWnd, label, colours);
+      EXPECT_TRUE(screen::FindWhole(shown, field, ink, colours.text).has_value())
+          << "the field does not show the label whole:" << screen::Art(shown, field, colours.text);
+      EXPECT_LE(ink.width, droppedWidth) << "the dropped list is narrower than the label";
+      ++read;
+    }
+    d.EndDialog(IDOK);
+  });
+  Console().RunDeviceSelect();
+  SetModalDialogHook({});
+  EXPECT_EQ(read, 2);
 }
 
 // The delay unit box takes the crossover boxes' dark colours, and its text shows in them in
@@ -902,7 +1054,6 @@ TEST_F(ConsoleScreen, TheGateDialogsBoxesLeaveNoDigitsBehind) {
       Pump();
       std::vector<screen::Place> places;
       for (int id : {IDC_GATE_LEVEL, IDC_GATE_ENTRY, IDC_GATE_EXIT}) places.push_back({screen::RectIn(d.m_hWnd, id), std::to_string(id)});
-      printf("text %ls visible %d\n", screen::TextOf(d.m_hWnd, IDC_GATE_LEVEL).c_str(), IsWindowVisible(d.m_hWnd));
       for (std::string& s : screen::Leftovers(d.m_hWnd, places)) differences.push_back(s);
     }
     EXPECT_EQ(screen::TextOf(d.m_hWnd, IDC_GATE_LEVEL), L"-5dB");

@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "controls/color_controls.h"
 #include "controls/image_button.h"
 #include "controls/minor_controls.h"
+#include "controls/status_line.h"
 #include "controls/theme.h"
 #include "controls/transparent_edit.h"
 #include "framework/message_entries.h"
@@ -302,23 +304,24 @@ TEST_F(ScreenTest, StatusLineLeavesItsHoverColoursWhenTheCursorLeaves) {
   EXPECT_EQ(kills[0].id, 1u);
 }
 
-// The status line as the console has it, a simple static, which draws only behind its text: a
-// shorter text in new colours, and new colours alone, show on its whole face, with nothing of
-// the text or the colours before.
-TEST_F(ScreenTest, StatusLineShowsEachTextAndColoursOnItsWholeFace) {
+// A colour control on a simple static, which draws only behind its text, and the status line
+// the console makes of one: a shorter text in new colours, and new colours alone, show on its
+// whole face, with nothing of the text or the colours before.
+template <class Line>
+void ExpectEachTextAndColoursOnTheWholeFace(CWnd& panel) {
   constexpr int kWidth = 160, kHeight = 18;
-  HWND line = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_SIMPLE, 20, 20, kWidth, kHeight, panel,
-                                nullptr, nullptr, nullptr);
-  ASSERT_NE(line, nullptr);
-  CColorEdit status;
-  ASSERT_TRUE(status.SubclassWindow(line));
+  HWND window = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_SIMPLE, 20, 20, kWidth, kHeight, panel,
+                                  nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  Line status;
+  ASSERT_TRUE(status.SubclassWindow(window));
   constexpr COLORREF kText = RGB(255, 255, 255);
   // How many pixels of the face, from column `from` on, show the colour.
   const auto shown = [&](COLORREF colour, int from = 0) {
     fwtest::PumpPending();
     int n = 0;
     for (int y = 0; y < kHeight; ++y) {
-      for (int x = from; x < kWidth; ++x) n += ctest::ScreenPixel(line, x, y) == colour ? 1 : 0;
+      for (int x = from; x < kWidth; ++x) n += ctest::ScreenPixel(window, x, y) == colour ? 1 : 0;
     }
     return n;
   };
@@ -340,6 +343,7 @@ TEST_F(ScreenTest, StatusLineShowsEachTextAndColoursOnItsWholeFace) {
     SCOPED_TRACE(step.name);
     if (step.background != status.GetBkColor()) status.SetColors(kText, step.background, RGB(0, 0, 0), RGB(255, 255, 255));
     status.SetWindowText(step.text);
+    EXPECT_EQ(status.GetWindowText(), step.text);
     if (before != step.background) {
       EXPECT_EQ(shown(before), 0) << "the colour before is left on the face";
     }
@@ -349,6 +353,51 @@ TEST_F(ScreenTest, StatusLineShowsEachTextAndColoursOnItsWholeFace) {
           << "the face past the text is not its background alone";
     }
     before = step.background;
+  }
+}
+
+TEST_F(ScreenTest, ColourStaticShowsEachTextAndColoursOnItsWholeFace) {
+  ExpectEachTextAndColoursOnTheWholeFace<CColorEdit>(panel);
+}
+
+TEST_F(ScreenTest, StatusLineShowsEachTextAndColoursOnItsWholeFace) {
+  ExpectEachTextAndColoursOnTheWholeFace<CStatusLine>(panel);
+}
+
+// The status texts in the dialog's face, on faces of several heights: the glyphs' ink has as many
+// rows of the face above it as below, or one more below.
+TEST_F(ScreenTest, StatusLineCentresItsTextFromTopToBottom) {
+  CFont font;
+  ASSERT_TRUE(font.CreateFont(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, L"MS Shell Dlg"));
+  constexpr COLORREF kText = RGB(255, 255, 255), kGround = RGB(0, 0, 200);
+  constexpr int kWidth = 120;
+  for (int height : {15, 17, 18, 24}) {
+    HWND window = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_SIMPLE, 20, 20, kWidth, height, panel,
+                                    nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    CStatusLine status;
+    ASSERT_TRUE(status.SubclassWindow(window));
+    status.SetFont(&font, FALSE);
+    status.SetColors(kText, kGround, kText, kGround);
+    const wchar_t* const texts[] = {L" M1 连接成功 ", L"  连接 失败   ", L"   DSP 关闭   ", L"检测设备中..."};
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+      SCOPED_TRACE(::testing::Message() << "a face " << height << " high, text " << i);
+      status.SetWindowText(texts[i]);
+      fwtest::PumpPending();
+      int first = -1, last = -1;
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+          if (ctest::ScreenPixel(window, x, y) == kGround) continue;
+          if (first < 0) first = y;
+          last = y;
+        }
+      }
+      ASSERT_GE(first, 0) << "no text drawn";
+      const int above = first, below = height - 1 - last;
+      EXPECT_TRUE(below == above || below == above + 1) << above << " rows above the ink, " << below << " below";
+    }
+    status.DestroyWindow();
   }
 }
 

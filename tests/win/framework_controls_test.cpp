@@ -137,6 +137,21 @@ namespace {
 
 // A window object with no window attached must not reach Win32 with a null window, which many
 // calls read as "the thread", "the desktop" or "every window".
+// A child's place in its parent's client area, wherever the parent's client area lies on the
+// screen: read back as it was given; nothing for an id no child has.
+TEST_F(ControlsTest, AChildsRectangleIsInItsParentsClientCoordinates) {
+  parent.MoveWindow(40, 30, 300, 200);
+  CComboBox combo;
+  ASSERT_TRUE(combo.Create(WS_CHILD | CBS_DROPDOWNLIST, CRect(12, 7, 112, 30), &parent, 5));
+  CRect placed;
+  combo.GetWindowRect(&placed);
+  parent.ScreenToClient(&placed);
+  EXPECT_EQ(parent.GetDlgItemRect(5), placed);
+  EXPECT_EQ(placed.left, 12);
+  EXPECT_EQ(placed.top, 7);
+  EXPECT_TRUE(parent.GetDlgItemRect(6).IsRectNull());
+}
+
 TEST(UnattachedWindow, WrappersDoNothing) {
   CWnd witness;
   ASSERT_TRUE(fwtest::CreateTopLevel(witness));
