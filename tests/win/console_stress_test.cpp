@@ -1,7 +1,7 @@
 // Long runs of what a car does to the link, cycle after cycle: an unplug racing an incoming
 // image, a stalled amplifier while the user edits, an amplifier silent for a while as the user
-// edits, an unplug at every report of a scene upload, random firmware files, every third one with
-// nothing to write. After each cycle the link must be back, the amplifier must hold every value
+// edits, one deaf for a while as the user edits, an unplug at every report of a scene upload,
+// random firmware files, every third one with nothing to write. After each cycle the link must be back, the amplifier must hold every value
 // the cycle set (compared with a record of them that no image fetched from the amplifier can
 // rewrite), and the console must show the same; over the run no handle, thread or GDI object may
 // pile up. A watcher thread sends the window WM_NULL again and again and times how long each
@@ -574,6 +574,85 @@ TEST_F(LinkStress, ASilentAmplifierWhileTheUserEdits) {
                std::to_string(longestBack) + " ms";
       });
   EXPECT_EQ(lostShown, longSilences) << "a long silence must show the link as lost";
+}
+
+// The amplifier hears nothing (its processor restarting as the engine cranks, a bridge passing
+// nothing on) for a random span at a random moment while the user edits: once it answers again,
+// everything it missed must reach it, and the console must show what it holds. A span that
+// swallows nothing the amplifier answers leaves the console no sign, so a span runs on until a
+// heartbeat has gone unheard in it. Spans of 13 heartbeats or more must show the link lost.
+TEST_F(LinkStress, ADeafAmplifierWhileTheUserEdits) {
+  constexpr LinkTime kBackWithin = 2 * CONNECT_PERIOD_MS + HEARTBEAT_PERIOD_MS;
+  constexpr LinkTime kLongSpell = (LinkClock::kMissesBeforeAsking + 2) * HEARTBEAT_SLOW_PERIOD_MS;
+  int longSpells = 0;
+  int lostShown = 0;
+  int lengthened = 0;
+  LinkTime longestBack = 0;
+  const auto setDeaf = [this](bool on) {
+    backend_.WithAmplifier(0, [on](EmulatedAmplifier& a) {
+      a.SetDeaf(on);
+      if (on) a.ClearUnheardFrames();
+      return 0;
+    });
+  };
+  const auto heartbeatUnheard = [this] {
+    return backend_.WithAmplifier(0, [](EmulatedAmplifier& a) {
+      return std::any_of(a.UnheardFrames().begin(), a.UnheardFrames().end(),
+                         [](const ConsoleFrame& f) { return f.command == CMD_HEARTBEAT; });
+    });
+  };
+  RunCycles(
+      "deaf while editing", 6,
+      [&](int, bool counted) {
+        MeteredTick(LinkTimer::Transmit);
+        statusShowedLost_ = false;
+        // Up to 25 s of editing; a spell of up to 60 s starts somewhere in it.
+        const int editTicks = 20 + Pick(231);
+        const int deafFrom = Pick(editTicks);
+        const int deafTicks = 2 + Pick(599);
+        const auto linkBack = [&] {
+          return g_deviceOk == 1 && Synced() && Console().WaitingFrames().Empty() && Held();
+        };
+        bool deaf = false;
+        LinkTime deafSince = -1;
+        LinkTime deafEnded = -1;
+        LinkTime backAt = -1;
+        const auto tick = [&] {
+          MeteredTick(LinkTimer::Transmit);
+          MeteredPumpUntil([&] { return backend_.RepliesTaken(0); });
+          if (deafEnded >= 0 && backAt < 0 && linkBack()) backAt = now_;
+        };
+        for (int t = 0; t < editTicks || t <= deafFrom || deaf; ++t) {
+          if (t == deafFrom) {
+            setDeaf(true);
+            deaf = true;
+            deafSince = now_;
+          }
+          if (deaf && t >= deafFrom + deafTicks && heartbeatUnheard()) {
+            setDeaf(false);
+            deaf = false;
+            deafEnded = now_;
+            if (counted && t > deafFrom + deafTicks) ++lengthened;
+          }
+          if (t < editTicks && Pick(4) == 0) RandomEdit();
+          tick();
+        }
+        if (counted && deafEnded - deafSince >= kLongSpell) {
+          ++longSpells;
+          lostShown += statusShowedLost_ ? 1 : 0;
+        }
+        while (backAt < 0 && now_ - deafEnded <= kBackWithin) tick();
+        const bool back = backAt >= 0 && backAt - deafEnded <= kBackWithin && linkBack();
+        if (back) longestBack = std::max(longestBack, backAt - deafEnded);
+        return Outcome{back, back && Agree(), back && Held()};
+      },
+      [&] {
+        return ", spells of 13 heartbeats or more " + std::to_string(longSpells) + " (status line showed the link lost in " +
+               std::to_string(lostShown) + "), spells lengthened until a heartbeat went unheard " +
+               std::to_string(lengthened) + ", longest from the amplifier hearing again to it and the console holding every value " +
+               std::to_string(longestBack) + " ms";
+      });
+  EXPECT_EQ(lostShown, longSpells) << "a long deaf spell must show the link as lost";
 }
 
 TEST_F(LinkStress, AnUnplugAtEveryReportOfASceneUpload) {
