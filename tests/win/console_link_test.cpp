@@ -332,16 +332,19 @@ TEST_F(ConsoleLink, ALateAnswerNeverPutsOldValuesBackOverEdits) {
   Attach();
   const UniqueHandle gate{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
   std::atomic<bool> held{false};
+  std::atomic<bool> atGate{false};
   SetReceiveGapHook([&] {
-    if (held) WaitForSingleObject(gate.Get(), 30000);
+    if (!held) return;
+    atGate = true;
+    WaitForSingleObject(gate.Get(), 30000);
   });
   StartConsoleAndSync();
   ParamImage set = g_params;
   held = true;
-  // The reply ends the read under way: from here on the receive thread waits at the gate.
-  const std::uint32_t replies = g_repliesHeard;
+  // A heartbeat's reply ends a read under way: from then on the receive thread waits at the
+  // gate, and the reply, read or not, comes before what follows.
   Tick(LinkTimer::Heartbeat);
-  ASSERT_TRUE(PumpUntilReplyHeard(replies));
+  ASSERT_TRUE(PumpUntil([&] { return atGate.load(); }));
 
   Console().OnBnClickedCheckLink();
   Tick(LinkTimer::Transmit);
