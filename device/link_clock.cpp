@@ -1,8 +1,9 @@
 #include "device/link_clock.h"
 
+#include <algorithm>
+
 void LinkClock::Start(LinkTime now) {
   Run(LinkTimer::Transmit, now);
-  m_heartbeatPeriod = HEARTBEAT_PERIOD_MS;
   Run(LinkTimer::Heartbeat, now);
   Run(LinkTimer::Connect, now);
 }
@@ -10,9 +11,9 @@ void LinkClock::Start(LinkTime now) {
 void LinkClock::Opened(LinkTime now) {
   m_alive = false;
   m_synced = false;
+  m_imageWanted = false;
   m_missCount = 0;
   m_writtenAt.clear();
-  m_heartbeatPeriod = HEARTBEAT_PERIOD_MS;
   Run(LinkTimer::Heartbeat, now);
   Run(LinkTimer::Connect, now);
 }
@@ -28,30 +29,32 @@ void LinkClock::Lost(LinkTime now) {
   Run(LinkTimer::Connect, now);
 }
 
+void LinkClock::ImageLost(LinkTime now) {
+  m_imageWanted = true;
+  if (!Running(LinkTimer::Connect)) Run(LinkTimer::Connect, now);
+}
+
 void LinkClock::FrameQueued(LinkTime now, FrameKind kind) {
   switch (kind) {
     case FrameKind::Query:
-      return;
     case FrameKind::Setting:
-      m_heartbeatPeriod = HEARTBEAT_PERIOD_MS;
       return;
     case FrameKind::SlowSetting:
-      m_heartbeatPeriod = HEARTBEAT_SLOW_PERIOD_MS;
+      QuietFor(now, HEARTBEAT_SLOW_PERIOD_MS);
       return;
     case FrameKind::Switch:
-      m_heartbeatPeriod = HEARTBEAT_SLOW_PERIOD_MS;
+      QuietFor(now, HEARTBEAT_SLOW_PERIOD_MS);
       Run(LinkTimer::Rearm, now);
       return;
     case FrameKind::Rearmed:
-      m_heartbeatPeriod = HEARTBEAT_PERIOD_MS;
       Run(LinkTimer::Rearm, now);
       return;
     case FrameKind::Gate:
-      m_heartbeatPeriod = HEARTBEAT_SLOW_PERIOD_MS;
+      QuietFor(now, HEARTBEAT_SLOW_PERIOD_MS);
       Run(LinkTimer::LevelPoll, now);
       return;
     case FrameKind::FactoryReset:
-      m_heartbeatPeriod = HEARTBEAT_RESET_PERIOD_MS;
+      QuietFor(now, HEARTBEAT_RESET_PERIOD_MS);
       return;
   }
 }
@@ -64,6 +67,7 @@ void LinkClock::ReplyArrived() {
 void LinkClock::ImageApplied() {
   m_alive = true;
   m_synced = true;
+  m_imageWanted = false;
 }
 
 void LinkClock::PollLevel(LinkTime now, bool on) {
@@ -83,10 +87,10 @@ void LinkClock::RequestsWritten(LinkTime now, const std::vector<RequestId>& writ
   m_writtenAt = std::move(ages);
 }
 
-LinkTime LinkClock::Period(LinkTimer timer) const {
+LinkTime LinkClock::Period(LinkTimer timer) {
   switch (timer) {
     case LinkTimer::Transmit: return TRANSMIT_PERIOD_MS;
-    case LinkTimer::Heartbeat: return m_heartbeatPeriod;
+    case LinkTimer::Heartbeat: return HEARTBEAT_PERIOD_MS;
     case LinkTimer::Connect: return CONNECT_PERIOD_MS;
     case LinkTimer::Rearm: return REARM_PERIOD_MS;
     case LinkTimer::LevelPoll: return LEVEL_POLL_PERIOD_MS;
@@ -94,16 +98,15 @@ LinkTime LinkClock::Period(LinkTimer timer) const {
   return TRANSMIT_PERIOD_MS;
 }
 
-LinkTime LinkClock::NextDue(LinkTimer timer) const {
-  // The heartbeat keeps the moment of its last tick, so that a new period counts from there.
-  const Timer& t = At(timer);
-  return timer == LinkTimer::Heartbeat ? t.due + m_heartbeatPeriod : t.due;
-}
-
 void LinkClock::Run(LinkTimer timer, LinkTime now) {
   Timer& t = At(timer);
   t.running = true;
-  t.due = timer == LinkTimer::Heartbeat ? now : now + Period(timer);
+  t.due = now + Period(timer);
+}
+
+void LinkClock::QuietFor(LinkTime now, LinkTime quiet) {
+  Timer& heartbeat = At(LinkTimer::Heartbeat);
+  heartbeat.due = std::max(heartbeat.due, now + quiet);
 }
 
 LinkDuties LinkClock::AdvanceTo(LinkTime now) {
@@ -116,26 +119,16 @@ LinkDuties LinkClock::AdvanceTo(LinkTime now) {
       ++it;
     }
   }
-  std::array<bool, LINK_TIMER_COUNT> fired{};
-  for (;;) {
-    // The earliest timer due that has not ticked yet in this advance; on a tie, the first
-    // listed, so that a heartbeat that finds the link lost comes before the connect tick.
-    std::size_t next = LINK_TIMER_COUNT;
-    for (std::size_t i = 0; i < LINK_TIMER_COUNT; ++i) {
-      const auto timer = static_cast<LinkTimer>(i);
-      if (fired[i] || !Running(timer) || NextDue(timer) > now) continue;
-      if (next == LINK_TIMER_COUNT || NextDue(timer) < NextDue(static_cast<LinkTimer>(next))) next = i;
-    }
-    if (next == LINK_TIMER_COUNT) break;
-    fired[next] = true;
-    Fire(static_cast<LinkTimer>(next), now, duties);
+  for (std::size_t i = 0; i < LINK_TIMER_COUNT; ++i) {
+    const auto timer = static_cast<LinkTimer>(i);
+    if (Running(timer) && NextDue(timer) <= now) Fire(timer, now, duties);
   }
   return duties;
 }
 
 void LinkClock::Fire(LinkTimer timer, LinkTime now, LinkDuties& duties) {
   Timer& t = At(timer);
-  const LinkTime tick = NextDue(timer);
+  const LinkTime tick = t.due;
   switch (timer) {
     case LinkTimer::Transmit:
       duties.tick = true;
@@ -143,35 +136,33 @@ void LinkClock::Fire(LinkTimer timer, LinkTime now, LinkDuties& duties) {
       break;
     case LinkTimer::Heartbeat:
       if (m_paused || m_filling) break;
-      m_heartbeatPeriod = HEARTBEAT_PERIOD_MS;
+      // Nothing answered the last 13 heartbeats, the one of the tick before included: what the
+      // console shows may no longer be the amplifier's.
+      if (m_missCount >= kMissingWhenLost && (m_alive || m_synced)) Lost(now);
       duties.heartbeat = true;  // the tick counts whether or not a heartbeat goes out
-      if (++m_missCount > kMissesBeforeAsking) {
-        m_missCount = 0;
-        duties.askForImage = true;
-        // Nothing answered for long: what the console shows may no longer be the amplifier's.
-        Lost(now);
-      }
+      if (++m_missCount % (kMissesBeforeAsking + 1) == 0) duties.askForImage = true;
       break;
     case LinkTimer::Connect:
-      if (m_alive && !m_synced) {
+      if (m_alive && (!m_synced || m_imageWanted)) {
         duties.askForImage = true;
+        // A request still unanswered from the tick before holds this one back no longer.
+        for (const auto& written : m_writtenAt) duties.givenUp.push_back(written.first);
+        m_writtenAt.clear();
       } else if (m_synced) {
         t.running = false;
         return;
       }
       break;
     case LinkTimer::Rearm:
-      if (m_alive && m_synced) m_heartbeatPeriod = HEARTBEAT_SLOW_PERIOD_MS;
+      if (m_alive && m_synced) QuietFor(now, HEARTBEAT_SLOW_PERIOD_MS);
       t.running = false;
       return;
     case LinkTimer::LevelPoll:
       if (!m_paused && m_synced) duties.pollLevel = true;
       break;
   }
-  // Ticks the window missed come as one, and the timer goes on from there.
-  if (timer == LinkTimer::Heartbeat) {
-    t.due = tick + m_heartbeatPeriod > now ? tick : now;
-  } else {
-    t.due = tick + Period(timer) > now ? tick + Period(timer) : now + Period(timer);
-  }
+  // The next tick counts from this one, however late the window served it; ticks the window
+  // missed come as one, and the timer goes on from there.
+  const LinkTime next = tick + Period(timer);
+  t.due = next > now ? next : now + Period(timer);
 }

@@ -7,16 +7,24 @@
 // ticks into this clock and carries out what it says; tests drive it with a clock of their own.
 //
 // Rules beyond the timers themselves:
-// - A frame sets the heartbeat's period by its kind, but never puts the heartbeat off: the next
-//   one comes that period after the last one, however busy the user keeps the link. So an
-//   amplifier that stops answering shows while the user edits too.
-// - From the 13th heartbeat tick in a row without a reply, the link counts as lost (not alive,
-//   not synced: the status line says so) until the amplifier answers again and an image is
-//   applied, as at opening.
+// - The heartbeat keeps its own period however busy the user keeps the link: an ordinary frame
+//   never puts it off, so an amplifier that stops answering or hearing shows while the user
+//   edits too. A frame whose command wants a longer quiet time (the image request, a recall, a
+//   switch, the gate thresholds, a factory reset) gives the amplifier that time after it before
+//   the next heartbeat.
+// - Each timer runs from its own ticks, not from when the window's timer happened to serve it,
+//   so a window tick that comes a little early or late neither skips nor stretches a period.
+// - The link counts as lost (not alive, not synced: the status line says so) once 13 heartbeat
+//   replies in a row are missing, until the amplifier answers again and an image is applied, as
+//   at opening.
 // - A request is given up once it has been written and has waited kAnswerAgeMs for its image,
-//   by time, whatever the timers do meanwhile; the time a stalled writer holds it does not
-//   count. A given-up request answers nothing: the next image is taken for a later request.
-//
+//   by time, whatever the timers do meanwhile (the time a stalled writer holds it does not
+//   count), or at the next tick of the connect timer that asks again. Giving up only stops it
+//   holding a new request back: its answer may still come, and the link's traffic tells it from
+//   the next one's.
+// - An image lost on its way (damaged, cut off) is asked for again by the connect timer, at its
+//   pace, never at once.
+
 // Threads: the owner's thread calls everything here. Plain computation: it builds in both
 // builds.
 #pragma once
@@ -49,15 +57,16 @@ inline constexpr LinkTime LAST_FRAMES_LIMIT_MS = 1500;
 enum class LinkTimer : std::uint8_t { Transmit, Heartbeat, Connect, Rearm, LevelPoll };
 inline constexpr std::size_t LINK_TIMER_COUNT = 5;
 
-// What a queued frame does to the timers.
+// What a queued frame does to the timers: the quiet time it gives the amplifier before the
+// next heartbeat.
 enum class FrameKind : std::uint8_t {
   Query,         // heartbeats, queries, the image upload, the link's copy and unlink: nothing
-  Setting,       // most frames (values, the closing and navigation frames): heartbeat 2 s
-  SlowSetting,   // the image request, a recall, button 3: heartbeat 3 s
-  Switch,        // an output, phase or EQ-bypass switch: heartbeat 3 s, again a second later
-  Rearmed,       // a scene save or an EQ reset: heartbeat 2 s, 3 s a second later
-  Gate,          // the gate thresholds: heartbeat 3 s, and the level polled 2 s later
-  FactoryReset,  // heartbeat 4 s
+  Setting,       // most frames (values, the closing and navigation frames): the heartbeat's own 2 s
+  SlowSetting,   // the image request, a recall, button 3: 3 s
+  Switch,        // an output, phase or EQ-bypass switch: 3 s, and 3 s from a second later
+  Rearmed,       // a scene save or an EQ reset: 3 s from a second later
+  Gate,          // the gate thresholds: 3 s, and the level polled 2 s later
+  FactoryReset,  // 4 s
 };
 
 // What a moment of the clock asks of the console, in this order: give the requests up, count the
@@ -76,12 +85,15 @@ class LinkClock {
  public:
   // The transmit ticks are counted up to here.
   static constexpr int kTickCountLimit = 10000;
-  // Heartbeat ticks without a reply before the next one asks for the image and counts the link
-  // lost.
+  // Heartbeat ticks without a reply before the next one asks for the image; it asks again every
+  // as many ticks after that while no reply comes.
   static constexpr int kMissesBeforeAsking = 12;
-  // How long a written request may wait for its image. The amplifier answers in a few
-  // milliseconds; an image that does not come was lost (the request or the answer went
-  // unheard), and waiting longer would only keep a new request back.
+  // Replies missing in a row when the link counts as lost. The heartbeat tick after the one
+  // that sent the last of them sees it: a reply to that one still counts.
+  static constexpr int kMissingWhenLost = 13;
+  // How long a written request holds a new one back. The amplifier answers in a few
+  // milliseconds; an image that has not come by then was most likely lost, and waiting longer
+  // would only keep a new request back. A busy amplifier may still answer it later.
   static constexpr LinkTime kAnswerAgeMs = 2 * HEARTBEAT_PERIOD_MS;
 
   // The console comes up: the transmit, heartbeat (2 s) and connect timers run from now.
@@ -97,6 +109,9 @@ class LinkClock {
   // the amplifier answers again and its image has been applied, as at opening; the connect timer
   // runs again to ask for it.
   void Lost(LinkTime now);
+  // An image on its way was lost: the connect timer asks for it again at its next tick, and on
+  // while none is applied.
+  void ImageLost(LinkTime now);
   // The firmware update holds the link still: no transmit, heartbeat or polling.
   void SetPaused(bool paused) { m_paused = paused; }
   // A builder is filling the queue: the heartbeat tick waits.
@@ -115,7 +130,9 @@ class LinkClock {
 
   // --- What is due -------------------------------------------------------------------------------
   // Runs every timer due by now, each once at most (as a window timer's missed ticks come as
-  // one), in the order they fell due.
+  // one), in the order of LinkTimer: a heartbeat that finds the link lost restarts the connect
+  // timer before it could tick, and the rearm timer's quiet time follows a heartbeat of the same
+  // moment.
   LinkDuties AdvanceTo(LinkTime now);
   // The tick count after one more transmit tick.
   static int CountTick(int count) { return count < kTickCountLimit ? count + 1 : count; }
@@ -125,29 +142,31 @@ class LinkClock {
   bool Alive() const { return m_alive; }
   // An image was applied since then: the status line shows the link.
   bool Synced() const { return m_synced; }
+  // Heartbeat ticks since the last reply.
   int MissCount() const { return m_missCount; }
-  LinkTime HeartbeatPeriod() const { return m_heartbeatPeriod; }
   bool Running(LinkTimer timer) const { return At(timer).running; }
   // When the timer is due next (meaningful while it runs).
-  LinkTime NextDue(LinkTimer timer) const;
+  LinkTime NextDue(LinkTimer timer) const { return At(timer).due; }
   bool Paused() const { return m_paused; }
 
  private:
   struct Timer {
     bool running = false;
-    LinkTime due = 0;  // the heartbeat's: its last tick, the period added by NextDue
+    LinkTime due = 0;
   };
 
   Timer& At(LinkTimer timer) { return m_timers[static_cast<std::size_t>(timer)]; }
   const Timer& At(LinkTimer timer) const { return m_timers[static_cast<std::size_t>(timer)]; }
-  LinkTime Period(LinkTimer timer) const;
+  static LinkTime Period(LinkTimer timer);
   void Run(LinkTimer timer, LinkTime now);
+  // No heartbeat before quiet ms from now.
+  void QuietFor(LinkTime now, LinkTime quiet);
   void Fire(LinkTimer timer, LinkTime now, LinkDuties& duties);
 
   std::array<Timer, LINK_TIMER_COUNT> m_timers{};
-  LinkTime m_heartbeatPeriod = HEARTBEAT_PERIOD_MS;
   bool m_alive = false;
   bool m_synced = false;
+  bool m_imageWanted = false;  // an image was lost on its way: the connect timer asks again
   bool m_paused = false;
   bool m_filling = false;
   int m_missCount = 0;

@@ -15,7 +15,7 @@ bool LinkTraffic::OutstandingRequest() const {
     const SendQueue::Frame& f = m_queue.At(i);
     if (BringsImage(f.data(), f.size()) && OnlyAsks(f.data(), f.size())) return true;
   }
-  return !m_requests.empty();
+  return std::any_of(m_requests.begin(), m_requests.end(), [](const Request& r) { return !r.givenUp; });
 }
 
 bool LinkTraffic::AskForImage(const std::uint8_t* frame, std::size_t length) {
@@ -29,10 +29,7 @@ bool LinkTraffic::Tick() {
   bool lost = false;
   std::vector<SendQueue::Frame> unsent;
   if (m_writer.TakeUnsent(unsent)) {
-    // The requests among them were never written: nothing answers them. They are the newest.
-    const auto cut = std::count_if(unsent.begin(), unsent.end(),
-                                   [](const SendQueue::Frame& f) { return BringsImage(f.data(), f.size()); });
-    for (auto i = cut; i > 0 && !m_requests.empty(); --i) m_requests.pop_back();
+    ForgetUnwritten(m_nextPlace - unsent.size(), unsent);
     // Every edit made meanwhile is queued already and newer: it goes out instead of the old one.
     m_queue.PutBack(std::move(unsent));
     lost = true;
@@ -49,26 +46,47 @@ bool LinkTraffic::Tick() {
   if (m_queue.Empty()) return lost;
 
   std::vector<SendQueue::Frame> frames = m_queue.TakeAll();
-  std::deque<Request> requests = m_requests;
-  RequestId nextId = m_nextId;
-  bool changes = false;
-  for (const SendQueue::Frame& f : frames) {
-    const bool change = !OnlyAsks(f.data(), f.size());
-    if (change) {
-      changes = true;
-      for (Request& r : requests) r.changedAfter = true;
-    }
-    if (BringsImage(f.data(), f.size())) requests.push_back(Request{nextId++, m_hands + 1, false});
-  }
+  // The writer takes the frames themselves: what is recorded of them is copied first.
+  const std::vector<SendQueue::Frame> handed = frames;
   if (!m_writer.Hand(frames)) {
     m_queue.PutBack(std::move(frames));  // no writer runs: they keep waiting
     return lost;
   }
-  ++m_hands;
-  m_nextId = nextId;
-  m_requests = std::move(requests);
-  m_handedChanges = changes;
+  m_handFrom = m_nextPlace;
+  m_handedChanges = false;
+  for (const SendQueue::Frame& f : handed) Record(m_nextPlace++, f);
   return lost;
+}
+
+void LinkTraffic::Record(Place place, const SendQueue::Frame& f) {
+  if (IsHeartbeat(f.data(), f.size())) {
+    if (m_heartbeatsOut++ == 0) m_oldestHeartbeat = place;
+    return;
+  }
+  if (!OnlyAsks(f.data(), f.size())) {
+    m_handedChanges = true;
+    for (Request& r : m_requests) r.changedAfter = true;
+    const FrameTarget target = TargetOf(f.data(), f.size());
+    m_unheard.erase(std::remove_if(m_unheard.begin(), m_unheard.end(),
+                                   [&](const Unheard& u) { return TargetOf(u.frame.data(), u.frame.size()) == target; }),
+                    m_unheard.end());
+    m_unheard.push_back(Unheard{place, f});
+  }
+  if (BringsImage(f.data(), f.size())) m_requests.push_back(Request{m_nextId++, place, false, false});
+}
+
+void LinkTraffic::ForgetUnwritten(Place from, const std::vector<SendQueue::Frame>& unsent) {
+  // They go out again, with places of their own.
+  m_requests.erase(std::remove_if(m_requests.begin(), m_requests.end(), [from](const Request& r) { return r.place >= from; }),
+                   m_requests.end());
+  m_unheard.erase(std::remove_if(m_unheard.begin(), m_unheard.end(), [from](const Unheard& u) { return u.place >= from; }),
+                  m_unheard.end());
+  if (m_heartbeatsOut > 0 && m_oldestHeartbeat >= from) {
+    m_heartbeatsOut = 0;
+  } else {
+    m_heartbeatsOut -= static_cast<std::size_t>(std::count_if(
+        unsent.begin(), unsent.end(), [](const SendQueue::Frame& f) { return IsHeartbeat(f.data(), f.size()); }));
+  }
 }
 
 bool LinkTraffic::TakeImage() {
@@ -86,6 +104,41 @@ bool LinkTraffic::TakeImage() {
 
 void LinkTraffic::ImageLost() {
   if (!m_requests.empty()) m_requests.pop_front();
+}
+
+bool LinkTraffic::HeartbeatAnswered() {
+  // A reply with no heartbeat out answers one of a link before.
+  if (m_heartbeatsOut == 0) return false;
+  // Which of the heartbeats out it answers is not known: the oldest is the least it says.
+  const Place answered = m_oldestHeartbeat;
+  // An image asked for before it would have come first: those requests went unheard, or their
+  // answers did, as the replies to the heartbeats out but one.
+  const auto unanswered =
+      std::remove_if(m_requests.begin(), m_requests.end(), [answered](const Request& r) { return r.place < answered; });
+  const bool missing = m_heartbeatsOut > 1 || unanswered != m_requests.end();
+  m_requests.erase(unanswered, m_requests.end());
+  m_heartbeatsOut = 0;
+  if (missing) {
+    SendUnheardAgain();
+    return true;
+  }
+  // No reply missing since the last one: what was written before this heartbeat was heard.
+  m_unheard.erase(std::remove_if(m_unheard.begin(), m_unheard.end(), [answered](const Unheard& u) { return u.place < answered; }),
+                  m_unheard.end());
+  return false;
+}
+
+void LinkTraffic::SendUnheardAgain() {
+  // No change was written since the amplifier last showed it heard: it holds what it was sent.
+  if (m_unheard.empty()) return;
+  const auto lastUnrepeatable =
+      std::find_if(m_unheard.rbegin(), m_unheard.rend(),
+                   [](const Unheard& u) { return !Repeatable(u.frame.data(), u.frame.size()); });
+  std::vector<SendQueue::Frame> again;
+  for (auto it = lastUnrepeatable.base(); it != m_unheard.end(); ++it) again.push_back(std::move(it->frame));
+  m_unheard.clear();
+  // A newer value of a target still waiting goes out in place of the one sent before.
+  m_queue.PutBack(std::move(again));
   m_askAgain = true;
 }
 
@@ -95,19 +148,22 @@ std::vector<RequestId> LinkTraffic::WrittenRequests() const {
   const bool lastWritten = !m_writer.Writing() && !m_writer.HoldsUnsent();
   std::vector<RequestId> written;
   for (const Request& r : m_requests) {
-    if (r.hand < m_hands || lastWritten) written.push_back(r.id);
+    if (!r.givenUp && (r.place < m_handFrom || lastWritten)) written.push_back(r.id);
   }
   return written;
 }
 
 void LinkTraffic::GiveUp(RequestId id) {
-  m_requests.erase(std::remove_if(m_requests.begin(), m_requests.end(), [id](const Request& r) { return r.id == id; }),
-                   m_requests.end());
+  for (Request& r : m_requests) {
+    if (r.id == id) r.givenUp = true;
+  }
 }
 
 void LinkTraffic::ForgetRequests() {
   m_requests.clear();
   m_askAgain = false;
+  m_heartbeatsOut = 0;
+  m_unheard.clear();
 }
 
 void LinkTraffic::DropFrames() {

@@ -1,13 +1,27 @@
-// The frames on their way to the amplifier, and the amplifier's images matched to the requests
-// they answer. Frames wait in the send queue until a transmit tick hands them to the one writer;
-// a failed write gives its frames back. The amplifier answers in the order the frames were
-// written, so the images that come back answer the image requests in that order, and an image
-// is applied only when no change was handed to the writer after the request it answers (and
-// none waits): otherwise it would put back a value the user has changed since. Such an image is
-// dropped and the image asked for once more, once the changes have gone out. One request at
-// most is outstanding. Each request handed to the writer has a number, by which the link's clock
-// follows its age (LinkClock) and gives it up: a request given up no longer holds a new one
-// back, and answers nothing.
+// The frames on their way to the amplifier, and what its answers tell of them. Frames wait in the
+// send queue until a transmit tick hands them to the one writer; a failed write gives its frames
+// back.
+//
+// The amplifier answers in the order it heard, and answers every request it heard, however late.
+// So:
+// - The images that come back answer the image requests in the order those were written. An
+//   image is applied only when no change was handed to the writer after the request it answers
+//   (and none waits): otherwise it would put back a value the user has changed since. Such an
+//   image is dropped and the image asked for once more, once the changes have gone out. A
+//   request given up (by the link's clock, LinkTimer and LinkClock) no longer holds a new one
+//   back, but it may still be answered: until something shows it was not heard, the next image
+//   is taken as its answer, and dropped when a change came after it. One request at most is
+//   outstanding, given-up ones apart.
+// - A heartbeat's reply tells that the amplifier heard what was written before that heartbeat,
+//   and answered it: a request written before it that has no image by then was lost.
+// - When a reply comes while earlier heartbeats or requests went unanswered, the amplifier may
+//   have missed what was written since it last answered (it went deaf for a while: its processor restarting,
+//   a bridge passing nothing on). Every setting written since then goes out again, the latest
+//   value of each, and the image is asked for behind them so that the console shows what the
+//   amplifier holds. What cannot be repeated (a recall, a factory reset, a scene save, an EQ
+//   reset) is not sent again: only what came after the last of them, and the image then shows
+//   what the amplifier made of it. A spell of deafness that falls between two heartbeats leaves
+//   no sign, and what it swallowed stays lost.
 //
 // Threads: the owner's thread calls everything here. Plain computation over a report port: it
 // builds in both builds, and tests drive it over a fake port.
@@ -17,6 +31,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 #include "device/link_clock.h"
 #include "device/link_writer.h"
@@ -36,7 +51,7 @@ class LinkTraffic {
 
   // Queues a frame, replacing the waiting one of the same target.
   void Put(const std::uint8_t* frame, std::size_t length) { m_queue.Put(frame, length); }
-  // Queues an image request, unless one is outstanding already (waiting, or written and not yet
+  // Queues an image request, unless one is outstanding already (waiting, or written and neither
   // answered nor given up) or a dropped image is to be asked for again: that answer comes
   // anyway. True when it was queued.
   bool AskForImage(const std::uint8_t* frame, std::size_t length);
@@ -51,15 +66,18 @@ class LinkTraffic {
   // the request it answers, or still waiting); the image is then asked for again by a later
   // tick, behind the changes.
   bool TakeImage();
-
   // An image was on its way but was lost (cut off, or damaged): the request it answered (the
-  // oldest outstanding) gets none, and the image is asked for again by a later tick.
+  // oldest one) gets none. The link's clock asks again.
   void ImageLost();
+  // A heartbeat's reply arrived. True when replies were missing before it: the settings the
+  // amplifier may have missed are queued again and the image will be asked for behind them.
+  bool HeartbeatAnswered();
+
   // The requests outstanding that the writer has written, oldest first: their answers may come.
   std::vector<RequestId> WrittenRequests() const;
-  // The request waited too long: it holds no new one back, and no image is taken for it.
+  // The request waited too long: it holds no new one back, though its image may still come.
   void GiveUp(RequestId id);
-  // A new link: the answers to the old one's requests never come.
+  // A new link: the answers to the old one's frames never come.
   void ForgetRequests();
   // Frames made for another amplifier: the waiting ones and those a failed write left go, and
   // with them the requests and a pending ask.
@@ -79,14 +97,28 @@ class LinkTraffic {
   bool ImageAwaited() const { return OutstandingRequest() || m_askAgain; }
 
  private:
+  // Every frame handed to the writer has its place in the order of writing.
+  using Place = std::uint64_t;
+
   // One image request handed to the writer and not yet answered.
   struct Request {
     RequestId id = 0;
-    std::uint64_t hand = 0;     // the hand-over that carried it
+    Place place = 0;
     bool changedAfter = false;  // a change was handed to the writer after it
+    bool givenUp = false;       // it holds no new request back
+  };
+  // A change written that the amplifier has not shown it heard.
+  struct Unheard {
+    Place place = 0;
+    SendQueue::Frame frame;
   };
 
   bool OutstandingRequest() const;
+  // The last hand-over's frames from `from` on were never written.
+  void ForgetUnwritten(Place from, const std::vector<SendQueue::Frame>& unsent);
+  void Record(Place place, const SendQueue::Frame& frame);
+  // Queues again what the amplifier may have missed, and the image behind it.
+  void SendUnheardAgain();
 
   SendQueue m_queue;
   LinkWriter m_writer;
@@ -94,5 +126,9 @@ class LinkTraffic {
   bool m_askAgain = false;         // an image was dropped: ask again once the changes are out
   bool m_handedChanges = false;    // the frames the writer has in hand change a setting
   RequestId m_nextId = 1;
-  std::uint64_t m_hands = 0;       // hand-overs so far: the last one may still be being written
+  Place m_nextPlace = 1;
+  Place m_handFrom = 0;            // the last hand-over's first place: it may still be being written
+  Place m_oldestHeartbeat = 0;     // of the heartbeats written and not answered
+  std::size_t m_heartbeatsOut = 0;
+  std::deque<Unheard> m_unheard;   // oldest first, the latest of each target only
 };

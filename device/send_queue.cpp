@@ -44,6 +44,28 @@ bool BringsImage(const std::uint8_t* frame, std::size_t length) {
   return length == CMD_FRAME_LEN && frame[FRAME_CMD_AT] == CMD_RECALL_SCENE;
 }
 
+bool IsHeartbeat(const std::uint8_t* frame, std::size_t length) {
+  return length == HEARTBEAT_FRAME_LEN && frame[FRAME_CMD_AT] == CMD_HEARTBEAT &&
+         std::equal(DEVICE_SIGNATURE.begin(), DEVICE_SIGNATURE.end(), frame + HEARTBEAT_SIGNATURE_AT);
+}
+
+bool Repeatable(const std::uint8_t* frame, std::size_t length) {
+  if (OnlyAsks(frame, length)) return false;
+  if (length == SHORT_FRAME_LEN) return frame[FRAME_CMD_AT] != CMD_FACTORY_RESET;
+  if (length != CMD_FRAME_LEN) return true;  // bands and the whole image
+  switch (frame[FRAME_CMD_AT]) {
+    case CMD_RECALL_SCENE:
+    case CMD_SAVE_SCENE:
+    case CMD_RESET_EQ:
+    case CMD_RESET_EQ_PAIR:
+    case CMD_LINK_COPY:
+    case CMD_BUTTON3:
+      return false;
+    default:
+      return true;
+  }
+}
+
 void SendQueue::Put(const std::uint8_t* frame, std::size_t length) {
   if (length == 0) return;
   const FrameTarget target = TargetOf(frame, length);

@@ -38,6 +38,15 @@ bool OnlyAsks(const std::uint8_t* frame, std::size_t length);
 // of a scene or preset and the factory reset, after which it sends its new image unasked.
 bool BringsImage(const std::uint8_t* frame, std::size_t length);
 
+// The heartbeat, whose reply tells that the amplifier heard it.
+bool IsHeartbeat(const std::uint8_t* frame, std::size_t length);
+
+// A change that leaves the amplifier the same however often it hears it: it sets values (a
+// level, a band, a switch, the whole image). A recall, a factory reset, a scene save, an EQ
+// reset, the link's copy and button 3 act on what the amplifier holds at that moment instead:
+// heard again later, they would act on what came between.
+bool Repeatable(const std::uint8_t* frame, std::size_t length);
+
 class SendQueue {
  public:
   using Frame = std::vector<std::uint8_t>;

@@ -29,6 +29,13 @@ constexpr std::uint8_t kMixInputs = 2;  // the console sets inputs 0 and 1 of th
 
 bool IsChannel(std::uint8_t ch) { return ch < CHANNEL_COUNT; }
 
+// A console left running sends a heartbeat every two seconds: keep the recent frames only.
+void KeepRecent(std::vector<ConsoleFrame>& frames) {
+  if (frames.size() > 2 * EmulatedAmplifier::RECEIVED_FRAMES_KEPT) {
+    frames.erase(frames.begin(), frames.end() - static_cast<std::ptrdiff_t>(EmulatedAmplifier::RECEIVED_FRAMES_KEPT));
+  }
+}
+
 // The first channel of a pair, or -1 for a number that names no pair.
 int PairLeft(std::uint8_t pair) {
   if (pair < kPairFirst || pair > kPairLast) return -1;
@@ -66,6 +73,11 @@ void EmulatedAmplifier::OnOutputReport(const std::uint8_t* payload, std::size_t 
     ++m_rejectedReports;
     return;
   }
+  if (m_deaf) {
+    m_unheardReader.Push(payload, length, m_unheard);
+    KeepRecent(m_unheard);
+    return;
+  }
   std::vector<std::uint8_t> loaderReply;
   if (m_loader.OnReport(payload, length, loaderReply)) {
     // The loader's answers are raw bytes, not frames.
@@ -78,10 +90,15 @@ void EmulatedAmplifier::OnOutputReport(const std::uint8_t* payload, std::size_t 
     m_received.push_back(std::move(frame));
     Apply(m_received.back());
   }
-  // A console left running sends a heartbeat every two seconds: keep the recent frames only.
-  if (m_received.size() > 2 * RECEIVED_FRAMES_KEPT) {
-    m_received.erase(m_received.begin(), m_received.end() - static_cast<std::ptrdiff_t>(RECEIVED_FRAMES_KEPT));
-  }
+  KeepRecent(m_received);
+}
+
+void EmulatedAmplifier::SetDeaf(bool on) {
+  if (on == m_deaf) return;
+  m_deaf = on;
+  // Whatever was cut by the start or the end of the spell is worth nothing.
+  m_reader.DropPartialFrame();
+  m_unheardReader.DropPartialFrame();
 }
 
 bool EmulatedAmplifier::OnBridgeConfig(const std::uint8_t* report, std::size_t length) {

@@ -111,6 +111,10 @@ class EmulatedAmplifier {
   // --- Faults -------------------------------------------------------------------------------
   // Silent: frames are still received and applied, but nothing is sent.
   void SetSilent(bool on) { m_silent = on; }
+  // Deaf: nothing the console sends is heard, so nothing is applied or answered (a processor
+  // restarting in a voltage dip, a bridge that passes nothing on). A frame partly heard when it
+  // starts is lost; replies already on their way still go out.
+  void SetDeaf(bool on);
   // The next reply that carries a sum goes out with a wrong one.
   void CorruptNextSum() { m_corruptNextSum = true; }
   void SetCorruptEveryDump(bool on) { m_corruptEveryDump = on; }
@@ -123,6 +127,9 @@ class EmulatedAmplifier {
   static constexpr std::size_t RECEIVED_FRAMES_KEPT = 4096;
   const std::vector<ConsoleFrame>& ReceivedFrames() const { return m_received; }
   void ClearReceivedFrames() { m_received.clear(); }
+  // The frames sent while it was deaf, which it never heard: read apart, for tests to count.
+  const std::vector<ConsoleFrame>& UnheardFrames() const { return m_unheard; }
+  void ClearUnheardFrames() { m_unheard.clear(); }
   std::size_t RejectedFrameCount() const { return m_reader.RejectedCount(); }
   std::size_t RejectedReportCount() const { return m_rejectedReports; }
   std::size_t RepliesSent(ReplyKind kind) const { return m_repliesSent[static_cast<std::size_t>(kind)]; }
@@ -164,6 +171,7 @@ class EmulatedAmplifier {
   bool m_dumpAfterRecall = true;
 
   bool m_silent = false;
+  bool m_deaf = false;
   bool m_corruptNextSum = false;
   bool m_corruptEveryDump = false;
   std::vector<std::uint8_t> m_stray;
@@ -176,6 +184,8 @@ class EmulatedAmplifier {
   ConsoleFrameReader m_reader;
   ReportQueue m_out;
   std::vector<ConsoleFrame> m_received;
+  ConsoleFrameReader m_unheardReader;
+  std::vector<ConsoleFrame> m_unheard;
   std::size_t m_rejectedReports = 0;
   std::array<std::size_t, REPLY_KIND_COUNT> m_repliesSent{};
   std::size_t m_reportsSent = 0;

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# stress-link.sh [--cycles N] [--seed N] [--ended-timeouts] [race|stall|silence|upload|firmware ...]
+# stress-link.sh [--cycles N] [--seed N] [--ended-timeouts] [race|stall|silence|deaf|upload|firmware ...]
 #
 # Runs the device link's stress scenarios against the emulated amplifier, N cycles each (300
 # unless told), and prints what each one reports: the link back after every cycle, the amplifier
@@ -14,6 +14,8 @@
 #             time-out (--ended-timeouts: the test ends the time-outs at once instead)
 #   silence   the amplifier silent (its reports dropped) for random spans at random moments while
 #             the user edits, on the console's own clock
+#   deaf      the amplifier deaf (hearing nothing the console sends) for random spans at random
+#             moments while the user edits, each span lasting until a heartbeat went unheard
 #   upload    an unplug at every report of a scene upload, in turn
 #   firmware  random firmware files: 50,000 bytes, or every third one a header alone or less
 #
@@ -23,7 +25,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 usage() {
-  echo "usage: tools/stress-link.sh [--cycles N] [--seed N] [--ended-timeouts] [race|stall|silence|upload|firmware ...]" >&2
+  echo "usage: tools/stress-link.sh [--cycles N] [--seed N] [--ended-timeouts] [race|stall|silence|deaf|upload|firmware ...]" >&2
   exit 2
 }
 # The test program reads both numbers as a positive int, and takes anything else for its default.
@@ -45,11 +47,11 @@ while [ $# -gt 0 ]; do
       if [ "$1" = --cycles ]; then cycles=$value; else seed=$value; fi
       shift 2 ;;
     --ended-timeouts) real=0; shift ;;
-    race|stall|silence|upload|firmware) scenarios+=("$1"); shift ;;
+    race|stall|silence|deaf|upload|firmware) scenarios+=("$1"); shift ;;
     *) echo "stress-link: unknown argument '$1'" >&2; usage ;;
   esac
 done
-[ ${#scenarios[@]} -gt 0 ] || scenarios=(race stall silence upload firmware)
+[ ${#scenarios[@]} -gt 0 ] || scenarios=(race stall silence deaf upload firmware)
 
 if [ -z "${QUARN_STRESS_IN_DISPLAY:-}" ]; then
   "$root/tools/setup-machine.sh"
@@ -74,6 +76,7 @@ for scenario in "${scenarios[@]}"; do
     race) filter=LinkStress.AnUnplugRacingAnIncomingImage ;;
     stall) filter=LinkStress.AStalledAmplifierWhileTheUserEdits ;;
     silence) filter=LinkStress.ASilentAmplifierWhileTheUserEdits ;;
+    deaf) filter=LinkStress.ADeafAmplifierWhileTheUserEdits ;;
     upload) filter=LinkStress.AnUnplugAtEveryReportOfASceneUpload ;;
     firmware) filter=LinkStress.RandomFirmwareFiles ;;
   esac

@@ -86,6 +86,8 @@ class AmplifierLink {
   bool TakeImage() { return m_traffic.TakeImage(); }
   // An image was lost on its way (LinkTraffic::ImageLost).
   void ImageLost() { m_traffic.ImageLost(); }
+  // A heartbeat's reply (LinkTraffic::HeartbeatAnswered).
+  bool HeartbeatAnswered() { return m_traffic.HeartbeatAnswered(); }
 
   // --- For the receive thread, the firmware update and the tests -------------------------------
   HidDevice& Device() { return m_device; }

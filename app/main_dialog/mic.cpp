@@ -149,6 +149,8 @@ LRESULT CMic::OnDeviceImage(WPARAM wParam, LPARAM) {
   // The receive thread waits in SendMessage while the dump it collected is applied here, so
   // the image is only ever written on this thread.
   const auto* dump = reinterpret_cast<const std::uint8_t*>(wParam);
+  // The replies that came before this image are told first: they say which request it answers.
+  TellReplies();
   if (dump != nullptr) m_clock.ImageArrived();
   if (dump != nullptr && !m_link.TakeImage()) {
     // Applied, it would take back changes that the amplifier got only after it took the image,
@@ -191,6 +193,8 @@ LRESULT CMic::OnDeviceWantsImage(WPARAM, LPARAM) {
 }
 
 LRESULT CMic::OnDeviceImageLost(WPARAM, LPARAM) {
+  TellReplies();
   m_link.ImageLost();
+  m_clock.ImageLost(LinkNow());
   return 0;
 }

@@ -332,6 +332,9 @@ class CMic : public CDialogEx {
   void ClockLinkShut();
   void ClockLinkOpened();
   void ClockLinkLost();
+  // Tells the link and its clock of the heartbeat replies the receive thread heard since the
+  // last call, in the order they came with respect to the images (mic_timers.cpp).
+  void TellReplies();
   // The one opening sequence, for the start and for a reopening: opens path, checks that the
   // device is there, sets the time-outs, configures the bridge and starts the receive thread.
   // At start its failures are told with the start's texts; a reopening tells the user that the

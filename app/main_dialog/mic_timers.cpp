@@ -41,11 +41,7 @@ void CMic::OnTimer(UINT_PTR id) {
 }
 
 void CMic::RunLinkClock(LinkTime now) {
-  const std::uint32_t heard = g_repliesHeard;
-  if (heard != m_repliesTold) {
-    m_repliesTold = heard;
-    m_clock.ReplyArrived();
-  }
+  TellReplies();
   m_clock.SetPaused(g_linkPaused != 0);
   m_clock.SetFilling(g_txBusy != 0);
   m_clock.RequestsWritten(now, m_link.WrittenRequests());
@@ -57,6 +53,14 @@ void CMic::RunLinkClock(LinkTime now) {
   if (due.askForImage) QueueSummedCmd(CMD_READ_IMAGE);
   if (due.pollLevel) SendLevelQuery();
   if (due.tick) UpdateStatusText();
+}
+
+void CMic::TellReplies() {
+  const std::uint32_t heard = g_repliesHeard;
+  if (heard == m_repliesTold) return;
+  // One by one, as they came: each tells the link what the amplifier heard before it.
+  for (; m_repliesTold != heard; ++m_repliesTold) m_link.HeartbeatAnswered();
+  m_clock.ReplyArrived();
 }
 
 void CMic::PollLevel(bool on) { m_clock.PollLevel(LinkNow(), on); }

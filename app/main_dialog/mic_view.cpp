@@ -206,7 +206,9 @@ void CMic::UpdateStatusText() {
     m_status.SetColors(STATUS_TEXT, connected ? STATUS_BACK_CONNECTED : STATUS_BACK_LOST,
                        STATUS_HOVER_TEXT, STATUS_HOVER_BACK);
   }
-  m_status.SetWindowText(StatusText(connected, m_dspOff == 1, g_params.scene));
+  // The processor's state is the amplifier's last report while it was heard: a lost link or a
+  // device gone says nothing of it any more.
+  m_status.SetWindowText(StatusText(connected, m_dspOff == 1 && m_clock.Alive(), g_params.scene));
 }
 
 void CMic::FocusBand(std::uint8_t item) {

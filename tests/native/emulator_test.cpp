@@ -805,6 +805,35 @@ TEST(EmulatorFaults, SilentAmplifierAppliesButAnswersNothing) {
   EXPECT_EQ(Drain(amp).size(), 8u);
 }
 
+// Deaf, it hears nothing: no frame is applied or answered, the frames are kept apart as unheard,
+// a frame it had partly heard when the spell began is lost, and the replies already on their way
+// still go out. Hearing again, it takes frames from the next whole one on.
+TEST(EmulatorFaults, DeafAmplifierHearsNothingAndAnswersNothing) {
+  EmulatedAmplifier amp;
+  const Bytes delay = CmdValue(CMD_SET_DELAY, 0, 2, 48);
+  Feed(amp, Short(CMD_READ_GATE));
+  Feed(amp, Bytes(delay.begin(), delay.begin() + 4));  // the first half of a frame
+  amp.SetDeaf(true);
+  Feed(amp, Bytes(delay.begin() + 4, delay.end()));
+  Feed(amp, Concat({Heartbeat(), Short(CMD_READ_IMAGE), CmdValue(CMD_SET_LEVEL, 0, 1, -20), Cmd(CMD_RECALL_SCENE, 0, 1, 0, 0)}));
+  EXPECT_EQ(Drain(amp), BuildGateReply(-73, -75).bytes) << "only the reply on its way before";
+  EXPECT_EQ(amp.Image().ch[2].delay, Factory().ch[2].delay);
+  EXPECT_EQ(amp.Image().ch[1].level, Factory().ch[1].level);
+  EXPECT_EQ(amp.Image().scene, 0);
+  EXPECT_EQ(amp.ReceivedFrames().size(), 1u) << "the gate query alone";
+  std::vector<std::uint8_t> unheard;
+  for (const ConsoleFrame& f : amp.UnheardFrames()) unheard.push_back(f.command);
+  EXPECT_EQ(unheard, (std::vector<std::uint8_t>{CMD_HEARTBEAT, CMD_READ_IMAGE, CMD_SET_LEVEL, CMD_RECALL_SCENE}));
+
+  // The spell ends in the middle of a frame: its tail is worth nothing, the next frame counts.
+  Feed(amp, Bytes(delay.begin(), delay.begin() + 4));
+  amp.SetDeaf(false);
+  Feed(amp, Concat({Bytes(delay.begin() + 4, delay.end()), CmdValue(CMD_SET_LEVEL, 0, 1, -20), Heartbeat()}));
+  EXPECT_EQ(amp.Image().ch[2].delay, Factory().ch[2].delay);
+  EXPECT_EQ(amp.Image().ch[1].level, -20);
+  EXPECT_EQ(amp.RepliesSent(ReplyKind::Heartbeat), 1u);
+}
+
 TEST(EmulatorFaults, StrayBytesGoInFrontOfTheNextReplyOnly) {
   EmulatedAmplifier amp;
   amp.QueueStrayBytes({0x00, 0x55});

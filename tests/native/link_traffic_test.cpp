@@ -69,6 +69,16 @@ Bytes Recall(std::uint8_t slot) {
   return Bytes(b.begin(), b.begin() + static_cast<long>(BuildCmdFrame(b, CMD_RECALL_SCENE, 0, slot, 0)));
 }
 
+Bytes Heartbeat() {
+  TxBuffer b{};
+  return Bytes(b.begin(), b.begin() + static_cast<long>(BuildHeartbeatFrame(b)));
+}
+
+Bytes FactoryReset() {
+  TxBuffer b{};
+  return Bytes(b.begin(), b.begin() + static_cast<long>(BuildShortFrame(b, CMD_FACTORY_RESET)));
+}
+
 bool IsRequest(const Bytes& frame) { return frame.size() == SHORT_FRAME_LEN && frame[3] == CMD_READ_IMAGE; }
 
 class LinkTrafficTest : public ::testing::Test {
@@ -144,28 +154,178 @@ TEST_F(LinkTrafficTest, AnImageIsAppliedOnlyWhenNoChangeWentOutAfterTheRequestIt
   }
 }
 
-// The request the first image would have answered was given up while a change went out behind
-// it; the image that comes answers the request asked since, with nothing after it.
-TEST_F(LinkTrafficTest, AGivenUpRequestAnswersNothing) {
+// A request given up holds no new one back, but a busy amplifier may still answer it, however
+// late: with a change handed after it, the image that comes next is taken as its answer and
+// dropped, whether it is that late answer or the answer to the request asked since; without
+// one, it is applied. The next image answers the second request.
+TEST_F(LinkTrafficTest, AGivenUpRequestsLateAnswerIsNeverAppliedOverALaterChange) {
+  for (const bool changed : {true, false}) {
+    SCOPED_TRACE(changed ? "a change after the first request" : "no change");
+    ASSERT_TRUE(Ask());
+    Tick();
+    if (changed) {
+      Put(Level(1, 10));
+      Tick();
+    }
+    ASSERT_FALSE(Ask()) << "one request is outstanding";
+    const std::vector<RequestId> first = traffic_.WrittenRequests();
+    ASSERT_EQ(first.size(), 1u);
+    traffic_.GiveUp(first[0]);
+    EXPECT_TRUE(traffic_.WrittenRequests().empty());
+    ASSERT_TRUE(Ask()) << "a given-up request holds no new one back";
+    Tick();
+    const std::vector<RequestId> second = traffic_.WrittenRequests();
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_NE(second[0], first[0]);
+    EXPECT_EQ(traffic_.TakeImage(), !changed);
+    EXPECT_TRUE(traffic_.TakeImage()) << "the second request's answer, with nothing after it";
+    const std::size_t before = RequestsWritten();
+    Tick();
+    EXPECT_EQ(RequestsWritten(), before) << "nothing is asked for again";
+    EXPECT_FALSE(traffic_.ImageAwaited());
+  }
+}
+
+// A heartbeat written after a request is answered, and no image came before its reply: the
+// request went unheard, and so may the change after it, which goes again; the next image
+// answers the request asked behind that, not the unheard one.
+TEST_F(LinkTrafficTest, ARequestAHeartbeatsReplyShowsUnheardAnswersNothing) {
   ASSERT_TRUE(Ask());
   Tick();
-  Put(Level(1, 10));
+  traffic_.GiveUp(traffic_.WrittenRequests().at(0));
+  Put(Level(2, 20));
   Tick();
-  ASSERT_FALSE(Ask()) << "one request is outstanding";
-  const std::vector<RequestId> first = traffic_.WrittenRequests();
-  ASSERT_EQ(first.size(), 1u);
-  traffic_.GiveUp(first[0]);
+  Put(Heartbeat());
+  Tick();
+  EXPECT_TRUE(traffic_.HeartbeatAnswered()) << "a reply was missing: the image's";
+  EXPECT_FALSE(Ask()) << "the traffic asks itself, behind the change sent again";
+  Tick();
+  Tick();
+  const std::vector<Bytes> written = port_.Written();
+  ASSERT_GE(written.size(), 2u);
+  EXPECT_EQ(written[written.size() - 2], Level(2, 20)) << "the change the amplifier may have missed goes again";
+  EXPECT_TRUE(IsRequest(written.back()));
+  EXPECT_TRUE(traffic_.TakeImage()) << "the image answers the request asked behind it";
   EXPECT_FALSE(traffic_.ImageAwaited());
-  ASSERT_TRUE(Ask()) << "a given-up request holds no new one back";
+}
+
+// What goes out again when the amplifier answers after missed replies: every change written
+// since it last showed it heard, the latest value of each target in the order they went, but
+// nothing from before the last frame that cannot be repeated; a value still waiting goes in
+// place of the one sent before; and the image request behind them all. Nothing goes again when
+// no reply was missing.
+TEST_F(LinkTrafficTest, AfterMissedRepliesTheChangesTheAmplifierMayHaveMissedGoAgain) {
+  struct Step {
+    Bytes frame;
+    bool answered = false;  // a heartbeat whose reply comes
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;   // each handed in a tick of its own
+    Bytes waiting;             // queued, not yet handed, when the reply comes
+    std::vector<Bytes> again;  // written after the last reply, before the image request
+  };
+  const Bytes hb = Heartbeat();
+  const Case cases[] = {
+      {"every reply came", {{Level(0, 1)}, {hb, true}, {Level(1, 2)}, {hb, true}}, {}, {}},
+      {"settings only", {{Level(0, 1)}, {Level(1, 2)}, {hb}, {Level(0, 3)}, {hb, true}}, {}, {Level(1, 2), Level(0, 3)}},
+      {"heard before the missing reply", {{Level(0, 1)}, {hb, true}, {Level(1, 2)}, {hb}, {hb, true}}, {}, {Level(1, 2)}},
+      {"a recall among them", {{Level(0, 1)}, {Recall(2)}, {Level(1, 2)}, {hb}, {hb, true}}, {}, {Level(1, 2)}},
+      {"a factory reset among them", {{Level(0, 1)}, {FactoryReset()}, {Level(1, 2)}, {hb}, {hb, true}}, {}, {Level(1, 2)}},
+      {"a newer value waits", {{Level(0, 1)}, {Level(1, 2)}, {hb}, {hb, true}}, Level(0, 9), {Level(1, 2), Level(0, 9)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePort port;
+    LinkTraffic traffic(port, nullptr);
+    traffic.Start();
+    bool missing = false;
+    for (const Step& step : c.steps) {
+      traffic.Put(step.frame.data(), step.frame.size());
+      traffic.Tick();
+      traffic.WaitUntilWritten();
+      if (step.answered) missing = traffic.HeartbeatAnswered();
+    }
+    EXPECT_EQ(missing, !c.again.empty());
+    const std::size_t before = port.Written().size();
+    if (!c.waiting.empty()) traffic.Put(c.waiting.data(), c.waiting.size());
+    for (int tick = 0; tick < 3; ++tick) {
+      traffic.Tick();
+      traffic.WaitUntilWritten();
+    }
+    const std::vector<Bytes> written = port.Written();
+    std::vector<Bytes> after(written.begin() + static_cast<long>(before), written.end());
+    if (!c.again.empty()) {
+      ASSERT_FALSE(after.empty());
+      EXPECT_TRUE(IsRequest(after.back())) << "the image is asked for behind them";
+      after.pop_back();
+    }
+    EXPECT_EQ(after, c.again) << "what went again";
+    traffic.Stop();
+  }
+}
+
+// A failed write gives back the last frames handed: the request among them was never written
+// and goes again. The request before it, written long ago and given up, is the one a late image
+// may still answer: with a change handed after it, that image is dropped.
+TEST_F(LinkTrafficTest, FramesTakenBackAfterAFailedWriteAreForgottenNotTheOnesBefore) {
+  ASSERT_TRUE(Ask());
   Tick();
-  const std::vector<RequestId> second = traffic_.WrittenRequests();
-  ASSERT_EQ(second.size(), 1u);
-  EXPECT_NE(second[0], first[0]);
-  EXPECT_TRUE(traffic_.TakeImage()) << "taken for the second request";
+  traffic_.GiveUp(traffic_.WrittenRequests().at(0));
+  Put(Level(3, 30));
+  Tick();
+  port_.Fail(true);
+  ASSERT_TRUE(Ask());
+  Tick();
+  port_.Fail(false);
+  port_.Hold(true);
+  EXPECT_TRUE(traffic_.Tick()) << "taken back, handed again and held";
+  EXPECT_FALSE(traffic_.TakeImage()) << "a late answer to the first request: a change came after it";
+  port_.Hold(false);
+  traffic_.WaitUntilWritten();
+  EXPECT_TRUE(traffic_.TakeImage()) << "the second request's answer";
+}
+
+// The writer still writes while an image is to be asked for again: the request waits for a tick
+// at which the writer is free, so that the edits queued meanwhile go out before it, and its
+// image is applied.
+TEST_F(LinkTrafficTest, AnImageIsAskedForAgainOnlyWhenTheWriterIsFree) {
+  port_.Hold(true);
+  Put(Level(0, 1));
+  traffic_.Tick();
+  EXPECT_FALSE(traffic_.TakeImage()) << "an image sent unasked misses the change being written";
+  traffic_.Tick();
+  Put(Level(0, 2));
+  port_.Hold(false);
+  traffic_.WaitUntilWritten();
+  Tick();
+  Tick();
+  EXPECT_EQ(RequestsWritten(), 1u);
+  EXPECT_TRUE(traffic_.TakeImage());
+  Tick();
+  EXPECT_EQ(RequestsWritten(), 1u) << "asked once";
+}
+
+// A new link: an image dropped on the old one is not asked for, nor are the old one's frames
+// sent again when the new one's replies go missing.
+TEST_F(LinkTrafficTest, ANewLinkForgetsWhatTheOldOneWasToAskAndSendAgain) {
+  Put(Level(0, 1));
+  Tick();
+  Put(Level(0, 2));
+  EXPECT_FALSE(traffic_.TakeImage()) << "a change waits";
+  traffic_.ForgetRequests();
+  traffic_.ClearWaiting();
+  for (int heartbeat = 0; heartbeat < 2; ++heartbeat) {
+    Put(Heartbeat());
+    Tick();
+  }
+  EXPECT_TRUE(traffic_.HeartbeatAnswered()) << "the first heartbeat's reply went missing";
+  const std::size_t before = port_.Written().size();
+  Tick();
+  Tick();
+  EXPECT_EQ(port_.Written().size(), before) << "nothing of the old link goes again";
+  EXPECT_EQ(RequestsWritten(), 0u);
   EXPECT_FALSE(traffic_.ImageAwaited());
-  const std::size_t before = RequestsWritten();
-  Tick();
-  EXPECT_EQ(RequestsWritten(), before) << "nothing is asked for again";
 }
 
 TEST_F(LinkTrafficTest, WhileTheUserEditsADroppedImageIsAskedForOnlyOnceTheChangesAreOut) {
@@ -188,13 +348,17 @@ TEST_F(LinkTrafficTest, WhileTheUserEditsADroppedImageIsAskedForOnlyOnceTheChang
   EXPECT_FALSE(traffic_.ImageAwaited());
 }
 
-TEST_F(LinkTrafficTest, ALostImageIsAskedForAgainAtOnce) {
+// A damaged image answered its request: the traffic asks for nothing itself (the link's clock
+// asks again at the connect timer's pace), and the next image answers the next request.
+TEST_F(LinkTrafficTest, ALostImageIsNotAskedForAgainByTheTraffic) {
   ASSERT_TRUE(Ask());
   Tick();
   traffic_.ImageLost();
-  EXPECT_FALSE(Ask()) << "the link asks itself";
+  EXPECT_FALSE(traffic_.ImageAwaited());
   Tick();
-  EXPECT_EQ(RequestsWritten(), 2u);
+  EXPECT_EQ(RequestsWritten(), 1u);
+  ASSERT_TRUE(Ask());
+  Tick();
   EXPECT_TRUE(traffic_.TakeImage()) << "the image answers the second request, not the lost first";
   EXPECT_FALSE(traffic_.ImageAwaited());
 }

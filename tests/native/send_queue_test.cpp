@@ -145,10 +145,12 @@ Bytes ShortOf(std::uint8_t cmd) {
   return Bytes(b.begin(), b.begin() + static_cast<long>(BuildShortFrame(b, cmd)));
 }
 
-Bytes Recall(std::uint8_t slot) {
+Bytes Cmd(std::uint8_t cmd, std::uint8_t p1, std::uint8_t p2, std::uint16_t value) {
   TxBuffer b{};
-  return Bytes(b.begin(), b.begin() + static_cast<long>(BuildCmdFrame(b, CMD_RECALL_SCENE, 0, slot, 0)));
+  return Bytes(b.begin(), b.begin() + static_cast<long>(BuildCmdFrame(b, cmd, p1, p2, value)));
 }
+
+Bytes Recall(std::uint8_t slot) { return Cmd(CMD_RECALL_SCENE, 0, slot, 0); }
 
 TEST(SendQueue, FramesPutBackGoFirstUnlessANewerFrameForTheirTargetWaits) {
   SendQueue queue;
@@ -171,29 +173,44 @@ TEST(SendQueue, TakingAllLeavesItEmptyAndKeepsTheOrder) {
   EXPECT_TRUE(queue.Empty());
 }
 
-TEST(SendQueue, WhatOnlyAsksAndWhatBringsTheImageBack) {
+// What a frame is to the link: a question, one the amplifier answers with its image, the
+// heartbeat, and a change that could go again unharmed.
+TEST(SendQueue, WhatOnlyAsksBringsTheImageBackIsAHeartbeatOrCanGoAgain) {
   struct Case {
     const char* name;
     Bytes frame;
     bool onlyAsks;
     bool bringsImage;
+    bool heartbeat;
+    bool repeatable;
   };
+  const Bytes versionRequest = {0x55, 0xAA, 0x08, CMD_HEARTBEAT, 0xFF, 0xFF, 0x56, 0x00};
   const Case cases[] = {
-      {"heartbeat", Built(BuildHeartbeatFrame), true, false},
-      {"image request", ShortOf(CMD_READ_IMAGE), true, true},
-      {"level query", ShortOf(CMD_READ_LEVEL), true, false},
-      {"gate query", ShortOf(CMD_READ_GATE), true, false},
-      {"navigation read", ShortOf(CMD_READ_NAV), true, false},
-      {"closing", ShortOf(CMD_CLOSE), true, false},
-      {"factory reset", ShortOf(CMD_FACTORY_RESET), false, true},
-      {"scene recall", Recall(3), false, true},
-      {"level", Level(1, 5), false, false},
-      {"band", Band(CMD_SET_BAND, 3, 1, 10), false, false},
-      {"image upload", Image(-10), false, false},
+      {"heartbeat", Built(BuildHeartbeatFrame), true, false, true, false},
+      {"version request", versionRequest, true, false, false, false},
+      {"image request", ShortOf(CMD_READ_IMAGE), true, true, false, false},
+      {"level query", ShortOf(CMD_READ_LEVEL), true, false, false, false},
+      {"gate query", ShortOf(CMD_READ_GATE), true, false, false, false},
+      {"navigation read", ShortOf(CMD_READ_NAV), true, false, false, false},
+      {"closing", ShortOf(CMD_CLOSE), true, false, false, false},
+      {"factory reset", ShortOf(CMD_FACTORY_RESET), false, true, false, false},
+      {"scene recall", Recall(3), false, true, false, false},
+      {"scene save", Cmd(CMD_SAVE_SCENE, 0, 2, 0), false, false, false, false},
+      {"EQ reset", Cmd(CMD_RESET_EQ, 0, 2, 2), false, false, false, false},
+      {"EQ reset of a pair", Cmd(CMD_RESET_EQ_PAIR, 0, 2, 2), false, false, false, false},
+      {"link copy", Cmd(CMD_LINK_COPY, 0, 0, 1), false, false, false, false},
+      {"button 3", Cmd(CMD_BUTTON3, 0, 0, 0), false, false, false, false},
+      {"unlink", Cmd(CMD_UNLINK, 0, 0, 0), false, false, false, true},
+      {"output", Cmd(CMD_SET_OUTPUT, 0, 2, 1), false, false, false, true},
+      {"level", Level(1, 5), false, false, false, true},
+      {"band", Band(CMD_SET_BAND, 3, 1, 10), false, false, false, true},
+      {"image upload", Image(-10), false, false, false, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(OnlyAsks(c.frame.data(), c.frame.size()), c.onlyAsks) << c.name;
     EXPECT_EQ(BringsImage(c.frame.data(), c.frame.size()), c.bringsImage) << c.name;
+    EXPECT_EQ(IsHeartbeat(c.frame.data(), c.frame.size()), c.heartbeat) << c.name;
+    EXPECT_EQ(Repeatable(c.frame.data(), c.frame.size()), c.repeatable) << c.name;
     SendQueue queue;
     Put(queue, Built(BuildHeartbeatFrame));
     Put(queue, c.frame);

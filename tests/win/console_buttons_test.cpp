@@ -30,6 +30,7 @@ TEST_F(ConsoleButtons, OutputMasterAndPhaseToggleOneChannelEvenWhenLinked) {
   Preset([](ParamImage& p) { p.ch[3].outputOn = 1; p.ch[2].phase = 1; p.masterOn = 1; });
   ClickLink();
   Transmit();
+  const LinkTime clickedAt = now_;
   Clicked(IDC_OUTPUT_3);
   EXPECT_EQ(g_params.ch[3].outputOn, 0);
   EXPECT_EQ(g_params.ch[2].outputOn, AmplifierImage(0).ch[2].outputOn) << "the partner stays";
@@ -37,7 +38,7 @@ TEST_F(ConsoleButtons, OutputMasterAndPhaseToggleOneChannelEvenWhenLinked) {
   EXPECT_EQ(TransmitOne().bytes, CmdFrame(0xB7, 0, 3, 0, 0));
   EXPECT_EQ(Bytes({0x55, 0xAA, 0x0A, 0xB7, 0x00, 0x03, 0x00, 0x00, 0xC3, 0x01}), CmdFrame(0xB7, 0, 3, 0, 0));
   EXPECT_EQ(AmplifierImage(0).ch[3].outputOn, 0);
-  EXPECT_EQ(Console().Clock().HeartbeatPeriod(), HEARTBEAT_SLOW_PERIOD_MS);
+  EXPECT_EQ(HeartbeatAfter(clickedAt), HEARTBEAT_SLOW_PERIOD_MS) << "the amplifier's quiet time after a switch";
   EXPECT_TRUE(Console().Clock().Running(LinkTimer::Rearm));
 
   Clicked(IDC_OUTPUT_MASTER);

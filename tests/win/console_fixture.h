@@ -167,6 +167,8 @@ class ConsoleFixture : public ::testing::Test {
 
   // What the link's clock holds now.
   bool Synced() const { return dialog_->Clock().Synced(); }
+  // When the next heartbeat goes out, counted from `from`.
+  LinkTime HeartbeatAfter(LinkTime from) const { return dialog_->Clock().NextDue(LinkTimer::Heartbeat) - from; }
   bool Alive() const { return dialog_->Clock().Alive(); }
   // Waits until the receive thread has heard a heartbeat or probe reply since `since` replies.
   static bool PumpUntilReplyHeard(std::uint32_t since) {

@@ -89,10 +89,11 @@ TEST_F(ConsoleGate, AutomaticSetStartsFromTheLastLevel) {
     Tick(LinkTimer::Transmit);
     ASSERT_TRUE(PumpUntil([] { return g_signalLevel == -60; }));
     Refresh(gate);
+    const LinkTime setAt = now_;
     gate.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     EXPECT_EQ(messages_.back(), L"数据已设置");
     EXPECT_EQ(SentGateFrame(), (Bytes{0x55, 0xAA, 0x0A, 0x70, 0x00, 0x00, 0xCA, 0xC7, 0x0A, 0x03}));
-    EXPECT_EQ(Console().Clock().HeartbeatPeriod(), HEARTBEAT_SLOW_PERIOD_MS);
+    EXPECT_EQ(HeartbeatAfter(setAt), HEARTBEAT_SLOW_PERIOD_MS);
     ASSERT_TRUE(PumpUntil([&] { return backend_.RepliesTaken(0); }));
     EXPECT_EQ(backend_.WithAmplifier(0, [](EmulatedAmplifier& a) { return a.GateEntry(); }), -57);
     EXPECT_EQ(backend_.WithAmplifier(0, [](EmulatedAmplifier& a) { return a.GateExit(); }), -54);

@@ -3,6 +3,7 @@
 
 #include <dbt.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 
@@ -37,6 +38,20 @@ void SetImage(EmulatedHidBackend& backend, std::size_t i, const ParamImage& imag
   });
 }
 
+void SetSilentOf(EmulatedHidBackend& backend, std::size_t i, bool on) {
+  backend.WithAmplifier(i, [&](EmulatedAmplifier& a) {
+    a.SetSilent(on);
+    return 0;
+  });
+}
+
+void SetDeafOf(EmulatedHidBackend& backend, std::size_t i, bool on) {
+  backend.WithAmplifier(i, [&](EmulatedAmplifier& a) {
+    a.SetDeaf(on);
+    return 0;
+  });
+}
+
 // Sends the console a device-interface notice naming path, as Windows does.
 void SendDeviceNotice(HWND console, WPARAM event, const std::string& path) {
   const std::size_t nameOffset = offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name);
@@ -56,8 +71,9 @@ using ConsoleLink = ConsoleFixture;
 TEST_F(ConsoleLink, OpeningAtStartPullsTheAmplifiersImage) {
   Attach();
   SetImage(backend_, 0, TunedImage());
+  const LinkTime startedAt = now_;
   StartConsole();
-  EXPECT_EQ(Console().Clock().HeartbeatPeriod(), HEARTBEAT_PERIOD_MS) << "the start-up timers come after the opening";
+  EXPECT_EQ(HeartbeatAfter(startedAt), HEARTBEAT_PERIOD_MS) << "the start-up timers come after the opening";
   EXPECT_TRUE(Console().Clock().Running(LinkTimer::Connect));
   EXPECT_NE(Console().ReceiveThread(), nullptr);
   EXPECT_EQ(FramesReceived(0, CMD_READ_IMAGE), 0u) << "nothing goes out before the first tick";
@@ -152,12 +168,13 @@ TEST_F(ConsoleLink, HeartbeatsKeepTheLinkAlive) {
   }
   EXPECT_EQ(FramesReceived(0, CMD_HEARTBEAT), 30u);
   EXPECT_EQ(FramesReceived(0, CMD_READ_IMAGE), 0u);
-  EXPECT_EQ(Console().Clock().HeartbeatPeriod(), HEARTBEAT_PERIOD_MS);
+  EXPECT_EQ(HeartbeatAfter(now_), HEARTBEAT_PERIOD_MS);
 }
 
-// Silent, the amplifier is asked for its image at every 13th heartbeat, and from the 13th the
-// status line says the link failed: the console no longer shows a link nothing answers on. It
-// shows the link again once the amplifier answers and its image is in.
+// Silent, the amplifier is asked for its image at every 13th heartbeat, and once 13 replies are
+// missing (the tick after the 13th sees it) the status line says the link failed: the console no
+// longer shows a link nothing answers on. It shows the link again once the amplifier answers and
+// its image is in.
 TEST_F(ConsoleLink, ASilentAmplifierIsAskedForItsImageEveryThirteenthHeartbeatAndShownFailed) {
   Attach();
   StartConsoleAndSync();
@@ -174,10 +191,10 @@ TEST_F(ConsoleLink, ASilentAmplifierIsAskedForItsImageEveryThirteenthHeartbeatAn
     Tick(LinkTimer::Heartbeat);
     if (!Console().WaitingFrames().Empty()) {
       requestTicks.push_back(tick);
-      EXPECT_EQ(Console().Clock().HeartbeatPeriod(), HEARTBEAT_SLOW_PERIOD_MS);
+      EXPECT_EQ(HeartbeatAfter(now_), HEARTBEAT_SLOW_PERIOD_MS);
       Tick(LinkTimer::Transmit);
     }
-    EXPECT_EQ(Console().GetDlgItemText(IDC_STATUS), tick < 13 ? connected : L"  连接 失败   ") << "tick " << tick;
+    EXPECT_EQ(Console().GetDlgItemText(IDC_STATUS), tick <= 13 ? connected : L"  连接 失败   ") << "tick " << tick;
   }
   EXPECT_EQ(requestTicks, (std::vector<int>{13, 26}));
   EXPECT_EQ(FramesReceived(0, CMD_READ_IMAGE), 2u);
@@ -248,6 +265,151 @@ TEST_F(ConsoleLink, UnpluggingClearsTheLinkAndPluggingBackReconnects) {
   EXPECT_TRUE(Console().WaitingFrames().Empty());
   FetchImageThroughConnectTimer();
   EXPECT_EQ(FramesReceived(0, CMD_READ_IMAGE), 1u);
+}
+
+// A reconnection counts the missing replies afresh: an amplifier plugged back in that does not
+// answer yet is asked for its image at the 13th heartbeat tick without a reply, not sooner
+// because of the replies it missed before it was unplugged.
+TEST_F(ConsoleLink, AReconnectionCountsTheMissingRepliesAfresh) {
+  Attach();
+  StartConsoleAndSync();
+  SetSilentOf(backend_, 0, true);
+  for (int tick = 0; tick < 10; ++tick) Tick(LinkTimer::Heartbeat);
+  ASSERT_EQ(Console().Clock().MissCount(), 10);
+  backend_.Unplug(0);
+  ASSERT_TRUE(PumpUntil([&] { return !Console().Device().IsOpen(); }));
+  backend_.Plug(0);
+  ASSERT_TRUE(PumpUntil([&] { return Console().Device().IsOpen(); }));
+  int askedAt = 0;
+  for (int tick = 1; tick <= LinkClock::kMissesBeforeAsking + 1 && askedAt == 0; ++tick) {
+    Tick(LinkTimer::Heartbeat);
+    if (!Console().WaitingFrames().Empty()) askedAt = tick;
+  }
+  EXPECT_EQ(askedAt, LinkClock::kMissesBeforeAsking + 1);
+}
+
+// The amplifier reports its processor off. That report holds only while the amplifier is heard:
+// through a silence long enough to lose the link, and after an unplug, the status line says the
+// link failed; once the amplifier answers and reports again, it says "DSP 关闭" again.
+TEST_F(ConsoleLink, TheProcessorOffReportDoesNotOutliveTheLink) {
+  Attach();
+  backend_.WithAmplifier(0, [](EmulatedAmplifier& a) {
+    a.SetDspStatus(1);
+    return 0;
+  });
+  StartConsoleAndSync();
+  const std::wstring dspOff = StatusText(true, true, g_params.scene);
+  const std::wstring failed = StatusText(false, false, g_params.scene);
+  for (int reply = 0; reply < 3; ++reply) {  // three replies report it off
+    const std::uint32_t replies = g_repliesHeard;
+    Tick(LinkTimer::Heartbeat);
+    ASSERT_TRUE(PumpUntilReplyHeard(replies));
+  }
+  Tick(LinkTimer::Transmit);
+  ASSERT_EQ(Console().GetDlgItemText(IDC_STATUS), dspOff);
+
+  SetSilentOf(backend_, 0, true);
+  for (int tick = 0; tick <= LinkClock::kMissingWhenLost; ++tick) Tick(LinkTimer::Heartbeat);
+  Tick(LinkTimer::Transmit);
+  EXPECT_EQ(Console().GetDlgItemText(IDC_STATUS), failed) << "through a silence";
+  SetSilentOf(backend_, 0, false);
+  ASSERT_GT(RunLinkUntilSynced(3), 0);
+  Tick(LinkTimer::Transmit);
+  EXPECT_EQ(Console().GetDlgItemText(IDC_STATUS), dspOff) << "reported again";
+
+  backend_.Unplug(0);
+  ASSERT_TRUE(PumpUntil([&] { return !Console().Device().IsOpen(); }));
+  Tick(LinkTimer::Transmit);
+  EXPECT_EQ(Console().GetDlgItemText(IDC_STATUS), failed) << "after an unplug";
+}
+
+// The amplifier, busy, answers an image request 4.5 s after it was written, everything it sends
+// coming late in the order it was sent (the receive thread is held all that time). The request
+// was given up at 4 s; its image, old, must not be applied over the edits made on every channel
+// meanwhile. Afterwards the amplifier and the screen hold every edit.
+TEST_F(ConsoleLink, ALateAnswerNeverPutsOldValuesBackOverEdits) {
+  constexpr LinkTime kLate = 4500;
+  Attach();
+  const UniqueHandle gate{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  std::atomic<bool> held{false};
+  std::atomic<bool> atGate{false};
+  SetReceiveGapHook([&] {
+    if (!held) return;
+    atGate = true;
+    WaitForSingleObject(gate.Get(), 30000);
+  });
+  StartConsoleAndSync();
+  ParamImage set = g_params;
+  held = true;
+  // A heartbeat's reply ends a read under way: from then on the receive thread waits at the
+  // gate, and the reply, read or not, comes before what follows.
+  Tick(LinkTimer::Heartbeat);
+  ASSERT_TRUE(PumpUntil([&] { return atGate.load(); }));
+
+  Console().OnBnClickedCheckLink();
+  Tick(LinkTimer::Transmit);
+  const LinkTime askedAt = now_;
+  for (int c = 0; c < CHANNEL_COUNT; ++c) {
+    set.ch[c].level = g_params.ch[c].level = static_cast<std::int16_t>(-50 - 10 * c);
+    Console().QueueLevel(c);
+    Tick(LinkTimer::Transmit);
+  }
+  while (now_ - askedAt < kLate) Tick(LinkTimer::Transmit);
+  ASSERT_TRUE(SameImage(AmplifierImage(0), set)) << "the edits reached the amplifier";
+  ASSERT_TRUE(Console().Link().WrittenRequests().empty()) << "the request was given up";
+
+  held = false;
+  SetEvent(gate.Get());
+  ASSERT_TRUE(PumpUntil([&] { return backend_.RepliesTaken(0); }));
+  EXPECT_TRUE(SameImage(g_params, set)) << "the late image put old values back";
+  ASSERT_GT(RunLinkUntilSynced(3), 0);
+  EXPECT_TRUE(SameImage(AmplifierImage(0), set));
+  EXPECT_TRUE(SameImage(g_params, set));
+  for (int c = 0; c < CHANNEL_COUNT; ++c) {
+    EXPECT_EQ(Console().GetDlgItemText(g_idLevel[c]), ChannelLevelText(set.ch[c].level)) << "channel " << c;
+  }
+}
+
+// The amplifier hears nothing for 10 s (its processor restarting as the engine cranks) while the
+// user edits every channel. Nothing tells the console at once; once the amplifier answers again
+// after the replies it missed, it must hold every edit, and the screen with it.
+TEST_F(ConsoleLink, EditsADeafAmplifierMissedReachItOnceItAnswersAgain) {
+  constexpr LinkTime kDeaf = 10000;
+  Attach();
+  StartConsoleAndSync();
+  ParamImage set = g_params;
+  SetDeafOf(backend_, 0, true);
+  const LinkTime from = now_;
+  for (int tick = 0; now_ - from < kDeaf; ++tick) {
+    if (tick % 7 == 0) {
+      const int c = (tick / 7) % CHANNEL_COUNT;
+      if ((tick / 7) % 2 == 0) {
+        set.ch[c].level = g_params.ch[c].level = static_cast<std::int16_t>(-100 - tick);
+        Console().QueueLevel(c);
+      } else {
+        set.ch[c].delay = g_params.ch[c].delay = static_cast<std::uint16_t>(tick % 200);
+        Console().QueueDelay(c);
+      }
+    }
+    Tick(LinkTimer::Transmit);
+  }
+  SetDeafOf(backend_, 0, false);
+  ASSERT_FALSE(SameImage(AmplifierImage(0), set)) << "the amplifier missed the edits";
+  ASSERT_TRUE(backend_.WithAmplifier(0, [](EmulatedAmplifier& a) {
+    return std::any_of(a.UnheardFrames().begin(), a.UnheardFrames().end(),
+                       [](const ConsoleFrame& f) { return f.command == CMD_HEARTBEAT; });
+  })) << "no heartbeat went unheard";
+
+  ASSERT_GT(RunLinkUntilSynced(3), 0);
+  ASSERT_GT(RunLinkUntilSynced(3), 0);  // the image fetched behind what went again
+  EXPECT_TRUE(SameImage(AmplifierImage(0), set)) << "an edit the amplifier missed never reached it";
+  EXPECT_TRUE(SameImage(g_params, set));
+  for (int c = 0; c < CHANNEL_COUNT; ++c) {
+    EXPECT_EQ(Console().GetDlgItemText(g_idLevel[c]), ChannelLevelText(set.ch[c].level)) << "channel " << c;
+    EXPECT_EQ(Console().GetDlgItemText(g_idDelay[c]), DelayText(set.ch[c].delay, g_delayUnit)) << "channel " << c;
+  }
+  Tick(LinkTimer::Transmit);
+  EXPECT_EQ(Console().GetDlgItemText(IDC_STATUS), StatusText(true, false, g_params.scene));
 }
 
 // A request of the link before, written and never answered, is no request of the new link: it

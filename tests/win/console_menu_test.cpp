@@ -78,11 +78,11 @@ TEST_F(ConsoleMenu, SceneCommandsSendTheirFramesByteForByte) {
     const char* name;
     UINT command;
     Bytes frame;
-    UINT heartbeatMs;
+    LinkTime quietMs;  // before the next heartbeat; 0: the heartbeat's own period runs on
   };
   const std::vector<Case> cases = {
-      {"save M3", 32794, {0x55, 0xAA, 0x0A, 0xB3, 0x00, 0x02, 0x00, 0x00, 0xBE, 0x01}, 2000},
-      {"save M6", 32797, {0x55, 0xAA, 0x0A, 0xB3, 0x00, 0x05, 0x00, 0x00, 0xC1, 0x01}, 2000},
+      {"save M3", 32794, {0x55, 0xAA, 0x0A, 0xB3, 0x00, 0x02, 0x00, 0x00, 0xBE, 0x01}, 0},
+      {"save M6", 32797, {0x55, 0xAA, 0x0A, 0xB3, 0x00, 0x05, 0x00, 0x00, 0xC1, 0x01}, 0},
       {"recall M1", 32798, {0x55, 0xAA, 0x0A, 0xB4, 0x00, 0x00, 0x00, 0x00, 0xBD, 0x01}, 3000},
       {"recall 流行乐", 32825, {0x55, 0xAA, 0x0A, 0xB4, 0x00, 0x10, 0x00, 0x00, 0xCD, 0x01}, 3000},
       {"recall 人声", 32832, {0x55, 0xAA, 0x0A, 0xB4, 0x00, 0x17, 0x00, 0x00, 0xD4, 0x01}, 3000},
@@ -92,8 +92,10 @@ TEST_F(ConsoleMenu, SceneCommandsSendTheirFramesByteForByte) {
   StartConsoleAndSync();
   for (const Case& c : cases) {
     ClearFrames(0);
+    const LinkTime at = now_;
+    const LinkTime due = HeartbeatAfter(at);
     Command(c.command);
-    EXPECT_EQ(Console().Clock().HeartbeatPeriod(), c.heartbeatMs) << c.name;
+    EXPECT_EQ(HeartbeatAfter(at), c.quietMs == 0 ? due : c.quietMs) << c.name;
     Tick(LinkTimer::Transmit);
     ASSERT_TRUE(PumpUntil([&] { return !Frames(0).empty(); })) << c.name;
     EXPECT_EQ(Frames(0).front().bytes, c.frame) << c.name;
@@ -161,9 +163,10 @@ TEST_F(ConsoleMenu, FactoryResetAsksFirstAndSendsOnlyWhenConfirmed) {
   EXPECT_EQ(Console().m_linkLR, 1) << "No changes nothing";
 
   answers_ = {IDYES};
+  const LinkTime resetAt = now_;
   Command(ID_MENU_FACTORY_RESET);
   EXPECT_EQ(Console().m_linkLR, 0);
-  EXPECT_EQ(Console().Clock().HeartbeatPeriod(), HEARTBEAT_RESET_PERIOD_MS);
+  EXPECT_EQ(HeartbeatAfter(resetAt), HEARTBEAT_RESET_PERIOD_MS);
   Tick(LinkTimer::Transmit);
   ASSERT_TRUE(PumpUntil([&] { return !Frames(0).empty(); }));
   ASSERT_EQ(Frames(0).size(), 1u) << "no unlink frame";

@@ -375,23 +375,25 @@ TEST_F(ConsoleSceneFile, ClosingWaitsTwoTicksAfterTheClosingFrameWentOut) {
 // Whatever it does, the window is let go within the closing's limit on the console's clock
 // (its waits, through the test's hook), the write it holds given up at the deadline rather than
 // left to its 3 s time-out. An amplifier that takes writes again within the limit gets
-// everything that waited, and the closing frame behind it.
+// everything that waited, and the closing frame behind it; the wait for the tick thread's ticks
+// that follows ends at the deadline too, however little of it is left.
 TEST_F(ConsoleSceneFile, ClosingLetsTheWindowGoWithinItsLimitWhateverTheAmplifierDoes) {
-  constexpr LinkTime kTakesWritesAgainAfter = 600;
+  constexpr LinkTime kNever = 0;
   // Should the console never let go, the test ends the stall itself at last.
   constexpr LinkTime kGiveUpAfter = 5000;
   struct Case {
     const char* name;
     std::size_t stallAfterReports;
-    bool takesWritesAgain;
+    LinkTime takesWritesAgainAfter;
   };
   const Case cases[] = {
-      {"before the upload's first report", 0, false},
-      {"after its first report", 1, false},
-      {"in its middle", 12, false},
-      {"before its last report", 22, false},
-      {"at the closing frame", 23, false},
-      {"in its middle, taking writes again", 12, true},
+      {"before the upload's first report", 0, kNever},
+      {"after its first report", 1, kNever},
+      {"in its middle", 12, kNever},
+      {"before its last report", 22, kNever},
+      {"at the closing frame", 23, kNever},
+      {"in its middle, taking writes again", 12, 600},
+      {"in its middle, taking writes again just before the limit", 12, LAST_FRAMES_LIMIT_MS - 200},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -409,13 +411,16 @@ TEST_F(ConsoleSceneFile, ClosingLetsTheWindowGoWithinItsLimitWhateverTheAmplifie
     SetUiDelayHook([&](DWORD ms) {
       AdvanceTime(ms);
       const LinkTime waited = now_ - closedAt;
-      if (!released && (waited >= kGiveUpAfter || (c.takesWritesAgain && waited >= kTakesWritesAgainAfter))) {
+      const bool takesWritesAgain = c.takesWritesAgainAfter != kNever && waited >= c.takesWritesAgainAfter;
+      if (!released && (waited >= kGiveUpAfter || takesWritesAgain)) {
         backend_.SetWritesStall(amplifier, false);
         released = true;
       }
-      // The amplifier takes each write before the console's next look, until it stalls.
-      for (int round = 0; round < 200000 && Console().Link().Writing() && backend_.StalledWrites(amplifier) == 0;
-           ++round) {
+      // The amplifier takes each write before the console's next look, until it stalls, however
+      // slowly a loaded machine lets the writer's thread run. The limit only keeps a broken build
+      // from hanging the run.
+      const ULONGLONG limit = GetTickCount64() + 20000;
+      while (Console().Link().Writing() && backend_.StalledWrites(amplifier) == 0 && GetTickCount64() < limit) {
         Sleep(0);
       }
       if (waited % 500 == 0) ++g_tickCount;  // the tick thread's half seconds
@@ -431,7 +436,7 @@ TEST_F(ConsoleSceneFile, ClosingLetsTheWindowGoWithinItsLimitWhateverTheAmplifie
     EXPECT_LE(held, LAST_FRAMES_LIMIT_MS) << "closing held the window";
     EXPECT_FALSE(writing) << "the stalled write was left pending";
     EXPECT_EQ(backend_.WritesTimedOut(amplifier), 0u) << "the write was left to its time-out";
-    if (c.takesWritesAgain) {
+    if (c.takesWritesAgainAfter != kNever) {
       EXPECT_EQ(AmplifierImage(amplifier).masterLevel, -123) << "the upload went through";
       EXPECT_EQ(FramesReceived(amplifier, CMD_CLOSE), 1u);
     } else {

@@ -1,7 +1,7 @@
 // Long runs of what a car does to the link, cycle after cycle: an unplug racing an incoming
 // image, a stalled amplifier while the user edits, an amplifier silent for a while as the user
-// edits, an unplug at every report of a scene upload, random firmware files, every third one with
-// nothing to write. After each cycle the link must be back, the amplifier must hold every value
+// edits, one deaf for a while as the user edits, an unplug at every report of a scene upload,
+// random firmware files, every third one with nothing to write. After each cycle the link must be back, the amplifier must hold every value
 // the cycle set (compared with a record of them that no image fetched from the amplifier can
 // rewrite), and the console must show the same; over the run no handle, thread or GDI object may
 // pile up. A watcher thread sends the window WM_NULL again and again and times how long each
@@ -389,6 +389,64 @@ class LinkStress : public ScenesFixture {
     EXPECT_LE(after.handles, before.handles + kLazilyCreatedHandles) << "handles left open";
   }
 
+  // What the spells of a run showed.
+  struct Spells {
+    int longOnes = 0;    // spells of 13 heartbeats or more
+    int lostShown = 0;   // of those, the ones the status line showed as a lost link
+    int lengthened = 0;  // spells that ran on until mayEnd() let them end
+    LinkTime longestBack = 0;
+  };
+
+  // One cycle of a fault the amplifier has for a random span at a random moment while the user
+  // edits: up to 25 s of editing, a span of up to 60 s starting somewhere in it, run on until
+  // mayEnd() holds. Back: within two connect periods and a heartbeat period of the span's end,
+  // the console holds the amplifier's image and the amplifier every value the cycle set.
+  Outcome SpellCycle(bool counted, const std::function<void(bool on)>& fault, const std::function<bool()>& mayEnd,
+                     Spells& spells) {
+    constexpr LinkTime kBackWithin = 2 * CONNECT_PERIOD_MS + HEARTBEAT_PERIOD_MS;
+    constexpr LinkTime kLongSpell = (LinkClock::kMissesBeforeAsking + 2) * HEARTBEAT_SLOW_PERIOD_MS;
+    MeteredTick(LinkTimer::Transmit);
+    statusShowedLost_ = false;
+    const int editTicks = 20 + Pick(231);
+    const int spellFrom = Pick(editTicks);
+    const int spellTicks = 2 + Pick(599);
+    const auto linkBack = [&] { return g_deviceOk == 1 && Synced() && Console().WaitingFrames().Empty() && Held(); };
+    bool during = false;
+    LinkTime began = -1;
+    LinkTime ended = -1;
+    LinkTime backAt = -1;
+    const auto tick = [&] {
+      MeteredTick(LinkTimer::Transmit);
+      MeteredPumpUntil([&] { return backend_.RepliesTaken(0); });
+      if (ended >= 0 && backAt < 0 && linkBack()) backAt = now_;
+    };
+    for (int t = 0; t < editTicks || t <= spellFrom || during; ++t) {
+      if (t == spellFrom) {
+        fault(true);
+        during = true;
+        began = now_;
+      }
+      if (during && t >= spellFrom + spellTicks && mayEnd()) {
+        fault(false);
+        during = false;
+        ended = now_;
+        if (counted && t > spellFrom + spellTicks) ++spells.lengthened;
+      }
+      if (t < editTicks && Pick(4) == 0) RandomEdit();
+      tick();
+    }
+    if (counted && ended - began >= kLongSpell) {
+      ++spells.longOnes;
+      spells.lostShown += statusShowedLost_ ? 1 : 0;
+    }
+    // A frame the last tick queued behind one still being written (a heartbeat, say) goes at the
+    // next tick.
+    while ((backAt < 0 || !Console().WaitingFrames().Empty()) && now_ - ended <= kBackWithin) tick();
+    const bool back = backAt >= 0 && backAt - ended <= kBackWithin && linkBack();
+    if (back) spells.longestBack = std::max(spells.longestBack, backAt - ended);
+    return Outcome{back, back && Agree(), back && Held()};
+  }
+
   std::mt19937 rng_;
   bool realTimeout_ = false;
   bool statusShowedLost_ = false;  // at a transmit tick since the flag was last cleared
@@ -518,62 +576,64 @@ TEST_F(LinkStress, AStalledAmplifierWhileTheUserEdits) {
 // the link lost. Once it answers again the console must hold its image, with every edit made
 // meanwhile, within two connect periods and a heartbeat period.
 TEST_F(LinkStress, ASilentAmplifierWhileTheUserEdits) {
-  constexpr LinkTime kBackWithin = 2 * CONNECT_PERIOD_MS + HEARTBEAT_PERIOD_MS;
-  constexpr LinkTime kLongSilence = (LinkClock::kMissesBeforeAsking + 2) * HEARTBEAT_SLOW_PERIOD_MS;
-  int longSilences = 0;
-  int lostShown = 0;
-  LinkTime longestBack = 0;
-  const auto setSilent = [this](bool on) {
-    backend_.WithAmplifier(0, [on](EmulatedAmplifier& a) {
-      a.SetSilent(on);
-      return 0;
-    });
-  };
+  Spells spells;
   RunCycles(
       "silent while editing", 6,
       [&](int, bool counted) {
-        MeteredTick(LinkTimer::Transmit);
-        statusShowedLost_ = false;
-        // Up to 25 s of editing; a silence of up to 60 s starts somewhere in it.
-        const int editTicks = 20 + Pick(231);
-        const int silentFrom = Pick(editTicks);
-        const int silentTicks = 2 + Pick(599);
-        const bool longSilence = silentTicks * TRANSMIT_PERIOD_MS >= kLongSilence;
-        // Back: the console holds the amplifier's image and every value the cycle set.
-        const auto linkBack = [&] {
-          return g_deviceOk == 1 && Synced() && Console().WaitingFrames().Empty() && Held();
-        };
-        LinkTime silenceEnded = -1;
-        LinkTime backAt = -1;
-        const auto tick = [&] {
-          MeteredTick(LinkTimer::Transmit);
-          MeteredPumpUntil([&] { return backend_.RepliesTaken(0); });
-          if (silenceEnded >= 0 && backAt < 0 && linkBack()) backAt = now_;
-        };
-        for (int t = 0; t < editTicks || t <= silentFrom + silentTicks; ++t) {
-          if (t == silentFrom) setSilent(true);
-          if (t == silentFrom + silentTicks) {
-            setSilent(false);
-            silenceEnded = now_;
-          }
-          if (t < editTicks && Pick(4) == 0) RandomEdit();
-          tick();
-        }
-        if (counted && longSilence) {
-          ++longSilences;
-          lostShown += statusShowedLost_ ? 1 : 0;
-        }
-        while (backAt < 0 && now_ - silenceEnded <= kBackWithin) tick();
-        const bool back = backAt >= 0 && backAt - silenceEnded <= kBackWithin && linkBack();
-        if (back) longestBack = std::max(longestBack, backAt - silenceEnded);
-        return Outcome{back, back && Agree(), back && Held()};
+        return SpellCycle(
+            counted,
+            [this](bool on) {
+              backend_.WithAmplifier(0, [on](EmulatedAmplifier& a) {
+                a.SetSilent(on);
+                return 0;
+              });
+            },
+            [] { return true; }, spells);
       },
       [&] {
-        return ", silences of 13 heartbeats or more " + std::to_string(longSilences) + " (status line showed the link lost in " +
-               std::to_string(lostShown) + "), longest from the amplifier answering again to the console holding its image " +
-               std::to_string(longestBack) + " ms";
+        return ", silences of 13 heartbeats or more " + std::to_string(spells.longOnes) +
+               " (status line showed the link lost in " + std::to_string(spells.lostShown) +
+               "), longest from the amplifier answering again to the console holding its image " +
+               std::to_string(spells.longestBack) + " ms";
       });
-  EXPECT_EQ(lostShown, longSilences) << "a long silence must show the link as lost";
+  EXPECT_EQ(spells.lostShown, spells.longOnes) << "a long silence must show the link as lost";
+}
+
+// The amplifier hears nothing (its processor restarting as the engine cranks, a bridge passing
+// nothing on) for a random span at a random moment while the user edits: once it answers again,
+// everything it missed must reach it, and the console must show what it holds. A span that
+// swallows nothing the amplifier answers leaves the console no sign, so a span runs on until a
+// heartbeat has gone unheard in it. Spans of 13 heartbeats or more must show the link lost.
+TEST_F(LinkStress, ADeafAmplifierWhileTheUserEdits) {
+  Spells spells;
+  RunCycles(
+      "deaf while editing", 6,
+      [&](int, bool counted) {
+        return SpellCycle(
+            counted,
+            [this](bool on) {
+              backend_.WithAmplifier(0, [on](EmulatedAmplifier& a) {
+                a.SetDeaf(on);
+                if (on) a.ClearUnheardFrames();
+                return 0;
+              });
+            },
+            [this] {
+              return backend_.WithAmplifier(0, [](EmulatedAmplifier& a) {
+                return std::any_of(a.UnheardFrames().begin(), a.UnheardFrames().end(),
+                                   [](const ConsoleFrame& f) { return f.command == CMD_HEARTBEAT; });
+              });
+            },
+            spells);
+      },
+      [&] {
+        return ", spells of 13 heartbeats or more " + std::to_string(spells.longOnes) +
+               " (status line showed the link lost in " + std::to_string(spells.lostShown) +
+               "), spells lengthened until a heartbeat went unheard " + std::to_string(spells.lengthened) +
+               ", longest from the amplifier hearing again to it and the console holding every value " +
+               std::to_string(spells.longestBack) + " ms";
+      });
+  EXPECT_EQ(spells.lostShown, spells.longOnes) << "a long deaf spell must show the link as lost";
 }
 
 TEST_F(LinkStress, AnUnplugAtEveryReportOfASceneUpload) {

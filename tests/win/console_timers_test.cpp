@@ -18,23 +18,27 @@ TEST_F(ConsoleTimers, OneShotTimersEndAtTheirFirstTickAndTheLinkRunsOnOne) {
   EXPECT_EQ(timers_[TIMER_LINK_CLOCK], static_cast<UINT>(TRANSMIT_PERIOD_MS)) << "the link's timer runs on";
 }
 
-TEST_F(ConsoleTimers, TheRearmTimerRestoresTheSlowHeartbeatOnlyOnASyncedLink) {
+// A switch gives the amplifier the slow period before the next heartbeat, and on a synced link
+// the rearm timer gives it once more a second later; an edit in between changes neither.
+TEST_F(ConsoleTimers, TheRearmTimerGivesTheSlowPeriodAgainOnlyOnASyncedLink) {
   Attach();
   StartConsole();
+  const LinkTime switchedAt = now_;
   Console().OnBnClickedMasterOutput();
-  EXPECT_EQ(Console().Clock().HeartbeatPeriod(), HEARTBEAT_SLOW_PERIOD_MS);
+  EXPECT_EQ(HeartbeatAfter(switchedAt), HEARTBEAT_SLOW_PERIOD_MS);
   EXPECT_TRUE(Console().Clock().Running(LinkTimer::Rearm));
 
   Console().QueueLevel(0);
   Tick(LinkTimer::Rearm);  // not synced yet
-  EXPECT_EQ(Console().Clock().HeartbeatPeriod(), HEARTBEAT_PERIOD_MS);
+  EXPECT_EQ(HeartbeatAfter(switchedAt), HEARTBEAT_SLOW_PERIOD_MS);
   EXPECT_FALSE(Console().Clock().Running(LinkTimer::Rearm));
 
   ASSERT_GT(RunLinkUntilSynced(3), 0);
+  const LinkTime again = now_;
   Console().OnBnClickedMasterOutput();
   Console().QueueLevel(0);
   Tick(LinkTimer::Rearm);
-  EXPECT_EQ(Console().Clock().HeartbeatPeriod(), HEARTBEAT_SLOW_PERIOD_MS);
+  EXPECT_EQ(HeartbeatAfter(again), REARM_PERIOD_MS + HEARTBEAT_SLOW_PERIOD_MS);
 }
 
 TEST_F(ConsoleTimers, NothingGoesOutWhileTheLinkIsPaused) {
@@ -76,6 +80,26 @@ TEST_F(ConsoleTimers, TheHeartbeatTickWaitsWhileABuilderFillsTheBuffer) {
   EXPECT_EQ(FramesReceived(0, CMD_HEARTBEAT), 1u);
 }
 
+// A heartbeat goes out only when no frame waits: a frame waiting for the writer goes first, and
+// the heartbeat tick sends nothing.
+TEST_F(ConsoleTimers, NoHeartbeatGoesOutWhileAFrameWaits) {
+  Attach();
+  StartConsoleAndSync();
+  ClearFrames(0);
+  backend_.SetWritesStall(0, true);
+  Console().QueueLevel(0);
+  TickWithoutWaiting(LinkTimer::Transmit);
+  backend_.WaitForStalledWrites(0, 1);
+  Console().QueueLevel(1);
+  TickWithoutWaiting(LinkTimer::Heartbeat);
+  EXPECT_EQ(Console().WaitingFrames().Size(), 1u) << "a heartbeat was queued behind the waiting frame";
+  backend_.SetWritesStall(0, false);
+  WaitForWrites();
+  Tick(LinkTimer::Transmit);
+  EXPECT_EQ(FramesReceived(0, CMD_SET_LEVEL), 2u);
+  EXPECT_EQ(FramesReceived(0, CMD_HEARTBEAT), 0u);
+}
+
 TEST_F(ConsoleTimers, TheLevelIsPolledOnceTheImageIsIn) {
   Attach();
   StartConsole();
@@ -107,9 +131,11 @@ TEST_F(ConsoleTimers, TheTickCountStopsAtItsLimit) {
   EXPECT_EQ(g_tickCount, 10000);
 }
 
-// Each builder tells the clock the kind of its frame: the heartbeat's period after it, and the
-// rearm and level-poll timers it starts. Each case starts from a period its builder does not set.
-TEST_F(ConsoleTimers, BuildersSetTheHeartbeatPeriodOfTheirCommand) {
+// Each builder tells the clock the kind of its frame: the quiet time it gives the amplifier
+// before the next heartbeat, and the rearm and level-poll timers it starts. Each case starts
+// from a heartbeat put off by button 3 a tick before, which a frame without a quiet time of its
+// own leaves as it is.
+TEST_F(ConsoleTimers, BuildersGiveTheQuietTimeOfTheirCommand) {
   Attach();
   StartConsoleAndSync();
   constexpr LinkTime kUntouched = 0;
@@ -121,18 +147,18 @@ TEST_F(ConsoleTimers, BuildersSetTheHeartbeatPeriodOfTheirCommand) {
     bool rearm;
   };
   const Case cases[] = {
-      {"delay", [](CMic& m) { m.QueueDelay(1); }, CMD_SET_DELAY, HEARTBEAT_PERIOD_MS, false},
-      {"master level", [](CMic& m) { m.QueueMasterLevel(); }, CMD_SET_MASTER_LEVEL, HEARTBEAT_PERIOD_MS, false},
-      {"level pair", [](CMic& m) { m.QueueLevelPair(3, 5); }, CMD_SET_LEVEL_PAIR, HEARTBEAT_PERIOD_MS, false},
-      {"mixer input", [](CMic& m) { m.QueueMixInput(4, 1); }, CMD_SET_MIX, HEARTBEAT_PERIOD_MS, false},
-      {"navigation", [](CMic& m) { m.QueueNavCmd(CMD_SET_NAV); }, CMD_SET_NAV, HEARTBEAT_PERIOD_MS, false},
-      {"band", [](CMic& m) { m.QueueBandFrame(11); }, CMD_SET_BAND, HEARTBEAT_PERIOD_MS, false},
+      {"delay", [](CMic& m) { m.QueueDelay(1); }, CMD_SET_DELAY, kUntouched, false},
+      {"master level", [](CMic& m) { m.QueueMasterLevel(); }, CMD_SET_MASTER_LEVEL, kUntouched, false},
+      {"level pair", [](CMic& m) { m.QueueLevelPair(3, 5); }, CMD_SET_LEVEL_PAIR, kUntouched, false},
+      {"mixer input", [](CMic& m) { m.QueueMixInput(4, 1); }, CMD_SET_MIX, kUntouched, false},
+      {"navigation", [](CMic& m) { m.QueueNavCmd(CMD_SET_NAV); }, CMD_SET_NAV, kUntouched, false},
+      {"band", [](CMic& m) { m.QueueBandFrame(11); }, CMD_SET_BAND, kUntouched, false},
       {"gate", [](CMic& m) { m.QueueGateThresholds(-70, -72); }, CMD_SET_GATE, HEARTBEAT_SLOW_PERIOD_MS, false},
       {"image request", [](CMic& m) { m.QueueSummedCmd(CMD_READ_IMAGE); }, CMD_READ_IMAGE, HEARTBEAT_SLOW_PERIOD_MS,
        false},
-      {"close", [](CMic& m) { m.QueueShortCmd(CMD_CLOSE); }, CMD_CLOSE, HEARTBEAT_PERIOD_MS, false},
+      {"close", [](CMic& m) { m.QueueShortCmd(CMD_CLOSE); }, CMD_CLOSE, kUntouched, false},
       {"output", [](CMic& m) { m.OnBnClickedOutput(IDC_OUTPUT_2); }, CMD_SET_OUTPUT, HEARTBEAT_SLOW_PERIOD_MS, true},
-      {"scene save", [](CMic& m) { m.SaveScene(2); }, CMD_SAVE_SCENE, HEARTBEAT_PERIOD_MS, true},
+      {"scene save", [](CMic& m) { m.SaveScene(2); }, CMD_SAVE_SCENE, kUntouched, true},
       {"recall", [](CMic& m) { m.RecallScene(3); }, CMD_RECALL_SCENE, HEARTBEAT_SLOW_PERIOD_MS, false},
       {"unlink", [](CMic& m) { m.QueueUnlink(); }, CMD_UNLINK, kUntouched, false},
       {"gate query", [](CMic& m) { m.SendGateQuery(); }, CMD_READ_GATE, kUntouched, false},
@@ -140,18 +166,14 @@ TEST_F(ConsoleTimers, BuildersSetTheHeartbeatPeriodOfTheirCommand) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (Console().Clock().Running(LinkTimer::Rearm)) Tick(LinkTimer::Rearm);
-    // The period before: the slow one, or the usual one where the builder sets the slow one.
-    if (c.heartbeat == HEARTBEAT_SLOW_PERIOD_MS) {
-      Console().QueueLevel(0);
-    } else {
-      Console().SendButton3Cmd();
-    }
-    const LinkTime before = Console().Clock().HeartbeatPeriod();
+    Console().SendButton3Cmd();
     Tick(LinkTimer::Transmit);
     ASSERT_TRUE(WaitForReplies(0));
     ClearFrames(0);
+    const LinkTime at = now_;
+    const LinkTime before = HeartbeatAfter(at);
     c.queue(Console());
-    EXPECT_EQ(Console().Clock().HeartbeatPeriod(), c.heartbeat == kUntouched ? before : c.heartbeat);
+    EXPECT_EQ(HeartbeatAfter(at), c.heartbeat == kUntouched ? before : c.heartbeat);
     EXPECT_EQ(Console().Clock().Running(LinkTimer::Rearm), c.rearm);
     Tick(LinkTimer::Transmit);
     ASSERT_FALSE(Frames(0).empty());
