@@ -64,6 +64,18 @@ void SendDeviceNotice(HWND console, WPARAM event, const std::string& path) {
   SendMessageW(console, WM_DEVICECHANGE, event, reinterpret_cast<LPARAM>(broadcast));
 }
 
+// Opens list entry `entry` through the device selection, as the user does with its "open" button.
+void ChooseInDeviceSelection(CMic& console, int entry) {
+  SetModalDialogHook([entry](CDialog& d) {
+    auto& select = dynamic_cast<CHidSelect&>(d);
+    select.m_deviceList.SetCurSel(entry);
+    select.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_HID_OPEN, BN_CLICKED), 0);
+    select.EndDialog(IDOK);
+  });
+  console.RunDeviceSelect();
+  SetModalDialogHook({});
+}
+
 }  // namespace
 
 using ConsoleLink = ConsoleFixture;
@@ -957,14 +969,7 @@ TEST_P(ConsoleLinkSwitch, EditsForOneAmplifierNeverReachAnother) {
       WaitForWritesWithoutPumping();  // the amplifier's own pace, before the console looks again
     }
   });
-  SetModalDialogHook([&](CDialog& d) {
-    auto& select = dynamic_cast<CHidSelect&>(d);
-    select.m_deviceList.SetCurSel(chosen);
-    select.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_HID_OPEN, BN_CLICKED), 0);
-    select.EndDialog(IDOK);
-  });
-  Console().RunDeviceSelect();
-  SetModalDialogHook({});
+  ChooseInDeviceSelection(Console(), chosen);
   EXPECT_LE(now_ - switchedAt, LAST_FRAMES_LIMIT_MS) << "the switch waited on the old amplifier too long";
   backend_.SetWritesStall(0, false);
   FetchImageThroughConnectTimer();
@@ -1009,14 +1014,7 @@ TEST_F(ConsoleLink, ASwitchAwayFromAStalledAmplifierWaitsForItWithinTheLimitOnly
   Console().QueueLevel(5);  // waits behind the stalled write
 
   const LinkTime switchedAt = now_;
-  SetModalDialogHook([&](CDialog& d) {
-    auto& select = dynamic_cast<CHidSelect&>(d);
-    select.m_deviceList.SetCurSel(1);
-    select.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_HID_OPEN, BN_CLICKED), 0);
-    select.EndDialog(IDOK);
-  });
-  Console().RunDeviceSelect();
-  SetModalDialogHook({});
+  ChooseInDeviceSelection(Console(), 1);
   EXPECT_LE(now_ - switchedAt, LAST_FRAMES_LIMIT_MS);
   EXPECT_GE(now_ - switchedAt, LAST_FRAMES_LIMIT_MS) << "the old amplifier had its chance";
   EXPECT_EQ(backend_.StalledWrites(0), 0u) << "its write was given up";
@@ -1061,14 +1059,7 @@ TEST_P(ConsoleLinkSwitchBox, TheNewLinkComesUpWhileTheSuccessBoxIsOpen) {
     }
     return IDOK;
   });
-  SetModalDialogHook([&](CDialog& d) {
-    auto& select = dynamic_cast<CHidSelect&>(d);
-    select.m_deviceList.SetCurSel(1);
-    select.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_HID_OPEN, BN_CLICKED), 0);
-    select.EndDialog(IDOK);
-  });
-  Console().RunDeviceSelect();
-  SetModalDialogHook({});
+  ChooseInDeviceSelection(Console(), 1);
   backend_.SetWritesStall(0, false);
 
   EXPECT_EQ(messages_, (std::vector<std::wstring>{L"设置成功!"}));
