@@ -417,10 +417,12 @@ TEST_F(ConsoleSceneFile, ClosingLetsTheWindowGoWithinItsLimitWhateverTheAmplifie
         released = true;
       }
       // The amplifier takes each write before the console's next look, until it stalls, however
-      // slowly a loaded machine lets the writer's thread run. The limit only keeps a broken build
-      // from hanging the run.
+      // slowly a loaded machine lets the writer's thread run. A write it held counts as stalled
+      // until the writer's thread wakes to finish it, so once released that count says nothing.
+      // The limit only keeps a broken build from hanging the run.
       const ULONGLONG limit = GetTickCount64() + 20000;
-      while (Console().Link().Writing() && backend_.StalledWrites(amplifier) == 0 && GetTickCount64() < limit) {
+      while (Console().Link().Writing() && (released || backend_.StalledWrites(amplifier) == 0) &&
+             GetTickCount64() < limit) {
         Sleep(0);
       }
       if (waited % 500 == 0) ++g_tickCount;  // the tick thread's half seconds
