@@ -8,8 +8,9 @@
 # with none. So the exit code alone does not say a test passed. A run of one test (ctest gives
 # each test --gtest_filter=NAME) passes only when Google Test's last word on that test is that it
 # passed (or was skipped) and the process exited 0; one that never started, or ended without a
-# verdict, fails and says so. A listing (--gtest_list_tests, which registers the tests) must
-# list a test, else a program's tests would drop out of the run unseen.
+# verdict, fails and says so (a process that printed nothing at all is started once more
+# first). A listing (--gtest_list_tests, which registers the tests) must list a test, else a
+# program's tests would drop out of the run unseen.
 set -uo pipefail
 
 say() { echo "wine-gtest: $*" >&2; }
@@ -74,6 +75,14 @@ esac
 # The output goes on to ctest as it comes, so that a test that hangs shows how far it got.
 wine "$@" | tee "$out"
 status=${PIPESTATUS[0]}
+# A process that printed nothing at all never reached Google Test's main: on a loaded machine
+# Wine now and then fails to start one (exit code 1, no word of why). No test ran, so no verdict
+# is hidden by starting it once more; a process that fails that way twice is reported below.
+if [ ! -s "$out" ]; then
+  say "$name: its Wine process printed nothing ($(ending "$status")); started once more"
+  wine "$@" | tee "$out"
+  status=${PIPESTATUS[0]}
+fi
 
 # Google Test's last word on this test: the kind of the last line that starts with a kind and
 # the name, the name followed by the line's end (Wine may end it with \r), a blank or a comma,

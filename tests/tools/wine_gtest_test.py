@@ -4,7 +4,7 @@ on it is a pass and the exit code is 0, and runs nothing outside the runner's se
 
 A stand-in `wine` on PATH prints what each case gives and ends as told, the way a Wine process
 does whose wineserver went away: exit code 0 with its output cut short or missing, a signal, or
-Wine's own error line.
+Wine's own error line. A process that printed nothing is started once more, and only such a one.
 """
 import os
 import subprocess
@@ -19,6 +19,9 @@ RUNNER = os.path.join(ROOT, "tools", "wine-gtest.sh")
 FAKE_WINE = textwrap.dedent("""\
     #!/usr/bin/env bash
     printf '%s\\n' "$WINEPREFIX" "$@" > "$FAKE_WINE_ARGS"
+    echo started >> "$FAKE_WINE_CALLS"
+    # Wine failing to start a process on a loaded machine: nothing printed, exit code 1.
+    if [ -n "$FAKE_WINE_FIRST_SILENT" ] && [ "$(wc -l < "$FAKE_WINE_CALLS")" = 1 ]; then exit 1; fi
     printf '%s' "$FAKE_WINE_STDOUT"
     printf '%s' "$FAKE_WINE_STDERR" >&2
     if [ -n "$FAKE_WINE_SIGNAL" ]; then
@@ -50,15 +53,24 @@ class WineGtestTest(unittest.TestCase):
             f.write(FAKE_WINE)
         os.chmod(wine, 0o755)
         self.args_file = os.path.join(self.tmp.name, "args")
+        self.calls_file = os.path.join(self.tmp.name, "calls")
 
-    def run_runner(self, args, stdout="", stderr="", status=0, signal="", session="/prefix/of/the/run"):
+    def calls(self):
+        with open(self.calls_file) as f:
+            return len(f.read().splitlines())
+
+    def run_runner(self, args, stdout="", stderr="", status=0, signal="", session="/prefix/of/the/run",
+                   first_silent=False):
+        if os.path.exists(self.calls_file):
+            os.remove(self.calls_file)
         env = {k: v for k, v in os.environ.items() if not k.startswith(("WINE", "QUARN_"))}
         if session is not None:
             env["QUARN_WINE_SESSION"] = session
         env.update(PATH=self.tmp.name + os.pathsep + env["PATH"],
                    FAKE_WINE_ARGS=self.args_file, FAKE_WINE_STDOUT=stdout,
                    FAKE_WINE_STDERR=stderr, FAKE_WINE_STATUS=str(status),
-                   FAKE_WINE_SIGNAL=signal)
+                   FAKE_WINE_SIGNAL=signal, FAKE_WINE_CALLS=self.calls_file,
+                   FAKE_WINE_FIRST_SILENT="1" if first_silent else "")
         r = subprocess.run([RUNNER, "prog.exe"] + args, env=env, capture_output=True, timeout=30)
         # Decoded by hand: the output's \r must come through as Wine printed it.
         return subprocess.CompletedProcess(r.args, r.returncode, r.stdout.decode(),
@@ -111,6 +123,24 @@ class WineGtestTest(unittest.TestCase):
                 with open(self.args_file) as f:
                     self.assertEqual(f.read().splitlines(),
                                      ["/prefix/of/the/run", "prog.exe"] + test)
+                # Only a process that printed nothing is started again, and only once.
+                self.assertEqual(self.calls(), 1 if out else 2)
+
+    def test_a_process_wine_failed_to_start_is_started_once_more(self):
+        test = [f"--gtest_filter={NAME}"]
+        cases = [
+            # (what the second run gives, stdout, exit status, runner's status)
+            ("passes", run_line() + ok_line(), 0, 0),
+            ("fails", run_line() + f"[  FAILED  ] {NAME} (5 ms)\r\n", 1, 1),
+        ]
+        for what, out, status, want_status in cases:
+            with self.subTest(what):
+                r = self.run_runner(test, out, "", status, first_silent=True)
+                self.assertEqual(r.returncode, want_status, r.stderr)
+                self.assertEqual(self.calls(), 2)
+                self.assertEqual(r.stdout, out)
+                self.assertIn(f"wine-gtest: {NAME}: its Wine process printed nothing (exit code 1); "
+                              "started once more", r.stderr)
 
     def test_a_value_parameterised_test_is_found_by_its_whole_name(self):
         name = "Cases/Suite.Test/Big"
