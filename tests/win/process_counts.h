@@ -1,14 +1,12 @@
 // What this process holds, counted from outside the code under test: kernel handles (Wine's
-// GetProcessHandleCount says 0, so the system-wide handle list is filtered by process), threads
-// (a Toolhelp snapshot) and GDI objects.
+// GetProcessHandleCount says 0, so each handle value is asked after), threads (a Toolhelp
+// snapshot) and GDI objects.
 #pragma once
 
 #include <windows.h>
-#include <winternl.h>
 #include <tlhelp32.h>
 
 #include <cstdint>
-#include <vector>
 
 #include "base/unique_handle.h"
 #include "tests/win/controls_test_support.h"
@@ -16,39 +14,25 @@
 namespace counts {
 
 inline int KernelHandles() {
-  // The system's handle list (information class 16): a count, then one entry per handle.
-  struct Entry {
-    ULONG ownerPid;
-    BYTE objectType;
-    BYTE flags;
-    USHORT value;
-    PVOID object;
-    ACCESS_MASK access;
-  };
-  constexpr ULONG kSystemHandleInformation = 16;
-  constexpr NTSTATUS kInfoLengthMismatch = static_cast<NTSTATUS>(0xC0000004L);
-  using Query = NTSTATUS(NTAPI*)(ULONG, PVOID, ULONG, PULONG);
-  const auto query = reinterpret_cast<Query>(reinterpret_cast<void*>(
-      ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
-  if (query == nullptr) return -1;
-  std::vector<std::uint8_t> buffer(1 << 16);
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    ULONG needed = 0;
-    const NTSTATUS status = query(kSystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
-    if (status == kInfoLengthMismatch) {
-      buffer.resize(std::max<std::size_t>(buffer.size() * 2, needed + 4096));
-      continue;
+  // Each handle value is asked after on its own: the system's handle list would tell them all
+  // at once, but Wine's server walks every process's table for it and now and then crashes
+  // when another process is being set up or torn down meanwhile, taking every test running
+  // with it. Handles are given out lowest free value first, so once a long run of values is
+  // free no handle lies beyond it.
+  constexpr std::uintptr_t kHandleStep = 4;
+  constexpr std::uintptr_t kFreeRunAtTheEnd = 4096;
+  int mine = 0;
+  std::uintptr_t freeRun = 0;
+  for (std::uintptr_t value = kHandleStep; freeRun < kFreeRunAtTheEnd; value += kHandleStep) {
+    DWORD flags = 0;
+    if (::GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) {
+      ++mine;
+      freeRun = 0;
+    } else {
+      ++freeRun;
     }
-    if (status < 0) return -1;
-    const ULONG count = *reinterpret_cast<const ULONG*>(buffer.data());
-    const auto* entries = reinterpret_cast<const Entry*>(buffer.data() + sizeof(void*));
-    const std::size_t room = (buffer.size() - sizeof(void*)) / sizeof(Entry);
-    const DWORD pid = ::GetCurrentProcessId();
-    int mine = 0;
-    for (ULONG i = 0; i < count && i < room; ++i) mine += entries[i].ownerPid == pid ? 1 : 0;
-    return mine;
   }
-  return -1;
+  return mine;
 }
 
 inline int Threads() {
