@@ -104,7 +104,7 @@ void MeasurePool(const LRasArrayContext& ctx, int samples, const LVec2f& p, cons
         const long double placed =
             static_cast<long double>(static_cast<std::int64_t>(e->x) + static_cast<std::int64_t>(j) * e->dx) /
             LFixed::kOne;
-        const bool aboveEnd = (static_cast<Quad>(e->y0) + j + 0.5) / samples < upper.y;
+        const bool aboveEnd = (e->y0 + j + 0.5) / samples < upper.y;  // exact in a double
         const long double exact = aboveEnd ? static_cast<long double>(upper.x) : start + j * step;
         const double off = static_cast<double>(std::fabs(placed - exact));
         int bucket = 0;
