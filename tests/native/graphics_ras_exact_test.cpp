@@ -97,11 +97,11 @@ TEST_P(RasConstructedTest, EveryModeAgreesWithThePointSamples) {
 std::string CaseName(const ::testing::TestParamInfo<ConstructedCase>& param) { return param.param.name; }
 INSTANTIATE_TEST_SUITE_P(Edges, RasConstructedTest, ::testing::ValuesIn(kConstructed), CaseName);
 
-// The sample line j of the top row at N samples: (j + 0.5) / N.
-double TopLine(int samples, int j) { return (j + 0.5) / samples; }
-// The last float below which `line` still belongs to the edge running down
-// from it (less than the allowance below the line), and the first float
-// past it, whose edge begins at the next line.
+// The first sample line at N samples.
+double FirstLine(int samples) { return 0.5 / samples; }
+// The highest float whose sub-scanline is still `line`'s (it lies less than
+// the allowance below the line), and the float after it, whose sub-scanline
+// is the next one.
 float LastOwning(double line, int samples) {
   const long long k = rasref::SubScanline(line, samples);
   float y = static_cast<float>(line);
@@ -121,16 +121,17 @@ std::vector<ConstructedCase> AllowanceCases() {
   std::vector<ConstructedCase> cases;
   for (int n = 4; n <= 32; n *= 2) {
     const std::string at = std::to_string(n);
-    const float py = static_cast<float>(TopLine(n, 0) + 5e-8);
+    const float py = static_cast<float>(FirstLine(n) + 5e-8);
     const float below = py + 0.25f;
     // A polygon that touches the left side of a 24 x 6 picture from outside
     // covers none of it: its edge down from (0, py) lit the whole top row,
-    // crossing the line 800 pixels right of the picture. Its mirror on the
+    // crossing the line about 800 pixels right of the picture. Its mirror on the
     // right side, whose edge runs along that side, drew nothing.
     cases.push_back({"TouchesTheLeftSideFromOutside" + at, {{0, -5}, {0, py}, {-4e9f, below}}, n, 0, 0, 23, 0, 24, 6});
-    cases.push_back({"TouchesTheRightSideFromOutside" + at, {{24, -5}, {24, py}, {24 + 4e9f, below}}, n, 0, 0, 23, 0, 24, 6});
+    cases.push_back(
+        {"TouchesTheRightSideFromOutside" + at, {{24, -5}, {24, py}, {24 + 4e9f, below}}, n, 0, 0, 23, 0, 24, 6});
     // Triangles with every vertex at x <= 10, and at x <= 100 in the EQ panel's
-    // picture, light nothing right of that column.
+    // picture, light nothing from that column on.
     cases.push_back({"LeftOfColumnTen" + at, {{10, py}, {-4e9f, below}, {10, 5}}, n, 0, 10, 23, 0, 24, 6});
     cases.push_back({"LeftOfColumnHundredInThePanel" + at, {{100, py}, {-4e9f, below}, {100, 100}}, n, 0, 100, 971, 0,
                      972, 233});
@@ -144,8 +145,8 @@ std::vector<ConstructedCase> AllowanceCases() {
     // 5,000 to 47,000 pixels left of the picture (beyond what 14.18 holds from
     // 8 samples on). The edge back up to the top vertex crosses the line there
     // too: nothing left of the vertex.
-    const float top = LastOwning(TopLine(n, 0), n);
-    cases.push_back({"NearLevelInside" + at, {{10, top}, {900, FirstPast(TopLine(n, 0), n)}, {500, 100}}, n, 0, 0, 9,
+    const float top = LastOwning(FirstLine(n), n);
+    cases.push_back({"NearLevelInside" + at, {{10, top}, {900, FirstPast(FirstLine(n), n)}, {500, 100}}, n, 0, 0, 9,
                      0, 972, 233});
   }
   return cases;
