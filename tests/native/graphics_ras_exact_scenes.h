@@ -385,17 +385,17 @@ class Interfaces {
   std::unique_ptr<LRasArrayContext> m_context;
 };
 
-// The scene in the modes of `samples` samples (0: every mode) through both
-// interfaces against the reference; "" when every pixel agrees, else what
+// The scene in the modes of `onlySamples` samples (0: in every mode) through
+// both interfaces against the reference; "" when every pixel agrees, else what
 // differs first. The scene must be Checkable.
-inline std::string CheckScene(const Scene& scene, int only = 0) {
+inline std::string CheckScene(const Scene& scene, int onlySamples = 0) {
   const std::vector<std::vector<LVec2f>> placed = Placed(scene);
   const LRect whole{0, 0, scene.width, scene.height};
   const bool subClip = scene.clip.x1 != whole.x1 || scene.clip.y1 != whole.y1 || scene.clip.x2 != whole.x2 ||
                        scene.clip.y2 != whole.y2;
   Interfaces draw;
   for (int samples = 4; samples <= 32; samples *= 2) {
-    if (only != 0 && samples != only) continue;
+    if (onlySamples != 0 && samples != onlySamples) continue;
     // The object clips to the whole picture, the free functions to the scene's clip.
     const rasref::Reference ref = rasref::PointSample(placed, samples, scene.width, scene.height, whole);
     const rasref::Reference clipped =
