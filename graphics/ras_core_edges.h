@@ -42,7 +42,10 @@ template <int N>
 constexpr double kHalfLine = 0.5 / N;
 // A sample line up to this far above a y still counts as below it, so that a
 // vertex put on a sample line by arithmetic that rounded it up a hair gives
-// the line to the edge below, as one exactly on it does.
+// the line to the edge below, as one exactly on it does. The edge crosses
+// such a line where it starts, at that vertex (ConvertEdge). A float lies
+// within the allowance below a sample line only in the picture's top row:
+// from y = 1 on, floats are farther apart than that.
 constexpr double kLineAllowance = 0.0000001;
 
 // The first sub-scanline whose sample line lies at or below y: a vertex exactly
@@ -238,16 +241,20 @@ template <int N, class Slope, class NewEdge>
   return AddPiece(newEdge, s, e, LFixed::FromPixels(xs), dx, winding);
 }
 
-// x where the edge's line crosses sample line s; s is inside the clip's rows,
-// so its sample line is exact in a float.
+// The y of sample line s; s is inside the clip's rows, so it is exact in a float.
+template <int N>
+[[gnu::always_inline]] inline float LineY(int s) {
+  return static_cast<float>(s) / N + static_cast<float>(kHalfLine<N>);
+}
+
+// x where the edge's line crosses sample line s.
 template <int N, class Line>
 [[gnu::always_inline]] inline double CrossingAt(const Line& line, int s) {
-  return line.X(static_cast<float>(s) / N + static_cast<float>(kHalfLine<N>));
+  return line.X(LineY<N>(s));
 }
 
 // ConvertEdge for an edge whose sample lines [lo, hi) do not all lie inside
-// the clip's columns: it crosses a side, or its first line, which the
-// allowance may give it just above its upper end, is crossed beyond a side.
+// the clip's columns, or whose first line lies above its upper end (`upper`).
 // Each line goes to the piece on whose side its own crossing lies: [lo, a)
 // beyond the side the edge comes from, [a, b) inside, [b, hi) beyond the side
 // it goes to. Going down the picture, x grows when the slope is positive:
@@ -255,17 +262,26 @@ template <int N, class Line>
 // left one (a slope that underflowed to zero leaves every crossing at the
 // first end's x). The crossings move one way down the lines, so each piece's
 // lines are one run, and where the runs meet is found by halving.
+// A first line above the upper end is crossed at that end, which lies
+// between where the edge's line, extended, crosses it and where the edge
+// crosses the next line: the runs stay runs. Inside the clip it is a piece of
+// its own: the next line's x is worked out from the edge's line, not stepped
+// from that end.
 // The clip, the line and newEdge come by value: taking their addresses
 // would keep them in memory in the loop of the common case, which calls this.
 template <int N, class Line, class NewEdge>
 [[gnu::noinline]] bool ConvertAcross(int lo, int hi, const ClipBox<N> clip, const Line line, NewEdge newEdge,
-                                     std::int32_t winding) {
+                                     std::int32_t winding, const LVec2f upper) {
   const auto slope = line.Slope();
   const bool rightward = slope > 0;
   const unsigned fromSide = rightward ? ClipBox<N>::kLeft : ClipBox<N>::kRight;
   const unsigned toSide = rightward ? ClipBox<N>::kRight : ClipBox<N>::kLeft;
-  const auto reachedInside = [&](int s) { return clip.Side(CrossingAt<N>(line, s)) != fromSide; };
-  const auto passedInside = [&](int s) { return clip.Side(CrossingAt<N>(line, s)) == toSide; };
+  const bool aboveEnd = LineY<N>(lo) < upper.y;
+  const auto sideOf = [&](int s) {
+    return s == lo && aboveEnd ? clip.Side(upper.x) : clip.Side(CrossingAt<N>(line, s));
+  };
+  const auto reachedInside = [&](int s) { return sideOf(s) != fromSide; };
+  const auto passedInside = [&](int s) { return sideOf(s) == toSide; };
   // The first line of [from, hi) where holds(), which holds on every line below one where it does.
   const auto firstWhere = [hi](int from, auto holds) {
     for (int count = hi - from; count > 0;) {
@@ -281,8 +297,17 @@ template <int N, class Line, class NewEdge>
   };
   const int a = firstWhere(lo, reachedInside);
   const int b = firstWhere(a, passedInside);
+  // The inside piece's lines from the first that its line crosses.
+  int c = a;
+  if (a < b && a == lo && aboveEnd) {
+    const unsigned side = clip.Side(upper.x);
+    if (!AddPiece(newEdge, lo, lo + 1, side == 0 ? LFixed::FromPixels(upper.x) : clip.Along(side), 0, winding)) {
+      return false;
+    }
+    c = lo + 1;
+  }
   return (a == lo || AddPiece(newEdge, lo, a, clip.Along(fromSide), 0, winding)) &&
-         (a == b || AddInside<N>(newEdge, a, b, CrossingAt<N>(line, a), slope, winding)) &&
+         (c == b || AddInside<N>(newEdge, c, b, CrossingAt<N>(line, c), slope, winding)) &&
          (b == hi || AddPiece(newEdge, b, hi, clip.Along(toSide), 0, winding));
 }
 
@@ -296,29 +321,34 @@ template <int N, class Line, class NewEdge>
 // An edge with both ends beyond one side runs along that side over all its
 // lines. Any other edge gives each sample line to the piece on whose side the
 // edge crosses it, so that every x converted into fixed point lies within the
-// clip's columns, where the format holds it. Between its ends an edge lies on
-// their sides; but the sub-scanline of a y counts a sample line up to the
-// allowance above it as below it, so an edge's first line may lie just above
-// its upper end, where its line, extended, may be crossed anywhere: the
-// allowance decides which lines an edge owns, never where it lies. Extended
-// from an end beyond a side, an edge that comes in from that side runs on
-// beyond it; one that stays beyond it could be carried into the picture.
+// clip's columns, where the format holds it. Every line an edge owns is
+// crossed within the edge. The sub-scanline of a y counts a sample line up to
+// the allowance above it as below it, so an edge's first line may lie just
+// above its upper end: that line is crossed at the upper end, not where the
+// edge's line, extended up, would cross it, which for a nearly level edge may
+// lie anywhere across the clip or far beyond it. The allowance decides which
+// lines an edge owns, never where it lies.
 template <int N, class Line, class NewEdge>
 [[gnu::always_inline]] inline bool ConvertEdge(const LVec2f& p, const LVec2f& q, int kp, int kq,
                                                const ClipBox<N>& clip, Line line, NewEdge&& newEdge) {
   const int first = kp < kq ? kp : kq;
   const int end = kp < kq ? kq : kp;
   const std::int32_t winding = kp < kq ? -1 : 1;
+  const LVec2f& upper = kp < kq ? p : q;
   const int lo = first > clip.top ? first : clip.top;
   const int hi = end < clip.bottom ? end : clip.bottom;
   const unsigned sideP = clip.Side(p.x);
   const unsigned sideQ = clip.Side(q.x);
   if (sideP == sideQ) {
     if (sideP != 0) return AddPiece(newEdge, lo, hi, clip.Along(sideP), 0, winding);
-    const double xs = CrossingAt<N>(line, lo);
-    if (clip.Side(xs) == 0) return AddInside<N>(newEdge, lo, hi, xs, line.Slope(), winding);
+    // The first line, unless it lies above the upper end: that one goes the long way.
+    const float ys = LineY<N>(lo);
+    if (ys >= upper.y) {
+      const double xs = line.X(ys);
+      if (clip.Side(xs) == 0) return AddInside<N>(newEdge, lo, hi, xs, line.Slope(), winding);
+    }
   }
-  return ConvertAcross<N>(lo, hi, clip, line, newEdge, winding);
+  return ConvertAcross<N>(lo, hi, clip, line, newEdge, winding, upper);
 }
 
 // Whether both ends of an edge lie where single precision converts it right.

@@ -316,8 +316,9 @@ void RasExactSeeds() {
   }
   // Triangles given vertex by vertex (the first byte the one after the kinds;
   // the whole picture as the clip, no transform): edges cut at a side of the
-  // picture next to a sample line, and edges wholly beyond a side whose upper
-  // end lies a hair below a sample line.
+  // picture next to a sample line, edges wholly beyond a side whose upper
+  // end lies a hair below a sample line, and edges down from a vertex 5e-8
+  // below the first sample line at 8 samples, which that line lies above.
   struct Given {
     const char* name;
     float v[6];
@@ -334,6 +335,9 @@ void RasExactSeeds() {
       {"wholly-right-over-a-line", {64.5f, -5, 64.5f, 0.125f + 5e-8f, 2.4e7f, 0.3f}},
       {"wholly-left-near-level", {-0.5f, -5, -0.5f, 0.03125f + 5e-8f, -16000, 0.0313f}},
       {"wholly-right-from-its-side", {64, 0.015625f + 5e-8f, 3e5f, 0.02f, 64, 30}},
+      {"touches-the-left-side-from-outside", {0, -5, 0, 0.0625f + 5e-8f, -4e9f, 0.3125f + 5e-8f}},
+      {"left-of-column-ten", {10, 0.0625f + 5e-8f, -4e9f, 0.3125f + 5e-8f, 10, 5}},
+      {"apex-in-the-middle", {32, 0.0625f + 5e-8f, -4e9f, 0.3125f + 5e-8f, 4e9f, 0.3125f + 5e-8f}},
   };
   for (const Given& g : given) {
     Bytes bytes{static_cast<std::uint8_t>(kKinds), 1, 0, 3};

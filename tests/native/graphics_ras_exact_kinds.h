@@ -16,6 +16,7 @@ enum class Kind {
   kTransformed,  // vertices far away, carried near the picture by a transform (or the reverse)
   kBeyondSide,   // edges wholly left or right of the clip, their ends on sample lines or a hair from one
   kTall,         // edges across a picture taller than the EQ panel's
+  kUnderALine,   // edges whose upper end lies within the allowance below a sample line
   kCount
 };
 inline const char* KindName(Kind kind) {
@@ -27,6 +28,7 @@ inline const char* KindName(Kind kind) {
     case Kind::kTransformed: return "transformed";
     case Kind::kBeyondSide: return "beyond a side";
     case Kind::kTall: return "tall";
+    case Kind::kUnderALine: return "under a line";
     default: return "?";
   }
 }

@@ -191,6 +191,51 @@ std::vector<LVec2f> BeyondSidePolygon(Draw<Source>& d, const LRect& clip) {
   return p;
 }
 
+// A polygon whose top vertex lies less than the sub-scanline rule's
+// allowance below a sample line of the top row (now and then a little more),
+// so that the edges running down from it own that line although it lies
+// above them. The vertex lies on a side of the clip or of the picture, a
+// float step or a few pixels either way of one, in the middle or far away.
+// The edges run down from it nearly level (their other end a hair past the
+// allowance below the line, or a few float steps more) or steeply, to ends
+// near, beyond a side or far away: extended up to the line, a nearly level
+// edge crosses it anywhere across the picture or far beyond it.
+template <class Source>
+std::vector<LVec2f> UnderALinePolygon(Draw<Source>& d, const LRect& clip) {
+  const int samples = 4 << d.Below(4);
+  const double line = (d.Below(samples) + 0.5) / samples;
+  const float onLine = static_cast<float>(line);
+  float top = static_cast<float>(line + (d.Chance(6) ? d.Between(1e-7, 2.5e-7) : d.Between(0, 1e-7)));
+  if (top <= onLine) top = std::nextafter(onLine, 1.0f);
+  const auto sideX = [&d, &clip]() {
+    const int sides[] = {clip.x1, clip.x2, 0, d.Width()};
+    const float side = static_cast<float>(sides[d.Below(4)]);
+    switch (d.Below(3)) {
+      case 0: return side;
+      case 1: return side != 0 ? d.Steps(side, 2) : d.Near(-1e-3, 1e-3);  // no steps into the denormals
+      default: return side + d.Near(-3, 3);
+    }
+  };
+  const auto x = [&d, &sideX]() {
+    switch (d.Below(4)) {
+      case 0: return sideX();
+      case 1: return d.Far();
+      case 2: return d.Near(-40, d.Width() + 40);
+      default: return d.NearX();
+    }
+  };
+  const auto below = [&d, line, top]() {
+    if (d.Chance(3)) return d.NearY();
+    const float past = static_cast<float>(line + d.Between(1e-7, 3e-7));
+    return d.Steps(past > top ? past : top, 3);
+  };
+  std::vector<LVec2f> p;
+  p.emplace_back(d.Chance(3) ? sideX() : x(), top);
+  const int rest = 2 + d.Below(2);
+  for (int i = 0; i < rest; ++i) p.emplace_back(x(), below());
+  return p;
+}
+
 // A scene of one or two polygons of the kind; the second one, when there is
 // one, of any kind. Half of the scenes give the free functions a part of the
 // picture as their clip.
@@ -203,12 +248,15 @@ Scene MakeScene(Source& source, Kind kind) {
     scene.clip = LRect{0, 0, scene.width, scene.height};
   }
   Draw<Source> d(source, scene.width, scene.height);
-  if (kind == Kind::kBeyondSide) {
-    // The clip first, for the sides to lie beyond; its top stays at the
-    // picture's, near which the sample lines lie.
+  if (kind == Kind::kBeyondSide || kind == Kind::kUnderALine) {
+    // The clip first, for the sides to lie beyond or near; its top stays at
+    // the picture's, near which the sample lines lie.
     if (d.Chance(2)) scene.clip = d.Part(true);
-    scene.polygons.push_back(BeyondSidePolygon(d, scene.clip));
-    if (d.Chance(3)) scene.polygons.push_back(BeyondSidePolygon(d, scene.clip));
+    const auto polygon = [&d, &scene, kind]() {
+      return kind == Kind::kBeyondSide ? BeyondSidePolygon(d, scene.clip) : UnderALinePolygon(d, scene.clip);
+    };
+    scene.polygons.push_back(polygon());
+    if (d.Chance(3)) scene.polygons.push_back(polygon());
     return scene;
   }
   if (kind == Kind::kTransformed) {
@@ -337,15 +385,17 @@ class Interfaces {
   std::unique_ptr<LRasArrayContext> m_context;
 };
 
-// The scene in every mode through both interfaces against the reference; ""
-// when every pixel agrees, else what differs first. The scene must be Checkable.
-inline std::string CheckScene(const Scene& scene) {
+// The scene in the modes of `onlySamples` samples (0: in every mode) through
+// both interfaces against the reference; "" when every pixel agrees, else what
+// differs first. The scene must be Checkable.
+inline std::string CheckScene(const Scene& scene, int onlySamples = 0) {
   const std::vector<std::vector<LVec2f>> placed = Placed(scene);
   const LRect whole{0, 0, scene.width, scene.height};
   const bool subClip = scene.clip.x1 != whole.x1 || scene.clip.y1 != whole.y1 || scene.clip.x2 != whole.x2 ||
                        scene.clip.y2 != whole.y2;
   Interfaces draw;
   for (int samples = 4; samples <= 32; samples *= 2) {
+    if (onlySamples != 0 && samples != onlySamples) continue;
     // The object clips to the whole picture, the free functions to the scene's clip.
     const rasref::Reference ref = rasref::PointSample(placed, samples, scene.width, scene.height, whole);
     const rasref::Reference clipped =

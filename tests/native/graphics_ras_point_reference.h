@@ -18,10 +18,11 @@
 //   side, one with both ends at or right of its right side (x >= x2) along
 //   that side, over the sample lines it covers: a polygon beyond a side of
 //   the clip covers nothing inside it.
-// Where any other edge crosses a sample line is exact, also for a line that k
-// gives to an edge although it lies just above the edge's upper end (there,
-// where the edge's line crosses it). A sample within Tolerance(lines) of a
-// crossing may fall either way.
+// Where any other edge crosses a sample line is exact. Every line an edge
+// covers is crossed within the edge: a line that k gives to an edge although
+// it lies just above the edge's upper end is crossed at that end, not where
+// the edge's line, extended up, would cross it. A sample within
+// Tolerance(lines) of a crossing may fall either way.
 #pragma once
 
 #include <algorithm>
@@ -149,7 +150,9 @@ inline Reference PointSample(const std::vector<std::vector<LVec2f>>& polygons, i
   enum class Beyond { kNone, kLeft, kRight };
   struct Edge {
     double xp, yp, xq, yq;
+    double xUpper;         // the upper end's x
     Int ixp, iyp, dx, dy;  // exact: the first end, and the second end less the first
+    Int upperX, upperY;    // exact: the upper end
     long long first, end;  // the sample lines it covers: first <= s < end
     int winding;
     Beyond beyond;
@@ -175,6 +178,9 @@ inline Reference PointSample(const std::vector<std::vector<LVec2f>>& polygons, i
       e.iyp = ToInt(p.y);
       e.dx = ToInt(q.x) - e.ixp;
       e.dy = ToInt(q.y) - e.iyp;
+      e.xUpper = kp < kq ? p.x : q.x;
+      e.upperX = kp < kq ? e.ixp : e.ixp + e.dx;
+      e.upperY = kp < kq ? e.iyp : e.iyp + e.dy;
       e.first = kp < kq ? kp : kq;
       e.end = kp < kq ? kq : kp;
       e.winding = kp < kq ? -1 : 1;
@@ -219,8 +225,12 @@ inline Reference PointSample(const std::vector<std::vector<LVec2f>>& polygons, i
       const double lineTolerance = Tolerance(std::max(0LL, s - std::max(e.first, top)));
       const Int tolerance = ToInt(lineTolerance);
       // +1 when x lies right of where the edge crosses this line, -1 left, 0 on it.
+      const bool aboveEnd = sy < e.upperY;
       const int turn = e.dy > 0 ? 1 : -1;
-      const auto side = [&](Int x) { return turn * CompareProducts(x - e.ixp, e.dy, sy - e.iyp, e.dx); };
+      const auto side = [&](Int x) {
+        if (aboveEnd) return x > e.upperX ? 1 : (x < e.upperX ? -1 : 0);
+        return turn * CompareProducts(x - e.ixp, e.dy, sy - e.iyp, e.dx);
+      };
       const auto right = [&](int column) { return side(sampleX(column)) > 0; };
       // The first column whose sample lies right of the crossing. An estimate
       // in long double, right to well below kEstimateMargin for coordinates
@@ -230,7 +240,7 @@ inline Reference PointSample(const std::vector<std::vector<LVec2f>>& polygons, i
       const long double y = (static_cast<long double>(s) + 0.5L) / samples;
       const long double xp = e.xp;
       const long double yp = e.yp;
-      const long double cross = xp + (y - yp) * ((e.xq - xp) / (e.yq - yp));
+      const long double cross = aboveEnd ? e.xUpper : xp + (y - yp) * ((e.xq - xp) / (e.yq - yp));
       const long double relative = cross - off[static_cast<std::size_t>(j)] / 64.0L;
       const long double whole = std::floor(relative);
       const long double sure = lineTolerance + kEstimateMargin;

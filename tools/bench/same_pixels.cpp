@@ -125,8 +125,10 @@ void PanelFrames(Tally& tally) {
 // draws far vertices wrong and the library right (graphics_ras_far_test.cpp
 // pins that), which is no matter of speed work. The library also draws right,
 // unlike the baseline, an edge cut at a clip side that rises by less than 1e-7
-// times its run between a sample line and the side (graphics_ras_exact_test.cpp);
-// these pictures make none.
+// times its run between a sample line and the side, and a line that the
+// sub-scanline rule's allowance gives an edge above its upper end, which it
+// crosses at that end (graphics_ras_exact_test.cpp); these pictures make none
+// that moves a sample.
 class Random {
  public:
   explicit Random(std::uint32_t seed) : m_rng(seed) {}

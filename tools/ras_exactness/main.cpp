@@ -86,9 +86,11 @@ std::vector<LVec2f> MakeEdge(std::mt19937_64& engine, Family family) {
 }
 
 // Every inside piece of the edge p -> q in the context's pool, each sample
-// line's x against the exact crossing there.
+// line's x against the exact crossing there (at the upper end, for a line
+// that lies above it).
 void MeasurePool(const LRasArrayContext& ctx, int samples, const LVec2f& p, const LVec2f& q, Measure& m) {
   const Quad slope = (static_cast<Quad>(q.x) - p.x) / (static_cast<Quad>(q.y) - p.y);
+  const LVec2f& upper = p.y < q.y ? p : q;
   for (int b = 0; b < ctx.m_blockCount && b <= ctx.m_curBlock; ++b) {
     const LEdge* e = ctx.m_blocks[b];
     const LEdge* const end = b == ctx.m_curBlock ? ctx.m_nextEdge : e + LRasArrayContext::kBlockEdges;
@@ -102,7 +104,9 @@ void MeasurePool(const LRasArrayContext& ctx, int samples, const LVec2f& p, cons
         const long double placed =
             static_cast<long double>(static_cast<std::int64_t>(e->x) + static_cast<std::int64_t>(j) * e->dx) /
             LFixed::kOne;
-        const double off = static_cast<double>(std::fabs(placed - (start + j * step)));
+        const bool aboveEnd = (e->y0 + j + 0.5) / samples < upper.y;  // exact in a double
+        const long double exact = aboveEnd ? static_cast<long double>(upper.x) : start + j * step;
+        const double off = static_cast<double>(std::fabs(placed - exact));
         int bucket = 0;
         while (j >= kRows[bucket] * samples) ++bucket;
         if (off > m.largest[bucket]) m.largest[bucket] = off;
