@@ -96,8 +96,8 @@ class ConsoleFirmware : public ScenesFixture {
   void ExpectWrittenWhole(const std::wstring& name, const Bytes& file) {
     Update(name, file);
     EXPECT_EQ(messages_, std::vector<std::wstring>{L"写入成功！"});
-    EXPECT_EQ(Downloaded(), file);
-    EXPECT_EQ(PayloadReports(), DownloadReportsOf(file));
+    EXPECT_TRUE(Downloaded() == file) << "the amplifier does not run the file";
+    EXPECT_TRUE(PayloadReports() == DownloadReportsOf(file)) << "not each report of the file once, in order";
   }
 
   // The amplifier was switched off and on: a download its loader waited on is abandoned.
@@ -222,10 +222,12 @@ class ConsoleFirmwareDownloads : public ConsoleFirmware, public ::testing::WithP
       }
       backend_.StallAfterWrites(0, kWritesIntoTheSecondBlock);
       // The window's thread waits in the stalled write: its time-out is ended from here, as the
-      // device's own write time-out would end it.
+      // device's own write time-out would end it, and the amplifier takes writes again after it
+      // (so that a report written again would reach the loader).
       expirer_ = std::thread([this] {
         for (int round = 0; round < 200000 && backend_.StalledWrites(0) == 0; ++round) Sleep(0);
         backend_.ExpireStalledWrites(0);
+        backend_.SetWritesStall(0, false);
       });
     };
   }
@@ -238,7 +240,6 @@ class ConsoleFirmwareDownloads : public ConsoleFirmware, public ::testing::WithP
       // The write that stalled was given the device's own time-out, and ended by it.
       EXPECT_EQ(backend_.LastStalledWriteTimeout(0), static_cast<DWORD>(Console().Device().WriteTimeoutMs()));
       EXPECT_EQ(backend_.WritesTimedOut(0), 1u);
-      backend_.SetWritesStall(0, false);
     }
     Amp([](EmulatedAmplifier& a) {
       a.Loader().SetAckDelay(0);
@@ -272,8 +273,8 @@ TEST_P(ConsoleFirmwareDownloads, EndInTheFileWrittenOrAFailureShownAndTheNextDow
   }
   Tick(LinkTimer::Transmit);
   if (written) {
-    EXPECT_EQ(Downloaded(), file);
-    EXPECT_EQ(PayloadReports(), DownloadReportsOf(file));
+    EXPECT_TRUE(Downloaded() == file);
+    EXPECT_TRUE(PayloadReports() == DownloadReportsOf(file)) << "not each report of the file once, in order";
     EXPECT_TRUE(ShowsConnected()) << StatusLine();
   } else {
     EXPECT_EQ(messages_[0], L"写入失败！");
@@ -292,7 +293,7 @@ TEST_P(ConsoleFirmwareDownloads, EndInTheFileWrittenOrAFailureShownAndTheNextDow
   const Bytes good = FirmwareFileOf(3000, 2);
   ExpectWrittenWhole(L"fw_good.bin", good);
   ExpectTheLinkBackOnceItAnswers();
-  EXPECT_EQ(Downloaded(), good);
+  EXPECT_TRUE(Downloaded() == good);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -338,7 +339,7 @@ TEST_P(ConsoleFirmwareHandshake, EndsInItsMessageAndTheNextDownloadBringsItBack)
   });
   Update(L"fw.bin", FirmwareFileOf(3000));
   EXPECT_EQ(messages_, std::vector<std::wstring>{c.message});
-  EXPECT_EQ(Downloaded(), Bytes{});
+  EXPECT_TRUE(Downloaded().empty());
   ExpectLinkResumed();
   Tick(LinkTimer::Transmit);
   EXPECT_EQ(ShowsFailed(), c.leftInLoader) << StatusLine();
@@ -468,7 +469,7 @@ TEST_P(ConsoleFirmwareComeback, TheDownloadIsDoneOnlyWhenTheAmplifierAnswersInTi
     return 0;
   });
   EXPECT_EQ(messages_, std::vector<std::wstring>{c.message});
-  EXPECT_EQ(Downloaded(), file) << "the loader took the whole file either way";
+  EXPECT_TRUE(Downloaded() == file) << "the loader took the whole file either way";
   ExpectLinkResumed();
   Tick(LinkTimer::Transmit);
   EXPECT_EQ(ShowsConnected(), back) << StatusLine();
@@ -523,7 +524,7 @@ TEST_P(ConsoleFirmwareHeaders, EndInAFailureAndTheLinkShowsWhetherTheAmplifierAn
   EXPECT_EQ(g_deviceOk == 0, c.inLoader);
   EXPECT_EQ(EditReachesTheAmplifier(-77), !c.inLoader);
   EXPECT_EQ(Amp([](EmulatedAmplifier& a) { return a.Loader().CompletedDownloads(); }), 0u);
-  EXPECT_EQ(Downloaded(), Bytes{}) << "the loader ran nothing";
+  EXPECT_TRUE(Downloaded().empty()) << "the loader ran nothing";
   if (c.inLoader) {
     EXPECT_EQ(RunLinkUntilSynced(kHeartbeatsToComeBack), -1);
     EXPECT_TRUE(ShowsFailed()) << "shown as a link while the loader waits: " << StatusLine();
