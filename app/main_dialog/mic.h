@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "app/dialogs/loader_left_waiting.h"
 #include "app/rules/edit_rules.h"
 #include "app/rules/view_text.h"
-#include "app/dialogs/loader_left_waiting.h"
 #include "app/link/amplifier_link.h"
 #include "app/main_dialog/console_replies.h"
 #include "device/frames.h"

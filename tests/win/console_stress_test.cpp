@@ -675,6 +675,7 @@ enum class FirmwareKind { Good, RandomBytes, NothingToWrite, StatesMore, StatesL
 
 TEST_F(LinkStress, RandomFirmwareFiles) {
   int asTheyShould = 0;
+  int secondDownloads = 0;
   double longestUpdateMs = 0;
   // The amplifier lives on the console's time: a late acknowledge comes once the console's
   // waits have let that time pass.
@@ -804,6 +805,7 @@ TEST_F(LinkStress, RandomFirmwareFiles) {
         // After anything but a success, a second download of a whole file, however the first
         // left the amplifier, and with the loader's acknowledges late again.
         if (said != L"写入成功！") {
+          secondDownloads += counted ? 1 : 0;
           const Bytes good = FirmwareFileOf(randomPayload(), seed + 1);
           const std::wstring again = update(cycle, L"b", good, Pick(501));
           if (again != L"写入成功！" || downloaded() != good || !eachByteOnce(good)) asItShould = false;
@@ -819,9 +821,11 @@ TEST_F(LinkStress, RandomFirmwareFiles) {
         return Outcome{back, back && Agree(), back && Held()};
       },
       [&] {
-        char extra[160];
-        std::snprintf(extra, sizeof extra, ", downloads ended as they should %d/%d, longest update %.1f ms",
-                      asTheyShould, Cycles(6), longestUpdateMs);
+        char extra[192];
+        std::snprintf(extra, sizeof extra,
+                      ", downloads ended as they should %d/%d (%d of them with a second download), longest update "
+                      "%.1f ms",
+                      asTheyShould, Cycles(6), secondDownloads, longestUpdateMs);
         return std::string(extra);
       });
   EXPECT_EQ(asTheyShould, Cycles(6));
