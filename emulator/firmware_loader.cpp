@@ -49,8 +49,8 @@ bool FirmwareLoader::OnReport(const std::uint8_t* payload, std::size_t length, s
 
 void FirmwareLoader::PassTimeTo(std::int64_t nowMs, std::vector<std::uint8_t>& reply) {
   m_now = std::max(m_now, nowMs);
-  while (!m_pendingAcks.empty() && m_pendingAcks.front().due <= m_now) {
-    m_pendingAcks.pop_front();
+  while (!m_acksDue.empty() && m_acksDue.front() <= m_now) {
+    m_acksDue.pop_front();
     reply.push_back(LOADER_BLOCK_ACK);
   }
 }
@@ -58,13 +58,13 @@ void FirmwareLoader::PassTimeTo(std::int64_t nowMs, std::vector<std::uint8_t>& r
 void FirmwareLoader::Restart() {
   m_state = State::WaitHeader;
   m_payload.clear();
-  m_pendingAcks.clear();
+  m_acksDue.clear();
 }
 
 void FirmwareLoader::Abandon() {
   m_state = State::Idle;
   m_payload.clear();
-  m_pendingAcks.clear();
+  m_acksDue.clear();
 }
 
 void FirmwareLoader::TakeHeader(const std::uint8_t* payload, std::size_t length, std::vector<std::uint8_t>& reply) {
@@ -113,7 +113,7 @@ void FirmwareLoader::BlockWritten(std::size_t index, std::vector<std::uint8_t>& 
   if (m_ackDelayMs <= 0) {
     reply.push_back(LOADER_BLOCK_ACK);
   } else {
-    m_pendingAcks.push_back(PendingAck{m_now + m_ackDelayMs});
+    m_acksDue.push_back(m_now + m_ackDelayMs);
   }
 }
 

@@ -84,10 +84,6 @@ class FirmwareLoader {
   enum class State : std::uint8_t { Idle, WaitHeader, Blocks, Refused };
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-  struct PendingAck {
-    std::int64_t due;
-  };
-
   void Restart();
   void TakeHeader(const std::uint8_t* payload, std::size_t length, std::vector<std::uint8_t>& reply);
   void TakePayload(const std::uint8_t* bytes, std::size_t length, std::vector<std::uint8_t>& reply);
@@ -108,7 +104,7 @@ class FirmwareLoader {
   std::size_t m_headersRefused = 0;
   std::size_t m_payloadsRefused = 0;
   std::int64_t m_now = 0;
-  std::deque<PendingAck> m_pendingAcks;
+  std::deque<std::int64_t> m_acksDue;  // when each acknowledge not yet sent goes out
 
   bool m_ignoreHello = false;
   bool m_ignoreHeader = false;

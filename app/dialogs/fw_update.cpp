@@ -96,7 +96,8 @@ class LinkHold {
 // Device paths name the same device whatever the case of their letters.
 bool SameDevicePath(const std::string& a, const std::string& b) {
   const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 bool LogStartsWith(const std::uint8_t* bytes, std::size_t n) {
