@@ -24,3 +24,12 @@ inline void PutLE16(std::uint8_t* at, std::uint16_t value) {
 inline std::uint16_t GetLE16(const std::uint8_t* at) {
   return static_cast<std::uint16_t>(at[0] | (at[1] << 8));
 }
+
+inline void PutLE32(std::uint8_t* at, std::uint32_t value) {
+  PutLE16(at, static_cast<std::uint16_t>(value & 0xFFFF));
+  PutLE16(at + 2, static_cast<std::uint16_t>(value >> 16));
+}
+
+inline std::uint32_t GetLE32(const std::uint8_t* at) {
+  return static_cast<std::uint32_t>(GetLE16(at)) | (static_cast<std::uint32_t>(GetLE16(at + 2)) << 16);
+}

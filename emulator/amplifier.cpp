@@ -93,6 +93,12 @@ void EmulatedAmplifier::OnOutputReport(const std::uint8_t* payload, std::size_t 
   KeepRecent(m_received);
 }
 
+void EmulatedAmplifier::PassTimeTo(std::int64_t nowMs) {
+  std::vector<std::uint8_t> loaderReply;
+  m_loader.PassTimeTo(nowMs, loaderReply);
+  if (!loaderReply.empty() && !m_silent) m_out.Push(std::move(loaderReply));
+}
+
 void EmulatedAmplifier::SetDeaf(bool on) {
   if (on == m_deaf) return;
   m_deaf = on;

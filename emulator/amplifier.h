@@ -90,6 +90,9 @@ class EmulatedAmplifier {
   }
   FirmwareLoader& Loader() { return m_loader; }
   const FirmwareLoader& Loader() const { return m_loader; }
+  // The amplifier's time has come to nowMs (milliseconds, on the caller's clock): what it was
+  // to send by then goes out (a loader's acknowledge that writing the block took this long).
+  void PassTimeTo(std::int64_t nowMs);
 
   // --- Settings -----------------------------------------------------------------------------
   const ParamImage& Image() const { return m_image; }

@@ -17,7 +17,10 @@
 #   deaf      the amplifier deaf (hearing nothing the console sends) for random spans at random
 #             moments while the user edits, each span lasting until a heartbeat went unheard
 #   upload    an unplug at every report of a scene upload, in turn
-#   firmware  random firmware files: 50,000 bytes, or every third one a header alone or less
+#   firmware  random firmware downloads, the loader acknowledging 0 to 500 ms late: whole files,
+#             50,000 random bytes, headers stating more or less than the file carries, an
+#             acknowledge or a report lost, every third one a header alone or less; after each
+#             that did not succeed a good file, which the amplifier must end up running
 #
 # The test command runs a few cycles of each (console_stress_tests). Runs under its own Wine
 # prefix (build/win/stress-wineprefix), so that it can run beside the test command.

@@ -48,12 +48,8 @@ constexpr int kHelloPolls = 20;
 constexpr DWORD kHelloPollMs = 200;
 constexpr int kHeaderPolls = 20;
 constexpr DWORD kHeaderPollMs = 200;
-constexpr int kAckPolls = 10;
 constexpr DWORD kAckPollMs = 5;
 constexpr DWORD kAfterBlockMs = 2;
-// A block the loader does not acknowledge is sent again this many times in all, then the
-// download gives up: the firmware would be incomplete.
-constexpr int kBlockAttempts = 3;
 constexpr std::uint8_t kAckTaken = 0xFF;
 
 bool EndsWith(const std::wstring& s, const wchar_t* suffix) {
@@ -97,6 +93,13 @@ class LinkHold {
   LinkHold& operator=(const LinkHold&) = delete;
 };
 
+// Device paths name the same device whatever the case of their letters.
+bool SameDevicePath(const std::string& a, const std::string& b) {
+  const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
 bool LogStartsWith(const std::uint8_t* bytes, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
     if (g_rxLog.At(i) != bytes[i]) return false;
@@ -139,7 +142,9 @@ void CFwUpdate::OnClose() {
 bool CFwUpdate::DeviceOpen() const { return m_console.Device().IsOpen(); }
 
 void CFwUpdate::OnRunClicked() {
-  if (g_deviceOk != 1 || !DeviceOpen()) {
+  // An amplifier that a failed download left in its loader answers no frame: only a download
+  // brings it back, so an open device is all the update asks for.
+  if (!DeviceOpen()) {
     AfxMessageBox(kNoDevice, MB_OK);
     return;
   }
@@ -206,6 +211,22 @@ bool CFwUpdate::ReadVersion() {
   if (!version) return false;
   m_versionText = version->text;
   SetDlgItemText(IDC_FW_VERSION, Widen(m_versionText));
+  // The amplifier answers as itself: no loader of it waits.
+  m_console.LoaderLeft().reset();
+  return true;
+}
+
+bool CFwUpdate::TakeVersionOfLoaderLeftWaiting() {
+  std::optional<LoaderLeftWaiting>& left = m_console.LoaderLeft();
+  if (!left) return false;
+  // The amplifier has answered as itself since: its loader no longer waits.
+  if (g_deviceOk != 0) {
+    left.reset();
+    return false;
+  }
+  // Another device may be another product, whatever its loader would take.
+  if (!DeviceOpen() || !SameDevicePath(left->devicePath, m_console.Link().Path())) return false;
+  m_versionText = left->versionText;
   return true;
 }
 
@@ -214,29 +235,42 @@ void CFwUpdate::RunUpdate() {
   g_rxLog.Clear(kLogClearRun);
   const LinkHold hold(m_console);
 
-  // The product check below needs this run's version: without it another product's firmware
-  // would pass.
-  if (!ReadVersion()) {
+  // The product check below needs the amplifier's version: without it another product's
+  // firmware would pass. A loader that this console left waiting cannot give it: its firmware
+  // gave it for the download that failed, on the same device.
+  if (!ReadVersion() && !TakeVersionOfLoaderLeftWaiting()) {
     if (DeviceOpen()) AfxMessageBox(kVersionFailed, MB_OK);
     return;
   }
   if (LoadFile() != Step::Done) return;
-  const wchar_t* outcome = Download();
-  // Every block acknowledged says only that the loader took them: one whose file's header
-  // stated more than the file carried still waits for the rest, and takes every frame for it.
-  if (!AmplifierAnswersAgain()) {
-    m_console.MarkLinkLost();
-    if (outcome == kWritten) outcome = kWriteFailed;
+  const std::string checkedVersion = m_versionText;
+  const DownloadEnd end = Download();
+  bool back = false;
+  if (end == DownloadEnd::Acknowledged || end == DownloadEnd::LoaderSilent || end == DownloadEnd::HeaderRefused) {
+    // Every block acknowledged says only that the loader took them: one whose file's header
+    // stated more than the file carried still waits for the rest.
+    back = AmplifierAnswersAgain();
   }
-  AfxMessageBox(outcome, MB_OK);
+  // After a block went unacknowledged or a write failed, the loader may wait for bytes: a
+  // version read now would only be counted as firmware, so none is sent. The link counts as
+  // lost until the amplifier answers; a download can bring it back from its loader.
+  if (!back) {
+    m_console.MarkLinkLost();
+    m_console.LoaderLeft() = LoaderLeftWaiting{m_console.Link().Path(), checkedVersion};
+  }
+  const wchar_t* message = kWriteFailed;
+  if (end == DownloadEnd::LoaderSilent) message = kLoaderSilent;
+  if (end == DownloadEnd::HeaderRefused) message = kHeaderRefused;
+  if (end == DownloadEnd::Acknowledged && back) message = kWritten;
+  AfxMessageBox(message, MB_OK);
 }
 
-const wchar_t* CFwUpdate::Download() {
-  if (!EnterLoader()) return kLoaderSilent;
+CFwUpdate::DownloadEnd CFwUpdate::Download() {
+  if (!EnterLoader()) return DownloadEnd::LoaderSilent;
   g_rxLog.ResetIndex();
   g_rxLog.Clear(kLogClearStep);
-  if (!SendHeader()) return kHeaderRefused;
-  return WriteImage() ? kWritten : kWriteFailed;
+  if (!SendHeader()) return DownloadEnd::HeaderRefused;
+  return WriteImage();
 }
 
 bool CFwUpdate::AmplifierAnswersAgain() {
@@ -326,7 +360,10 @@ bool CFwUpdate::SendHeader() {
   return AwaitAnswer(LOADER_MARKER_ANSWER.data(), LOADER_MARKER_ANSWER.size(), kHeaderPolls, kHeaderPollMs);
 }
 
-bool CFwUpdate::WriteImage() {
+// Each byte of the payload is written once. The loader counts bytes and cannot tell a block
+// sent again from the next one, so neither a slow acknowledge nor a failed write ever makes a
+// block go out again.
+CFwUpdate::DownloadEnd CFwUpdate::WriteImage() {
   g_rxLog.Clear(kLogClearRun);
   const std::size_t payload = m_firmware.payload.size();
   const int last = static_cast<int>(payload / FW_BLOCK_SIZE);
@@ -334,36 +371,34 @@ bool CFwUpdate::WriteImage() {
     m_progress->SetRange32(0, last);
     m_progress->SetPos(0);
   }
+  bool everyBlockAcknowledged = true;
   for (std::size_t block = 0; block < FirmwareBlockCount(payload); ++block) {
     const std::uint8_t* bytes = m_firmware.payload.data() + block * FW_BLOCK_SIZE;
     const std::size_t size = FirmwareBlockSize(payload, block);
-    bool acknowledged = false;
-    for (int attempt = 0; attempt < kBlockAttempts && !acknowledged; ++attempt) {
-      g_rxLog.Set(0, 0);
-      g_rxLog.ResetIndex();
-      bool written = DeviceOpen();
-      for (std::size_t at = 0; written && at < size; at += FW_BLOCK_REPORT_BYTES) {
-        const std::size_t n = std::min(FW_BLOCK_REPORT_BYTES, size - at);
-        if (m_console.Link().Device().Write(bytes + at, n) == 0) written = false;
-      }
-      if (!written) {
-        g_deviceOk = 0;
-        continue;
-      }
-      for (int poll = 0; poll < kAckPolls && !acknowledged; ++poll) {
-        UiDelay(kAckPollMs);
-        if (g_rxLog.Length() > 0) {
-          g_rxLog.ResetIndex();
-          if (g_rxLog.At(0) == LOADER_BLOCK_ACK) {
-            g_rxLog.Set(0, kAckTaken);
-            acknowledged = true;
-          }
-        }
-      }
+    g_rxLog.Set(0, 0);
+    g_rxLog.ResetIndex();
+    for (std::size_t at = 0; at < size; at += FW_BLOCK_REPORT_BYTES) {
+      const std::size_t n = std::min(FW_BLOCK_REPORT_BYTES, size - at);
+      // Whether the loader got any of the report is unknown: the download ends here.
+      if (!DeviceOpen() || m_console.Link().Device().Write(bytes + at, n) == 0) return DownloadEnd::WriteFailed;
     }
-    if (!acknowledged) return false;
+    if (!AwaitBlockAck()) everyBlockAcknowledged = false;
     UiDelay(kAfterBlockMs);
     if (m_progress != nullptr && m_progress->GetPos() < last) m_progress->OffsetPos(1);
   }
-  return true;
+  return everyBlockAcknowledged ? DownloadEnd::Acknowledged : DownloadEnd::Unacknowledged;
+}
+
+bool CFwUpdate::AwaitBlockAck() {
+  for (DWORD waited = 0; waited < FW_ACK_WAIT_LIMIT_MS; waited += kAckPollMs) {
+    UiDelay(kAckPollMs);
+    if (g_rxLog.Length() > 0) {
+      g_rxLog.ResetIndex();
+      if (g_rxLog.At(0) == LOADER_BLOCK_ACK) {
+        g_rxLog.Set(0, kAckTaken);
+        return true;
+      }
+    }
+  }
+  return false;
 }

@@ -20,6 +20,14 @@ class CMic;
 // this time of the download's end, on the console's clock. Until it does, the link counts as lost.
 inline constexpr LinkTime FW_COMEBACK_LIMIT_MS = 5000;
 
+// The loader acknowledges a block once it has written it to flash, and erasing and writing a
+// page can take hundreds of milliseconds. The download waits this long for each acknowledge, so
+// that the next block does not come while the loader still writes the last one. A block whose
+// acknowledge has not come by then is never sent again (the loader counts bytes and would take
+// it for the next block): the download goes on with the next block, and cannot end in success.
+// A loader that acknowledges nothing holds the download up this long a block at most.
+inline constexpr DWORD FW_ACK_WAIT_LIMIT_MS = 1000;
+
 class CFwUpdate : public CDialog {
  public:
   explicit CFwUpdate(CMic& console);
@@ -28,7 +36,7 @@ class CFwUpdate : public CDialog {
   // Esc keeps the dialog open: only the cancel button and the window's close button end it.
   void OnCancel() override;
 
-  void OnRunClicked();  // "更新固件": needs an open device
+  void OnRunClicked();  // "更新固件": needs an open device, not an amplifier that answers
   void RunUpdate();
   void OnReadVersionClicked();
   // True when a valid version reply came in (its text is then shown).
@@ -42,17 +50,25 @@ class CFwUpdate : public CDialog {
  private:
   // What each step returns.
   enum class Step { Done, Failed, Stopped };
+  // How the loader's part of the update ended. Acknowledged: every block was written and
+  // acknowledged; Unacknowledged: every block was written, not every one acknowledged.
+  enum class DownloadEnd { LoaderSilent, HeaderRefused, WriteFailed, Unacknowledged, Acknowledged };
 
   // One loader command with its reply: the logged reply's bytes, empty when none came.
   std::vector<std::uint8_t> SendVersionCommand();
+  // The version read got no answer: takes the version kept for an amplifier that this
+  // console's failed download left in its loader, when that is the open device.
+  bool TakeVersionOfLoaderLeftWaiting();
   Step LoadFile();
-  // The loader's part of the update, from the hello on: the message that tells how it ended.
-  const wchar_t* Download();
+  // The loader's part of the update, from the hello on.
+  DownloadEnd Download();
   // Reads the version until the amplifier answers, for FW_COMEBACK_LIMIT_MS at most.
   bool AmplifierAnswersAgain();
   bool EnterLoader();
   bool SendHeader();
-  bool WriteImage();
+  DownloadEnd WriteImage();
+  // Waits up to FW_ACK_WAIT_LIMIT_MS for the block's acknowledge; true when it came.
+  bool AwaitBlockAck();
   bool SendBytes(const std::uint8_t* bytes, std::size_t n);
   bool DeviceOpen() const;
   // Waits for the loader's answer bytes at the start of the receive log.

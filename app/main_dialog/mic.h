@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/dialogs/loader_left_waiting.h"
 #include "app/rules/edit_rules.h"
 #include "app/rules/view_text.h"
 #include "app/link/amplifier_link.h"
@@ -316,6 +318,8 @@ class CMic : public CDialogEx {
   const SendQueue& WaitingFrames() const { return m_link.WaitingFrames(); }
   void DropWaitingFrames() { m_link.DropWaitingFrames(); }
   const CWinThread* ReceiveThread() const { return m_link.ReceiveThread(); }
+  // Kept by the firmware update from one run to the next (loader_left_waiting.h).
+  std::optional<LoaderLeftWaiting>& LoaderLeft() { return m_loaderLeft; }
 
  private:
   // --- Frames and the send queue (mic_frames.cpp) --------------------------------------------
@@ -383,6 +387,7 @@ class CMic : public CDialogEx {
   // --- The link's clock (mic_timers.cpp) ---------------------------------------------------------
   LinkClock m_clock;
   std::uint32_t m_repliesTold = 0;  // of g_repliesHeard, told to the clock
+  std::optional<LoaderLeftWaiting> m_loaderLeft;
 };
 
 // Test hook: the console's time in place of GetTickCount64 (null: the real one). Set it before

@@ -1,7 +1,9 @@
 // Long runs of what a car does to the link, cycle after cycle: an unplug racing an incoming
 // image, a stalled amplifier while the user edits, an amplifier silent for a while as the user
 // edits, one deaf for a while as the user edits, an unplug at every report of a scene upload,
-// random firmware files, every third one with nothing to write. After each cycle the link must be back, the amplifier must hold every value
+// random firmware downloads (the loader acknowledging late, files that are whole, random, with
+// nothing to write or a header that disagrees, an acknowledge or a report lost), each failed one
+// followed by a good one. After each cycle the link must be back, the amplifier must hold every value
 // the cycle set (compared with a record of them that no image fetched from the amplifier can
 // rewrite), and the console must show the same; over the run no handle, thread or GDI object may
 // pile up. A watcher thread sends the window WM_NULL again and again and times how long each
@@ -668,47 +670,150 @@ TEST_F(LinkStress, AnUnplugAtEveryReportOfASceneUpload) {
       });
 }
 
+// What a cycle's first download is given.
+enum class FirmwareKind { Good, RandomBytes, NothingToWrite, StatesMore, StatesLess, AckLost, ReportDropped };
+
 TEST_F(LinkStress, RandomFirmwareFiles) {
-  int refused = 0;
+  int asTheyShould = 0;
+  int secondDownloads = 0;
   double longestUpdateMs = 0;
+  // The amplifier lives on the console's time: a late acknowledge comes once the console's
+  // waits have let that time pass.
+  onDelay_ = [this](DWORD) {
+    backend_.WithAmplifier(0, [this](EmulatedAmplifier& a) {
+      a.PassTimeTo(now_);
+      return 0;
+    });
+  };
+  const auto randomPayload = [this] { return 1 + static_cast<std::size_t>(Pick(16384)); };
+  // Runs the update with the file from the menu, the loader acknowledging each block that late;
+  // the message it ended in.
+  const auto update = [&](int cycle, const wchar_t* step, const Bytes& file, std::int64_t ackDelayMs) {
+    const std::wstring path = Path(L"fw" + std::to_wstring(cycle) + step + L".bin");
+    if (!WriteAll(path, file)) return std::wstring();
+    backend_.WithAmplifier(0, [ackDelayMs](EmulatedAmplifier& a) {
+      a.Loader().SetAckDelay(ackDelayMs);
+      return 0;
+    });
+    chosen_ = {path};
+    messages_.clear();
+    SetModalDialogHook([](CDialog& dialog) {
+      dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FW_RUN, BN_CLICKED), 0);
+      dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FW_CANCEL, BN_CLICKED), 0);
+    });
+    // The update itself runs on the window's thread with its waits, as designed: timed apart.
+    Unwatched([&] {
+      const double start = NowMs();
+      Console().SendMessage(WM_COMMAND, MAKEWPARAM(ID_MENU_FIRMWARE, BN_CLICKED), 0);
+      longestUpdateMs = std::max(longestUpdateMs, NowMs() - start);
+    });
+    SetModalDialogHook({});
+    return messages_.size() == 1 ? messages_[0] : std::wstring();
+  };
+  const auto downloaded = [this] {
+    return backend_.WithAmplifier(0, [](EmulatedAmplifier& a) { return a.Loader().Downloaded(); });
+  };
+  const auto eachByteOnce = [this](const Bytes& file) {
+    return EachPayloadByteCameAtMostOnce(
+        file, backend_.WithAmplifier(0, [](EmulatedAmplifier& a) { return a.Loader().PayloadReports(); }));
+  };
   RunCycles(
       "random firmware", 6,
       [&](int cycle, bool counted) {
         // Every third file has nothing to write: half of them a header alone that states a
         // length the loader takes, the others not even a whole header. They must be refused
-        // before the loader is woken, or it would wait for blocks that never come, deaf.
-        const bool noPayload = cycle % 3 == 2;
-        const bool headerAlone = noPayload && Pick(2) == 0;
-        Bytes file(noPayload ? static_cast<std::size_t>(Pick(FW_HEADER_SIZE)) : 50000);
-        for (std::uint8_t& b : file) b = static_cast<std::uint8_t>(rng_());
-        if (headerAlone) file = FirmwareFileStating(1 + static_cast<std::size_t>(Pick(FW_FILE_MAX_SIZE - FW_HEADER_SIZE)), 0);
+        // before the loader is woken, or it would wait for blocks that never come, deaf. The
+        // others: a whole file, the loader acknowledging 0 to 500 ms late; 50,000 random bytes;
+        // a header stating more or less than the file carries; a whole file with an acknowledge
+        // lost or a report lost on the way.
+        constexpr FirmwareKind kWithSomethingToWrite[] = {FirmwareKind::Good,       FirmwareKind::RandomBytes,
+                                                          FirmwareKind::StatesMore, FirmwareKind::StatesLess,
+                                                          FirmwareKind::AckLost,    FirmwareKind::ReportDropped};
+        const FirmwareKind kind = cycle % 3 == 2 ? FirmwareKind::NothingToWrite : kWithSomethingToWrite[Pick(6)];
+        Bytes file;
+        std::int64_t ackDelayMs = 0;
+        const std::uint32_t seed = static_cast<std::uint32_t>(rng_());
+        switch (kind) {
+          case FirmwareKind::Good:
+            file = FirmwareFileOf(randomPayload(), seed);
+            ackDelayMs = Pick(501);
+            break;
+          case FirmwareKind::RandomBytes:
+            file.resize(50000);
+            for (std::uint8_t& b : file) b = static_cast<std::uint8_t>(rng_());
+            break;
+          case FirmwareKind::NothingToWrite:
+            if (Pick(2) == 0) {
+              file = FirmwareFileStating(1 + static_cast<std::size_t>(Pick(FW_FILE_MAX_SIZE - FW_HEADER_SIZE)), 0);
+            } else {
+              file.resize(static_cast<std::size_t>(Pick(FW_HEADER_SIZE)));
+              for (std::uint8_t& b : file) b = static_cast<std::uint8_t>(rng_());
+            }
+            break;
+          case FirmwareKind::StatesMore: {
+            const std::size_t carried = randomPayload();
+            file = FirmwareFileStating(carried + 1 + static_cast<std::size_t>(Pick(4096)), carried, seed);
+            break;
+          }
+          case FirmwareKind::StatesLess: {
+            const std::size_t carried = 2 + static_cast<std::size_t>(Pick(16383));
+            file = FirmwareFileStating(1 + static_cast<std::size_t>(Pick(static_cast<int>(carried) - 1)), carried, seed);
+            break;
+          }
+          case FirmwareKind::AckLost:
+          case FirmwareKind::ReportDropped: {
+            const std::size_t payload = randomPayload();
+            file = FirmwareFileOf(payload, seed);
+            backend_.WithAmplifier(0, [&](EmulatedAmplifier& a) {
+              if (kind == FirmwareKind::AckLost) {
+                a.Loader().LoseAck(static_cast<std::size_t>(Pick(static_cast<int>(FirmwareBlockCount(payload)))));
+              } else {
+                a.Loader().DropReport(static_cast<std::size_t>(Pick(static_cast<int>(DownloadReportsOf(file).size()))));
+              }
+              return 0;
+            });
+            break;
+          }
+        }
         const std::size_t hellosBefore =
             backend_.WithAmplifier(0, [](EmulatedAmplifier& a) { return a.Loader().HellosSeen(); });
-        const std::wstring path = Path(L"fw" + std::to_wstring(cycle) + L".bin");
-        if (!WriteAll(path, file)) return Outcome{false, false, false};
-        chosen_ = {path};
-        messages_.clear();
-        SetModalDialogHook([](CDialog& dialog) {
-          dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FW_RUN, BN_CLICKED), 0);
-          dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FW_CANCEL, BN_CLICKED), 0);
-        });
-        // The update itself runs on the window's thread with its waits, as designed: timed apart.
-        Unwatched([&] {
-          const double start = NowMs();
-          Console().SendMessage(WM_COMMAND, MAKEWPARAM(ID_MENU_FIRMWARE, BN_CLICKED), 0);
-          longestUpdateMs = std::max(longestUpdateMs, NowMs() - start);
-        });
-        SetModalDialogHook({});
+        const std::wstring said = update(cycle, L"a", file, ackDelayMs);
         const std::size_t hellos =
             backend_.WithAmplifier(0, [](EmulatedAmplifier& a) { return a.Loader().HellosSeen(); });
-        const bool saidItShould =
-            messages_.size() == 1 &&
-            (noPayload ? (messages_[0] == L"固件文件只有文件头,没有可写入的固件!" || messages_[0] == L"固件文件不完整!")
-                       : (messages_[0] == L"下载失败3" || messages_[0] == L"写入失败！"));
-        const bool failedAsItShould =
-            saidItShould && (!noPayload || hellos == hellosBefore) &&
-            backend_.WithAmplifier(0, [](EmulatedAmplifier& a) { return a.Loader().CompletedDownloads(); }) == 0;
-        refused += counted && failedAsItShould ? 1 : 0;
+        bool asItShould = false;
+        switch (kind) {
+          case FirmwareKind::Good:
+            asItShould = said == L"写入成功！" && downloaded() == file;
+            break;
+          case FirmwareKind::NothingToWrite:
+            asItShould = (said == L"固件文件只有文件头,没有可写入的固件!" || said == L"固件文件不完整!") && hellos == hellosBefore;
+            break;
+          case FirmwareKind::RandomBytes:
+            asItShould = said == L"下载失败3" || said == L"写入失败！";
+            break;
+          default:
+            asItShould = said == L"写入失败！";
+            break;
+        }
+        // Never a success with another image; a failed download shows the link failed.
+        if (said == L"写入成功！" && downloaded() != file) asItShould = false;
+        if (said == L"写入失败！") {
+          MeteredTick(LinkTimer::Transmit);
+          if (Console().GetDlgItemText(IDC_STATUS) != StatusText(false, false, g_params.scene)) asItShould = false;
+        }
+        if (kind != FirmwareKind::NothingToWrite && !eachByteOnce(file)) asItShould = false;
+        // After anything but a success, a second download of a whole file, however the first
+        // left the amplifier, and with the loader's acknowledges late again.
+        if (said != L"写入成功！") {
+          secondDownloads += counted ? 1 : 0;
+          const Bytes good = FirmwareFileOf(randomPayload(), seed + 1);
+          const std::wstring again = update(cycle, L"b", good, Pick(501));
+          if (again != L"写入成功！" || downloaded() != good || !eachByteOnce(good)) asItShould = false;
+          file = good;
+        }
+        // The amplifier runs the last good file.
+        if (downloaded() != file) asItShould = false;
+        asTheyShould += counted && asItShould ? 1 : 0;
         // The link goes on: an edit reaches the amplifier, a heartbeat is answered.
         RandomEdit();
         const std::uint32_t replies = g_repliesHeard;
@@ -716,12 +821,14 @@ TEST_F(LinkStress, RandomFirmwareFiles) {
         return Outcome{back, back && Agree(), back && Held()};
       },
       [&] {
-        char extra[128];
-        std::snprintf(extra, sizeof extra, ", refused with its message %d/%d, longest update %.1f ms", refused,
-                      Cycles(6), longestUpdateMs);
+        char extra[192];
+        std::snprintf(extra, sizeof extra,
+                      ", downloads ended as they should %d/%d (%d of them with a second download), longest update "
+                      "%.1f ms",
+                      asTheyShould, Cycles(6), secondDownloads, longestUpdateMs);
         return std::string(extra);
       });
-  EXPECT_EQ(refused, Cycles(6));
+  EXPECT_EQ(asTheyShould, Cycles(6));
 }
 
 }  // namespace
