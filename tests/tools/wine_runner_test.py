@@ -30,7 +30,7 @@ RUN_WINE_TESTS = os.path.join(ROOT, "tools", "run-wine-tests.sh")
 PROBE_BUILD = ""  # from the command line
 
 HOLDERS = ["WineRunnerProbe.HoldsTheRun", "WineRunnerProbe.HoldsTheRunToo"]
-ALL_TESTS = 4
+ALL_TESTS = 5  # the four probe tests and the listing of its cases
 
 
 class WineRunnerTest(unittest.TestCase):

@@ -104,6 +104,7 @@ struct SizeCase {
   std::size_t payload;
   int range;  // the progress bar's upper end
 };
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.payload << " bytes"; }
 
 class ConsoleFirmwareSizes : public ConsoleFirmware, public ::testing::WithParamInterface<SizeCase> {};
 
@@ -169,6 +170,7 @@ struct FaultCase {
   const wchar_t* message;
   bool leftInLoader;  // deaf to the console's frames afterwards
 };
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 class ConsoleFirmwareFaults : public ConsoleFirmware, public ::testing::WithParamInterface<FaultCase> {};
 
@@ -218,6 +220,7 @@ struct HeaderCase {
   std::size_t acknowledged;
   LoaderEnd end;
 };
+void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
 
 // Random bytes: the header states a length no firmware has, and the loader does not answer it.
 Bytes RandomFile() {
@@ -292,6 +295,7 @@ struct ComebackCase {
   LinkTime silentFor;  // after the last block's acknowledge
   const wchar_t* message;
 };
+void PrintTo(const ComebackCase& c, std::ostream* os) { *os << c.name; }
 
 class ConsoleFirmwareComeback : public ConsoleFirmware, public ::testing::WithParamInterface<ComebackCase> {};
 
