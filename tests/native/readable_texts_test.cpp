@@ -50,7 +50,7 @@ TEST_P(ReadableWideTextsTest, WritesWhatShowsAsText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, ReadableWideTextsTest, ::testing::ValuesIn(kRewrites),
-                         [](const ::testing::TestParamInfo<Rewrite>& info) { return ParamName(info.param.name); });
+                         [](const auto& testInfo) { return ParamName(testInfo.param.name); });
 
 // What Google Test itself prints comes back as the text, whatever the wchar_t's width.
 TEST(ReadableWideTexts, GoogleTestsOwnPrintingComesBackAsTheText) {
