@@ -42,7 +42,9 @@ class WineRunnerTest(unittest.TestCase):
         self.prefix = os.path.join(PROBE_BUILD, "wineprefix")
         # Nothing of a surrounding run's session: its prefix is not this one's.
         self.env = {k: v for k, v in os.environ.items() if not k.startswith(("WINE", "QUARN_"))}
-        self.env.update(QUARN_WINEPREFIX=self.prefix, QUARN_WINE_JOBS="4",
+        # Every test of a whole run starts at once: one still queued when a test ends the run's
+        # server (or kills the runner) would start a server of its own as the next run begins.
+        self.env.update(QUARN_WINEPREFIX=self.prefix, QUARN_WINE_JOBS=str(ALL_TESTS),
                         QUARN_RUNNER_PROBE_DIR=self.dir)
         self.runs = []
         self.addCleanup(self.clean_up)
