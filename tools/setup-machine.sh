@@ -9,7 +9,7 @@ fi
 packages=(
   cmake ninja-build pkgconf python3 g++ clang libclang-rt-14-dev googletest libbenchmark-dev
   g++-mingw-w64-x86-64-posix mingw-w64-tools
-  wine wine64 xvfb xauth x11-utils fonts-wqy-microhei imagemagick
+  wine wine64 xvfb xauth x11-utils xdotool fonts-wqy-microhei imagemagick
   libagg-dev libcairo2-dev cargo librust-tiny-skia-dev
   python3-pil fonts-dejavu-core
 )

@@ -40,4 +40,7 @@ echo "start: building the console in build/win (a first build compiles everythin
 echo "start: starting the console against the emulated amplifier"
 # A prefix of its own: the tests' prefix runs everything inside a virtual desktop.
 export QUARN_WINEPREFIX=$root/build/win/wineprefix-console
-exec "$root/tools/with-display.sh" "$root/tools/run-console.sh" "$root/build/win/app/quarn-emu.exe" "$shot"
+# The runner takes a picture only when it is given a file: no file, no argument.
+run=("$root/tools/run-console.sh" "$root/build/win/app/quarn-emu.exe")
+[ -z "$shot" ] || run+=("$shot")
+exec "$root/tools/with-display.sh" "${run[@]}"

@@ -32,10 +32,13 @@ usage() {
   exit 2
 }
 # The test program reads both numbers as a positive int, and takes anything else for its default.
+# The digits are measured before any arithmetic: the shell's own wraps past 2^63 (a typed
+# 18446744073709551617 would come out as 1).
 positive() {
-  [[ $2 =~ ^[0-9]+$ ]] && [ ${#2} -le 10 ] && [ "$((10#$2))" -ge 1 ] && [ "$((10#$2))" -le 2147483647 ] ||
+  local digits=${2#"${2%%[!0]*}"}  # without its leading zeros
+  [[ $2 =~ ^[0-9]+$ ]] && [ -n "$digits" ] && [ ${#digits} -le 10 ] && [ "$digits" -le 2147483647 ] ||
     { echo "stress-link: $1 takes a whole number from 1 to 2147483647, not '$2'" >&2; usage; }
-  echo "$((10#$2))"
+  echo "$digits"
 }
 
 cycles=300

@@ -40,7 +40,13 @@ wine_session_end() {
 trap wine_session_end EXIT
 wineserver -k 2>/dev/null || true
 "$(dirname "${BASH_SOURCE[0]}")/wine-prefix.sh"
-wineserver -p
+# wineserver -p fails, silently, when a server runs already: one that a program left running
+# from a run killed outright started meanwhile.
+if ! wineserver -p; then
+  echo "wine-session: another wineserver started on $WINEPREFIX as this run began" \
+    "(a program of an earlier run still going?): run again" >&2
+  exit 1
+fi
 # What runs from here on is inside this session: ctest's emulator (tools/wine-gtest.sh) runs
 # nothing outside one.
 export QUARN_WINE_SESSION=$WINEPREFIX

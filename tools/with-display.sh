@@ -3,10 +3,13 @@
 # The virtual display's number is chosen by Xvfb itself (-displayfd), so two runs started
 # together on one machine never pick the same display.
 set -euo pipefail
-if [ $# -eq 0 ]; then
-  echo "usage: tools/with-display.sh COMMAND [ARGS...]" >&2
+usage() {
+  echo "usage: tools/with-display.sh COMMAND [ARGS...]   (it takes no options of its own)" >&2
   exit 2
-fi
+}
+[ $# -ge 1 ] || usage
+# No command starts with a dash: "--help" and the like are options meant for this script.
+case "$1" in -* | "") usage ;; esac
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   exec "$@"
 fi

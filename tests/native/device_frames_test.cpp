@@ -28,6 +28,7 @@ struct FrameCase {
   std::size_t (*build)(TxBuffer&);
   Bytes expected;
 };
+void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
 
 const FrameCase kFrameCases[] = {
     {"short read nav",

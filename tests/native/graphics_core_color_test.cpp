@@ -25,6 +25,7 @@ struct BlendCase {
   LArgb colour;
   LArgb expected;
 };
+void PrintTo(const BlendCase& c, std::ostream* os) { *os << HexName(c.colour) << " over " << HexName(c.dst); }
 
 class BlendOverTest : public ::testing::TestWithParam<BlendCase> {};
 
@@ -187,6 +188,7 @@ struct HslCase {
   LArgb colour;
   float h, s, l;
 };
+void PrintTo(const HslCase& c, std::ostream* os) { *os << "colour " << HexName(c.colour); }
 
 class HslTest : public ::testing::TestWithParam<HslCase> {};
 

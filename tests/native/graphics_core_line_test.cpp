@@ -26,6 +26,7 @@ struct LineCase {
   float x1, y1, x2, y2;
   std::vector<std::string> pixels;  // "x,y" in row order
 };
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
 class DrawLineTest : public ::testing::TestWithParam<LineCase> {};
 
@@ -171,6 +172,7 @@ struct ClipLine {
   const char* name;
   float x1, y1, x2, y2;  // in the small buffer's coordinates
 };
+void PrintTo(const ClipLine& c, std::ostream* os) { *os << c.name; }
 
 const ClipLine kClipLines[] = {
     {"shallow through both sides", -7.3125f, 3.1875f, 30.6875f, 13.5625f},

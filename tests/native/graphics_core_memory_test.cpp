@@ -63,6 +63,7 @@ struct ReallocCase {
   bool samePointer;
   std::size_t copied;  // bytes of the old block found in the result
 };
+void PrintTo(const ReallocCase& c, std::ostream* os) { *os << "to " << c.newSize << " bytes"; }
 
 class MemReallocTest : public ::testing::TestWithParam<ReallocCase> {};
 

@@ -123,6 +123,7 @@ inline const ModeCase kAllModes[] = {
 inline std::string ModeName(const ::testing::TestParamInfo<ModeCase>& info) {
   return std::string(info.param.nonZero ? "NonZero" : "EvenOdd") + std::to_string(info.param.samples);
 }
+inline void PrintTo(const ModeCase& c, std::ostream* os) { *os << (c.nonZero ? "NonZero" : "EvenOdd") << c.samples; }
 
 // floor((c * k + d * (n - k)) / n) in every channel, alpha included.
 inline LArgb LerpChannels(LArgb c, LArgb d, unsigned k, unsigned n) {

@@ -359,6 +359,7 @@ TEST_P(RasColourTest, PixelsFollowTheModesColourRule) {
 }
 
 std::string ColourCaseName(const ::testing::TestParamInfo<ColourCase>& info) { return info.param.name; }
+void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
 
 INSTANTIATE_TEST_SUITE_P(Rules, RasColourTest, ::testing::ValuesIn(kColourCases), ColourCaseName);
 

@@ -151,6 +151,7 @@ struct StreamCase {
   Bytes stream;
   Events events;
 };
+void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
 
 class ReplyKinds : public ReplyParserTest, public ::testing::WithParamInterface<StreamCase> {};
 
@@ -337,6 +338,7 @@ struct ResyncCase {
   Bytes prefix;
   Events events;  // after the prefix and two probe replies
 };
+void PrintTo(const ResyncCase& c, std::ostream* os) { *os << c.name; }
 
 class Resync : public ReplyParserTest, public ::testing::WithParamInterface<ResyncCase> {};
 

@@ -73,6 +73,10 @@ class ScriptArgumentsTest(unittest.TestCase):
             ("stress-link.sh", ["--cycles", "0"]),
             ("stress-link.sh", ["--cycles", "-5"]),
             ("stress-link.sh", ["--cycles", "2147483648"]),
+            # Past what the shell's arithmetic holds: it would wrap to 1.
+            ("stress-link.sh", ["--cycles", "18446744073709551617"]),
+            ("stress-link.sh", ["--seed", "18446744073709551617"]),
+            ("stress-link.sh", ["--cycles", "000"]),
             ("stress-link.sh", ["--cycles", "1.5"]),
             ("stress-link.sh", ["race", "--cycles"]),
             ("stress-link.sh", ["--seed", "x"]),
@@ -82,6 +86,8 @@ class ScriptArgumentsTest(unittest.TestCase):
             ("test.sh", ["-R", "Edit"]),
             ("readme-screenshot.sh", ["--bogus"]),
             ("with-display.sh", []),
+            ("with-display.sh", ["--help"]),
+            ("with-display.sh", ["-x", "true"]),
             ("build.sh", []),
             ("build.sh", ["windows"]),
             ("build.sh", ["win", "--help"]),
@@ -89,6 +95,16 @@ class ScriptArgumentsTest(unittest.TestCase):
             ("run-wine-tests.sh", ["-R", "Edit"]),
             ("run-wine-tests.sh", [TMP + "/missing"]),
             ("run-wine-tests.sh", [TMP]),  # a folder without tests
+            # ctest would run every test past an option it does not know.
+            ("run-wine-tests.sh", [TMP + "/build", "--bogus"]),
+            ("run-wine-tests.sh", [TMP + "/build", "-r", "Edit"]),
+            ("run-wine-tests.sh", [TMP + "/build", "-R"]),
+            ("run-wine-tests.sh", [TMP + "/build", "-R", "Edit", "-E"]),
+            ("run-wine-tests.sh", [TMP + "/build", "-j", "many"]),
+            ("run-wine-tests.sh", [TMP + "/build", "-j", "0"]),
+            ("run-wine-tests.sh", [TMP + "/build", "--repeat", "forever"]),
+            ("run-wine-tests.sh", [TMP + "/build", "--no-tests=ignore"]),
+            ("run-wine-tests.sh", [TMP + "/build", "Edit"]),
             ("run-console.sh", []),
             ("run-console.sh", [TMP + "/missing.exe"]),
             ("run-console.sh", [TMP + "/console.exe", TMP + "/missing/shot.png"]),
@@ -122,9 +138,13 @@ class ScriptArgumentsTest(unittest.TestCase):
         cases = [
             ("start.sh", ["--screenshot", TMP + "/shot.png"], "dpkg-query"),
             ("stress-link.sh", ["--cycles", "3", "--seed", "7", "--ended-timeouts", "race", "stall"], "dpkg-query"),
+            ("stress-link.sh", ["--cycles", "000002147483647", "deaf"], "dpkg-query"),
             ("build.sh", ["native", "some_target"], "cmake"),
             ("with-display.sh", ["true"], "Xvfb"),
             ("run-wine-tests.sh", [TMP + "/build", "-R", "Edit"], "flock"),
+            # What the README and the tools give it.
+            ("run-wine-tests.sh", [TMP + "/build", "-R", "Edit", "-E", "Stress", "-j", "8", "--repeat", "until-fail:3",
+                                   "--output-on-failure", "--timeout", "300", "-V"], "flock"),
             ("run-console.sh", [TMP + "/console.exe", TMP + "/shot.png"], "flock"),
         ]
         for script, args, first_call in cases:

@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """The Windows tests' runner under Wine itself (tools/run-wine-tests.sh, tools/wine-gtest.sh).
 
-A run whose wineserver is ended while tests run fails, naming the tests it cut and why; a second
-run started on the same prefix while a run goes on says so and holds off (the kernel shows it
-blocked on the prefix's lock) until the first has ended, then passes, and the first run passes
-too; a run killed outright leaves nothing that stops the next; ctest alone, outside the runner,
-runs nothing and names the runner. The runs are of the probe tests
-(tests/tools/wine_runner_probe), in their build folder, on its own prefix: the holding tests say
-through a file that they run and wait for a file before they end, so that the events come in
-order without any timing.
+A test that dies of a page fault fails at once with Wine's backtrace, not at its time-out; a
+filter that matches no test fails. A run whose wineserver is ended while tests run fails, naming
+the tests it cut and why; a second run started on the same prefix while a run goes on says so and
+holds off (the kernel shows it blocked on the prefix's lock) until the first has ended, then
+passes, and the first run passes too; a run killed outright leaves nothing that stops the next;
+ctest alone, outside the runner, runs nothing and names the runner. The runs are of the probe
+tests (tests/tools/wine_runner_probe), in their build folder, on its own prefix: the holding tests
+say through a file that they run and wait for a file before they end, so that the events come in
+order without any timing, and the crashing one crashes only when a file asks it to.
 
 Usage, inside a display (the cross build's ctest runs it as wine_runner):
     tools/with-display.sh python3 tests/tools/wine_runner_test.py build/win/tests/tools/wine_runner_probe
@@ -29,7 +30,7 @@ RUN_WINE_TESTS = os.path.join(ROOT, "tools", "run-wine-tests.sh")
 PROBE_BUILD = ""  # from the command line
 
 HOLDERS = ["WineRunnerProbe.HoldsTheRun", "WineRunnerProbe.HoldsTheRunToo"]
-ALL_TESTS = 3
+ALL_TESTS = 5  # the four probe tests and the listing of its cases
 
 
 class WineRunnerTest(unittest.TestCase):
@@ -41,7 +42,9 @@ class WineRunnerTest(unittest.TestCase):
         self.prefix = os.path.join(PROBE_BUILD, "wineprefix")
         # Nothing of a surrounding run's session: its prefix is not this one's.
         self.env = {k: v for k, v in os.environ.items() if not k.startswith(("WINE", "QUARN_"))}
-        self.env.update(QUARN_WINEPREFIX=self.prefix, QUARN_WINE_JOBS="4",
+        # Every test of a whole run starts at once: one still queued when a test ends the run's
+        # server (or kills the runner) would start a server of its own as the next run begins.
+        self.env.update(QUARN_WINEPREFIX=self.prefix, QUARN_WINE_JOBS=str(ALL_TESTS),
                         QUARN_RUNNER_PROBE_DIR=self.dir)
         self.runs = []
         self.addCleanup(self.clean_up)
@@ -104,6 +107,23 @@ class WineRunnerTest(unittest.TestCase):
         self.assertEqual(one.finish(), 0, one.output())
         self.assertIn("100% tests passed, 0 tests failed out of 1", one.output())
         self.assertIn("WineRunnerProbe.Passes", one.output())
+
+    def test_a_test_that_dies_of_a_page_fault_fails_at_once_with_its_backtrace(self):
+        open(os.path.join(self.dir, "crash"), "w").close()
+        run = self.start("-R", r"^WineRunnerProbe\.DiesOfAPageFault$")
+        self.assertNotEqual(run.finish(), 0, run.output())
+        out = run.output()
+        # Not held by a crash dialog until the test's time-out, and the backtrace is there.
+        self.assertNotIn("Timeout", out)
+        self.assertIn("page fault", out)
+        self.assertIn("Backtrace:", out)
+        self.assertRegex(out, r"\d+ - WineRunnerProbe\.DiesOfAPageFault \(Failed\)")
+
+    def test_a_filter_that_matches_no_test_fails(self):
+        # A mistyped or renamed test would otherwise pass unseen.
+        run = self.start("-R", r"^WineRunnerProbe\.NoSuchTest$")
+        self.assertNotEqual(run.finish(), 0, run.output())
+        self.assertIn("No tests were found", run.output())
 
     def test_a_run_killed_outright_leaves_no_lock_and_the_next_ends_its_server(self):
         killed = self.start()

@@ -15,8 +15,8 @@ WAITING = "is in use by another run"
 class Run:
     """One command in a process group of its own, its output (both streams) collected."""
 
-    def __init__(self, argv, env):
-        self.proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+    def __init__(self, argv, env, cwd=None):
+        self.proc = subprocess.Popen(argv, env=env, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                      stderr=subprocess.STDOUT, start_new_session=True)
         self.lines = []
         self.ended = False

@@ -139,6 +139,7 @@ struct SizeCase {
   std::size_t payload;
   int range;  // the progress bar's upper end
 };
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.payload << " bytes"; }
 
 class ConsoleFirmwareSizes : public ConsoleFirmware, public ::testing::WithParamInterface<SizeCase> {};
 
@@ -193,6 +194,7 @@ struct DownloadCase {
   std::size_t stated, carried;
   bool written;  // ends in "写入成功！"
 };
+void PrintTo(const DownloadCase& c, std::ostream* os) { *os << c.name; }
 
 // Writes of the second block that go through before the fault: it stops it partway.
 constexpr std::size_t kWritesIntoTheSecondBlock = 17;
@@ -326,6 +328,7 @@ struct HandshakeCase {
   const wchar_t* message;
   bool leftInLoader;  // deaf to the console's frames afterwards
 };
+void PrintTo(const HandshakeCase& c, std::ostream* os) { *os << c.name; }
 
 class ConsoleFirmwareHandshake : public ConsoleFirmware, public ::testing::WithParamInterface<HandshakeCase> {};
 
@@ -441,6 +444,7 @@ struct ComebackCase {
   LinkTime silentFor;  // after the last block's acknowledge
   const wchar_t* message;
 };
+void PrintTo(const ComebackCase& c, std::ostream* os) { *os << c.name; }
 
 class ConsoleFirmwareComeback : public ConsoleFirmware, public ::testing::WithParamInterface<ComebackCase> {};
 
@@ -495,6 +499,7 @@ struct HeaderCase {
   std::size_t acknowledged;
   bool inLoader;  // afterwards
 };
+void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
 
 // Random bytes: the header states a length no firmware has, and the loader does not answer it.
 Bytes RandomFile() {

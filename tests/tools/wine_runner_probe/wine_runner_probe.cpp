@@ -19,6 +19,16 @@ TEST(WineRunnerProbe, HoldsTheRun) { HoldTheRun(L"HoldsTheRun"); }
 
 TEST(WineRunnerProbe, HoldsTheRunToo) { HoldTheRun(L"HoldsTheRunToo"); }
 
+// Dies of a page fault when the test asks for it (the file crash), as a test of the console
+// might: the run must report it at once, with Wine's backtrace.
+TEST(WineRunnerProbe, DiesOfAPageFault) {
+  const std::wstring dir = probe_files::Dir();
+  ASSERT_FALSE(dir.empty()) << "run only by tests/tools/wine_runner_test.py, which names the folder";
+  if (!probe_files::Exists(dir + L"crash")) return;
+  volatile int* const nowhere = nullptr;
+  *nowhere = 1;
+}
+
 TEST(WineRunnerProbe, Passes) {
   EXPECT_FALSE(probe_files::Dir().empty()) << "run only by tests/tools/wine_runner_test.py, which names the folder";
 }

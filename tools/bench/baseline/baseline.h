@@ -1,6 +1,6 @@
 // The edge-flag rasterizer as it stood before its two interfaces shared one
-// core and before that core was made faster: its sources at that commit,
-// which the build takes from the repository's history (tools/bench/CMakeLists.txt).
+// core and before that core was made faster: its sources of that time, kept
+// unchanged in baseline/graphics/ (commit 3e068ef's graphics/ files).
 // The benchmark times the library's core against it side by side in one run,
 // and its pixel check (same_pixels.cpp) holds the library to the very pixels
 // the baseline draws. The EQ panel's and the sample scene's painters are
